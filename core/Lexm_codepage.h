@@ -1,0 +1,57 @@
+#pragma once
+// Code pages of the game's stored texts. Every text lives as UTF-16 in memory and is
+// converted only at the file boundary, through one cached converter per page.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Appends s and its NUL to fstream, after a 4-byte little-endian length (counting the NUL)
+// when stringheader is set. Returns the number of bytes appended, header included.
+using tWriteStringCodepage = qint32 (*)(const QString &s, QByteArray &fstream, bool stringheader);
+// b := s and its NUL as a plugin field holds it (at most 65535 bytes). Returns b's length.
+using tWriteBufferCodepage = qint32 (*)(const QString &s, QByteArray &b);
+
+struct rCodepage {
+  tWriteStringCodepage f = nullptr;
+  tWriteBufferCodepage fb = nullptr;
+  quint16 c = 1252; // Windows code page number, 0 for UTF-8
+  QString s;        // display name for the log
+  bool isUtf8 = false;
+};
+
+// The largest field a plugin can hold (its size is 16 bits).
+constexpr qsizetype maxFieldBytes = 65535;
+
+// Chooses the code page for a name that carries "_" + language: a file name or path (only
+// the file name is searched, never the folders), or "_" + a language name. langTable is
+// codepageList (lines "language=number" or "language=utf8"); the first line whose
+// "_" + language occurs in the name wins. forceUtf8 overrides the table.
+void getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8, rCodepage &c);
+rCodepage getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8);
+
+// The row of the supported pages for a number (65001 gives UTF-8; anything else that is
+// not supported gives 1252).
+rCodepage codepageByNumber(int number);
+
+// Stored bytes of one text -> UTF-16. Undefined bytes give U+FFFD.
+void decodeBytes(const QByteArray &raw, const rCodepage &c, QString &s);
+QString decodeBytes(const char *data, qsizetype len, const rCodepage &c);
+
+// Encodes without a NUL; characters the page cannot hold become "?".
+QByteArray encodeText(const QString &s, const rCodepage &c);
+
+qint32 writeStringUtf8(const QString &s, QByteArray &fstream, bool stringheader);
+qint32 writeString932(const QString &s, QByteArray &fstream, bool stringheader);
+qint32 writeString1250(const QString &s, QByteArray &fstream, bool stringheader);
+qint32 writeString1251(const QString &s, QByteArray &fstream, bool stringheader);
+qint32 writeString1252(const QString &s, QByteArray &fstream, bool stringheader);
+qint32 writeString1253(const QString &s, QByteArray &fstream, bool stringheader);
+qint32 writeString1254(const QString &s, QByteArray &fstream, bool stringheader);
+
+qint32 writeBufferUtf8(const QString &s, QByteArray &b);
+qint32 writeBuffer932(const QString &s, QByteArray &b);
+qint32 writeBuffer1250(const QString &s, QByteArray &b);
+qint32 writeBuffer1251(const QString &s, QByteArray &b);
+qint32 writeBuffer1252(const QString &s, QByteArray &b);
+qint32 writeBuffer1253(const QString &s, QByteArray &b);
+qint32 writeBuffer1254(const QString &s, QByteArray &b);
