@@ -1,0 +1,234 @@
+#include "core/Lexm_codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList table = {
+    QStringLiteral("english=1252"), QStringLiteral("polish=1250"),   QStringLiteral("russian=1251"),
+    QStringLiteral("greek=1253"),   QStringLiteral("turkish=1254"),  QStringLiteral("japanese=932"),
+    QStringLiteral("chinese=936"),  QStringLiteral("thai=  utf8  "), QStringLiteral("korean=abc"),
+};
+
+QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+
+} // namespace
+
+TEST(Codepage, ChoiceByLanguageInTheName)
+{
+  struct tCase {
+    const char *name;
+    quint16 c;
+    const char *s;
+    bool utf8;
+  };
+  const tCase cases[] = {
+      {"_russian", 1251, "1251", false},
+      {"/games/Data/Strings/Skyrim_Russian.STRINGS", 1251, "1251", false},
+      {"Dawnguard_Polish.dlstrings", 1250, "1250", false},
+      {"_japanese", 932, "932", false},
+      {"_greek", 1253, "1253", false},
+      {"_turkish", 1254, "1254", false},
+      {"_klingon", 1252, "1252", false},       // not in the table
+      {"_chinese", 1252, "1252", false},       // 936 is not supported
+      {"_korean", 1252, "1252", false},        // not a number
+      {"_thai", 0, "Utf8", true},              // blanks around "utf8"
+      {"russian.strings", 1252, "1252", false}, // no "_" before the language
+  };
+  for (const tCase &k : cases) {
+    const rCodepage c = getCodepage(QString::fromUtf8(k.name), table, false);
+    EXPECT_EQ(c.c, k.c) << k.name;
+    EXPECT_EQ(c.s, QString::fromUtf8(k.s)) << k.name;
+    EXPECT_EQ(c.isUtf8, k.utf8) << k.name;
+  }
+  EXPECT_EQ(getCodepage(QStringLiteral("_japanese"), table, false).f, &writeString932);
+  EXPECT_EQ(getCodepage(QStringLiteral("_japanese"), table, false).fb, &writeBuffer932);
+}
+
+TEST(Codepage, ForceUtf8AndNumericUtf8)
+{
+  const rCodepage forced = getCodepage(QStringLiteral("_russian"), table, true);
+  EXPECT_TRUE(forced.isUtf8);
+  EXPECT_EQ(forced.c, 0);
+  EXPECT_EQ(forced.f, &writeStringUtf8);
+  EXPECT_TRUE(codepageByNumber(65001).isUtf8);
+  EXPECT_EQ(getCodepage(QStringLiteral("_x"), {QStringLiteral("x=65001")}, false).s, QStringLiteral("Utf8"));
+}
+
+TEST(Codepage, FirstMatchingLineWinsAndOnlyTheFileNameCounts)
+{
+  // "_po" occurs in "_polish" too, so a short name listed first decides for the long one.
+  const QStringList shortFirst = {QStringLiteral("po=1251"), QStringLiteral("polish=1250")};
+  EXPECT_EQ(getCodepage(QStringLiteral("_polish"), shortFirst, false).c, 1251);
+
+  // A folder named after another language must not decide the file's code page.
+  EXPECT_EQ(getCodepage(QStringLiteral("/home/u/mods_polish/Addon_Russian.strings"), table, false).c, 1251);
+  EXPECT_EQ(getCodepage(QStringLiteral("C:\\mods_polish\\Addon_english.strings"), table, false).c, 1252);
+  EXPECT_EQ(getCodepage(QStringLiteral("/x_russian/readme"), table, false).c, 1252);
+
+  // A line without "=" or with an empty key matches nothing instead of everything.
+  const QStringList broken = {QStringLiteral("garbage"), QStringLiteral("=1251"), QStringLiteral("de=1250")};
+  EXPECT_EQ(getCodepage(QStringLiteral("a_de"), broken, false).c, 1250);
+  EXPECT_EQ(getCodepage(QStringLiteral("a_fr"), broken, false).c, 1252);
+  EXPECT_EQ(getCodepage(QStringLiteral("a_fr"), {}, false).c, 1252);
+}
+
+TEST(Codepage, KnownEncodings)
+{
+  struct tCase {
+    int page;
+    const char16_t *text;
+    const char *bytes;
+  };
+  const tCase cases[] = {
+      {1251, u"Ж", "C6"},        {932, u"日本", "93FA967B"}, {1250, u"ő", "F5"},
+      {1253, u"Ω", "D9"},        {1254, u"ş", "FE"},         {1252, u"€é", "80E9"},
+      {65001, u"é日", "C3A9E697A5"}, {932, u"ｱA", "B141"},     // half-width katakana is one byte
+  };
+  for (const tCase &k : cases) {
+    const rCodepage c = codepageByNumber(k.page);
+    const QString text = QString::fromUtf16(k.text);
+    EXPECT_EQ(encodeText(text, c), hex(k.bytes)) << k.page;
+    QString back;
+    decodeBytes(hex(k.bytes), c, back);
+    EXPECT_EQ(back, text) << k.page;
+  }
+}
+
+TEST(Codepage, EverySingleBytePageRoundTripsEveryDefinedByte)
+{
+  for (int page : {1250, 1251, 1252, 1253, 1254}) {
+    const rCodepage c = codepageByNumber(page);
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+      all.append(char(b));
+    const QString decoded = decodeBytes(all.constData(), all.size(), c);
+    ASSERT_EQ(decoded.size(), all.size()) << page;
+    for (int i = 0; i < all.size(); ++i) {
+      const QChar u = decoded.at(i);
+      if (u.unicode() == 0xFFFD) {
+        // ICU's 1253 leaves 0xD2 and 0xFF undefined; every other page defines every byte.
+        EXPECT_EQ(page, 1253) << i + 1;
+        continue;
+      }
+      EXPECT_EQ(encodeText(QString(u), c), all.mid(i, 1)) << page << " byte " << i + 1;
+    }
+  }
+}
+
+TEST(Codepage, Page932RoundTripsMixedText)
+{
+  const rCodepage c = codepageByNumber(932);
+  const QString text = QStringLiteral("ドラゴンボーン: Dovahkiin ｶﾀｶﾅ ～ №");
+  const QByteArray bytes = encodeText(text, c);
+  EXPECT_FALSE(bytes.contains('?'));
+  EXPECT_EQ(decodeBytes(bytes.constData(), bytes.size(), c), text);
+}
+
+TEST(Codepage, UnmappableCharactersBecomeQuestionMarks)
+{
+  const QString text = QString::fromUtf16(u"aЖ日😀b");
+  EXPECT_EQ(encodeText(text, codepageByNumber(1252)), QByteArray("a???b"));
+  EXPECT_EQ(encodeText(QString::fromUtf16(u"aé"), codepageByNumber(932)), QByteArray("a?"));
+  EXPECT_EQ(encodeText(QString::fromUtf16(u"ü😀"), codepageByNumber(932)), QByteArray("??"));
+  // A lone surrogate must not leak a control byte either.
+  QString lone = QStringLiteral("x");
+  lone.append(QChar(0xD800));
+  EXPECT_EQ(encodeText(lone, codepageByNumber(1251)), QByteArray("x?"));
+  EXPECT_EQ(encodeText(lone, codepageByNumber(65001)), QByteArray("x?"));
+}
+
+TEST(Codepage, DecodingIsRepeatableOnOneCachedConverter)
+{
+  // A converter left in a half-read state by a truncated double-byte text must not leak
+  // into the next text.
+  const rCodepage c = codepageByNumber(932);
+  EXPECT_EQ(decodeBytes("\x93", 1, c).size(), 1);
+  EXPECT_EQ(decodeBytes("\x93\xFA", 2, c), QString::fromUtf16(u"日"));
+  EXPECT_EQ(decodeBytes("", 0, c), QString());
+  EXPECT_EQ(decodeBytes("\xD2", 1, codepageByNumber(1253)), QString(QChar(0xFFFD)));
+}
+
+TEST(CodepageWriters, StreamWriterBytes)
+{
+  struct tCase {
+    tWriteStringCodepage f;
+    const char16_t *text;
+    bool header;
+    const char *bytes;
+  };
+  const tCase cases[] = {
+      {writeString1252, u"", true, "0100000000"},
+      {writeString1252, u"", false, "00"},
+      {writeString1252, u"abc", false, "61626300"},
+      {writeString1251, u"Жа", true, "03000000C6E000"},
+      {writeString932, u"日本", true, "0500000093FA967B00"},
+      {writeStringUtf8, u"é", true, "03000000C3A900"},
+      {writeString1250, u"ő", false, "F500"},
+      {writeString1253, u"Ω", false, "D900"},
+      {writeString1254, u"ş", false, "FE00"},
+  };
+  for (const tCase &k : cases) {
+    QByteArray stream("pre");
+    const qint32 n = k.f(QString::fromUtf16(k.text), stream, k.header);
+    const QByteArray expected = hex(k.bytes);
+    EXPECT_EQ(stream, QByteArray("pre") + expected) << k.bytes;
+    EXPECT_EQ(n, expected.size()) << k.bytes;
+  }
+}
+
+TEST(CodepageWriters, StreamWriterNeverCutsALongText)
+{
+  const QString text(70000, u'x');
+  QByteArray stream;
+  EXPECT_EQ(writeString1252(text, stream, true), 4 + 70001);
+  ASSERT_EQ(stream.size(), 4 + 70001);
+  EXPECT_EQ(stream.left(4), hex("71110100")); // 70001 little-endian
+  EXPECT_EQ(stream.back(), '\0');
+}
+
+TEST(CodepageWriters, BufferWriterBytes)
+{
+  for (tWriteBufferCodepage fb : {writeBuffer932, writeBuffer1250, writeBuffer1251, writeBuffer1252,
+                                  writeBuffer1253, writeBuffer1254, writeBufferUtf8}) {
+    QByteArray b("old content");
+    EXPECT_EQ(fb(QStringLiteral("abc"), b), 4);
+    EXPECT_EQ(b, hex("61626300"));
+  }
+  QByteArray b;
+  EXPECT_EQ(writeBuffer932(QString::fromUtf16(u"日本"), b), 5);
+  EXPECT_EQ(b, hex("93FA967B00"));
+  EXPECT_EQ(writeBuffer1252(QString(), b), 1);
+  EXPECT_EQ(b, hex("00"));
+}
+
+TEST(CodepageWriters, BufferWriterCutKeepsWholeCharactersAndTheNul)
+{
+  struct tCase {
+    tWriteBufferCodepage fb;
+    QString text;
+    qsizetype expectedSize; // bytes including the NUL
+  };
+  // 32767 two-byte characters are 65534 bytes: they fit with the NUL; one more does not.
+  const tCase cases[] = {
+      {writeBuffer1252, QString(70000, u'a'), 65535},
+      {writeBuffer1252, QString(65534, u'a'), 65535},
+      {writeBufferUtf8, QString(40000, QChar(0xE9)), 32767 * 2 + 1},
+      {writeBufferUtf8, QStringLiteral("a") + QString(40000, QChar(0xE9)), 1 + 32766 * 2 + 1},
+      {writeBuffer932, QStringLiteral("a") + QString(40000, QChar(0x65E5)), 1 + 32766 * 2 + 1},
+      {writeBuffer932, QString(40000, QChar(0x65E5)), 32767 * 2 + 1},
+  };
+  for (const tCase &k : cases) {
+    QByteArray b;
+    const qint32 n = k.fb(k.text, b);
+    EXPECT_EQ(n, k.expectedSize);
+    ASSERT_EQ(b.size(), k.expectedSize);
+    EXPECT_LE(b.size(), maxFieldBytes);
+    EXPECT_EQ(b.back(), '\0');
+    // What is left decodes without a broken character at the end.
+    const rCodepage c = codepageByNumber(k.fb == writeBuffer932 ? 932 : k.fb == writeBufferUtf8 ? 65001 : 1252);
+    const QString back = decodeBytes(b.constData(), b.size() - 1, c);
+    EXPECT_TRUE(k.text.startsWith(back));
+    EXPECT_FALSE(back.contains(QChar(0xFFFD)));
+  }
+}
