@@ -2,22 +2,21 @@
 
 #include <unicode/uchar.h>
 
+char16_t ansiLowerUnit(char16_t u)
+{
+  if (u < 0x80)
+    return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u;
+  if (QChar::isSurrogate(u))
+    return u;
+  const UChar32 l = u_tolower(u);
+  return l <= 0xFFFF ? char16_t(l) : u;
+}
+
 QString ansiLowerCase(const QString &s)
 {
   QString r(s);
-  for (QChar &c : r) {
-    const char16_t u = c.unicode();
-    if (u < 0x80) {
-      if (u >= 'A' && u <= 'Z')
-        c = QChar(u + 32);
-      continue;
-    }
-    if (QChar::isSurrogate(u))
-      continue;
-    const UChar32 l = u_tolower(u);
-    if (l <= 0xFFFF)
-      c = QChar(char16_t(l));
-  }
+  for (QChar &c : r)
+    c = QChar(ansiLowerUnit(c.unicode()));
   return r;
 }
 

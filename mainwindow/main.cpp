@@ -1,3 +1,5 @@
+#include "core/Lexm_globals.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,7 +8,7 @@ int main(int argc, char **argv)
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lexmora"));
   QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Lexmora - v1.3.3 - [mode: None]"));
+  window.setWindowTitle(mainCaption());
   window.resize(800, 600);
   window.show();
   return app.exec();

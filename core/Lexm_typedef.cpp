@@ -1,0 +1,185 @@
+#include "core/Lexm_typedef.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_text.h"
+#include "core/Lexm_textAnalysis.h"
+#include "gamedata/Lexm_espRecord.h"
+
+namespace {
+QString withoutTrailingNuls(const QString &s)
+{
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1).unicode() == 0)
+    --n;
+  return n == s.size() ? s : s.left(n);
+}
+
+bool sameTextIgnoringCase(const QString &a, const QString &b)
+{
+  return a.size() == b.size() && ansiLowerCase(a) == ansiLowerCase(b);
+}
+} // namespace
+
+tSkyStr::tSkyStr(const QString &sourceStr, const QString &destStr, int l, quint32 id, int ld, sStrParams sp,
+                 sStrInternalParams spi, tTreeNode node, bool initStr)
+    : id(id), listIndex(quint8(l)), LDResult(float(ld)), pNode(node),
+      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), sInternalparams(spi)
+{
+  if (initStr) {
+    setSource(sourceStr);
+    setTrans(destStr);
+  } else {
+    setSourceLite(sourceStr);
+    setTransLite(destStr);
+  }
+}
+
+void tSkyStr::setSourceLite(const QString &str)
+{
+  gS = withoutTrailingNuls(str);
+  hash = strHash(gS);
+}
+
+void tSkyStr::setTransLite(const QString &s)
+{
+  gTrans = withoutTrailingNuls(s);
+  hashTrans = strHash(gTrans);
+}
+
+void tSkyStr::setSource(const QString &str)
+{
+  setSourceLite(str);
+  initSource();
+}
+
+void tSkyStr::setTrans(const QString &s)
+{
+  setTransLite(s);
+  initTrans();
+}
+
+void tSkyStr::initStrings()
+{
+  if (has(sStrInternalParam::isSourceInitialized) && has(sStrInternalParam::isTransInitialized))
+    return;
+  initSource();
+  initTrans();
+}
+
+void tSkyStr::initSource()
+{
+  // A source analysed again (an edited dictionary source) must not keep the words of its
+  // earlier text.
+  aWords.clear();
+  sInternalparams.exclude(sStrInternalParam::isOneWord);
+
+  rParse r;
+  parseTags(gS, nullptr, r);
+  sLD = r.sLD;
+  if (r.sIsOneWord)
+    sInternalparams.include(sStrInternalParam::isOneWord);
+  sTagCount = r.sTagCount;
+  sTagHash = r.sTagHash;
+
+  const int table = listIndex < ldMaxLength.size() ? listIndex : 0;
+  if (listIndex == 1) {
+    for (QLatin1StringView brk : ldIgnoredBreaks)
+      sLD.remove(brk);
+  }
+
+  if (has(sStrInternalParam::isOneWord))
+    aWords.append(strHash(r.sOneWord));
+  else
+    splitWords(sLD, aWords);
+
+  if (sLD.size() > ldMaxLength[table])
+    sLD.truncate(ldMaxLength[table]);
+  sLD = ansiLowerCase(sLD);
+  sInternalparams.include(sStrInternalParam::isSourceInitialized);
+}
+
+void tSkyStr::initTrans()
+{
+  sInternalparams -= {sStrInternalParam::aliasError, sStrInternalParam::aliasOneWordError};
+  if (gTrans.contains(QLatin1Char('<'))) {
+    rParse r;
+    parseTags(gTrans, nullptr, r);
+    if (r.sTagHash != sTagHash)
+      checkAliases();
+  }
+  sInternalparams.include(sStrInternalParam::isTransInitialized);
+  checkStringIntegrity();
+}
+
+void tSkyStr::checkAliases()
+{
+  QStringList sourceTags;
+  QStringList transTags;
+  rParse r;
+  parseTags(gS, &sourceTags, r);
+  parseTags(gTrans, &transTags, r);
+
+  for (const QString &t : transTags) {
+    bool found = false;
+    for (const QString &s : sourceTags) {
+      if (sameTextIgnoringCase(s, t)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      sInternalparams.include(sStrInternalParam::aliasError);
+      break;
+    }
+  }
+  if (has(sStrInternalParam::aliasError) && sourceTags.size() == 1 && transTags.size() == 1)
+    sInternalparams.include(sStrInternalParam::aliasOneWordError);
+}
+
+void tSkyStr::checkStringIntegrity()
+{
+  sInternalparams -= {sStrInternalParam::stringSizeError, sStrInternalParam::stringCRError};
+  if (!isEspAssigned())
+    return;
+  const tField *f = esp.field;
+  if (!f->hasCR && gTrans.contains(QLatin1StringView("\r\n")))
+    sInternalparams.include(sStrInternalParam::stringCRError);
+  if (f->maxStrSize > 0 && gTrans.size() > f->maxStrSize)
+    sInternalparams.include(sStrInternalParam::stringSizeError);
+}
+
+void tSkyStr::resetStatus(sStrParams v1, sStrParams v2)
+{
+  sparams = (sparams + v1) - v2 - sStrParams{sStrParam::translated};
+  LDResult = 0;
+  LDFound = 0;
+  if (!sparams.contains(sStrParam::incompleteTrans))
+    sInternalparams -= {sStrInternalParam::Warning, sStrInternalParam::bigWarning, sStrInternalParam::nTrans,
+                        sStrInternalParam::nTransUser};
+}
+
+void tSkyStr::resetTrans()
+{
+  LDResult = 99.0f;
+  LDFound = 0;
+  sparams.clear();
+  setTrans(gS);
+  sInternalparams -= {sStrInternalParam::Warning, sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
+}
+
+QString tSkyStr::getEspRef() const
+{
+  if (!isEspAssigned())
+    return QStringLiteral("EDID [Null]");
+  return QStringLiteral("EDID [%1] %2 [Field: %3]")
+      .arg(esp.rec->EdidName(), esp.rec->getname(), esp.field->signature());
+}
+
+QString tSkyStr::getEdidName() const { return esp.rec ? esp.rec->EdidName() : QString(); }
+
+tSkyFolder::tSkyFolder(const QString &name, sFdrParams fp) : s(ansiLowerCase(name)), fparams(fp) {}
+
+QString tSkyFolder::getAuthName() const
+{
+  return fparams.contains(sFdrParam::fdrUser) ? authPrefixes[1] + s : s;
+}
