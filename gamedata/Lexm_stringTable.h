@@ -1,12 +1,26 @@
 #pragma once
 // The game's string tables (STRINGS, DLSTRINGS, ILSTRINGS): reading a table into string
 // entries, merging them into a list, and writing one table of the loaded strings.
+#include "core/Lexm_codepage.h"
+#include "core/Lexm_typedef.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QtGlobal>
+#include <memory>
 
 // Header: count and data size, then count pairs of ID and offset.
 constexpr qint64 stringTableHeaderSize = 8;
 constexpr qint64 stringTableDirEntrySize = 8;
+
+// How parsed entries join a list.
+enum : int {
+  mergeAdd = 0,       // appended as read
+  mergeInitAdd = 1,   // analysed, then appended
+  mergeMatchById = 2, // give their text to the plugin strings of the same ID (matchStringById)
+  mergeSetTrans = 3,  // become the translation of the entry of the same ID (setTransById)
+};
 
 // The stored bytes of the text at offset (counted from dataStart) of a table of kind
 // listIndex, never past the end of table: an offset at or past the end, or a length field
@@ -14,3 +28,40 @@ constexpr qint64 stringTableDirEntrySize = 8;
 // the bytes up to the end; the table's last byte is never part of a STRINGS text (it is the
 // final NUL of a sound table).
 QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex);
+
+// Parses the table and merges every entry into list by mergeMode; ld is the entries'
+// LDResult (99 for files to translate, 0 for dictionary caches) and idOffset is added to
+// each ID. Returns the orphans of mergeMatchById, else 0. Throws eReadError when the header
+// or the directory do not fit in the bytes; entries merged before stay in the list.
+int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
+                     int ld, const rCodepage &codepage);
+
+// list: the strings of a localized plugin, sorted by ID. The first entry of sk's ID takes
+// its text and the others of that ID give up their field to it; an unknown ID is inserted as
+// an orphan when keepOrphan. False for an orphan. Takes sk.
+bool matchStringById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, bool keepOrphan);
+// list sorted by ID: an entry of sk's ID takes sk's text as its translation; an unknown ID
+// is dropped. Takes sk.
+void setTransById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list);
+
+// Reads a loose table (found without regard to letter case) and parses it; the code page
+// comes from the file name, or is UTF-8 with forceUtf8Load. Returns the parser's result, 0
+// for an empty file, -1 after any failure (logged and shown). shownName gets the name
+// without its folder, for the status bar.
+int readStringTableFile(const QString &fileName, tSkyStrList &list, int mergeMode, quint32 idOffset,
+                        int listIndex, int ld, bool forceUtf8Load, QString *shownName = nullptr);
+// The same for the bytes of an archive entry; name chooses the code page and is shown.
+int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
+                       quint32 idOffset, int listIndex, int ld, bool forceUtf8Load,
+                       QString *shownName = nullptr);
+
+// The bytes of table listIndex for list: the list is sorted by ID in place, every entry gets
+// a directory slot, and equal translations (by cmpExportTrans) share one text. A
+// one-character source without translation is given the translation " " and keeps it.
+QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage);
+// Writes list as basePath + the table's extension in upper case; an existing file of that
+// name in any letter case is replaced. The code page comes from basePath, or is UTF-8 with
+// forceUtf8Export. False after a failure (logged and shown); nothing is written then.
+// writtenFile gets the path written.
+bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
+                      QString *writtenFile = nullptr);

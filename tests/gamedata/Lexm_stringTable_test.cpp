@@ -1,37 +1,107 @@
 #include "gamedata/Lexm_stringTable.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "gamedata/Lexm_espRecord.h"
+#include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray textAt(const QByteArray &table, quint32 offset, int listIndex) {
+using tB = tStringTableBuilder;
+
+const QString dashes(41, u'-');
+
+QByteArray textAt(const QByteArray &table, quint32 offset, int listIndex)
+{
   const quint32 count = quint32(uchar(table[0])) | quint32(uchar(table[1])) << 8;
   return stringTableText(table, 8 + 8 * qint64(count), offset, listIndex).toByteArray();
 }
 
+QByteArray readFile(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+std::unique_ptr<tSkyStr> entry(quint32 id, const QString &source, const QString &trans = QString())
+{
+  return tSkyStr::init(source, trans, 0, id, 99, {}, {}, nullptr, false);
+}
+
+QMap<quint32, QString> sourcesById(const tSkyStrList &list)
+{
+  QMap<quint32, QString> m;
+  for (const auto &sk : list)
+    m.insert(sk->id, sk->gS);
+  return m;
+}
+
+// Every test gets its own host, UI texts that show their arguments, and fresh globals.
+class StringTableTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    resetGlobals();
+    resetUiTexts();
+    resList().setLines({"Log_Count=Count %d", "Log_Size=Size %d", "Log_codepage=Codepage %s",
+                        "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error"});
+    codepageList = QStringList{"french=1252", "russian=1251", "japanese=932", "chinese=utf8"};
+  }
+  void TearDown() override
+  {
+    resetUiTexts();
+    resetGlobals();
+  }
+
+  int parse(const QByteArray &table, tSkyStrList &list, int mode, int listIndex = 0, quint32 idOffset = 0,
+            int ld = 99)
+  {
+    return parseStringTable(table, list, mode, idOffset, listIndex, ld, codepageByNumber(1252));
+  }
+
+  tFakeHost fakeHost;
+};
+
 } // namespace
 
+// ---- the text of a directory entry -------------------------------------------------------
+
 // A hand-written table, so that the builder and the reader do not share one mistake.
-TEST(StringTableText, ReadsHandWrittenBytes) {
-  const QByteArray strings = tStringTableBuilder::fromHex("01000000 03000000 07000000 00000000 486900");
+TEST(StringTableText, ReadsHandWrittenBytes)
+{
+  const QByteArray strings = tB::fromHex("01000000 03000000 07000000 00000000 486900");
   EXPECT_EQ(textAt(strings, 0, 0), "Hi");
-  const QByteArray dl =
-      tStringTableBuilder::fromHex("01000000 07000000 07000000 00000000 03000000 486900");
+  const QByteArray dl = tB::fromHex("01000000 07000000 07000000 00000000 03000000 486900");
   EXPECT_EQ(textAt(dl, 0, 1), "Hi");
 }
 
-TEST(StringTableText, BuilderMatchesHandWrittenBytes) {
-  tStringTableBuilder b(0);
+TEST(StringTableText, BuilderMatchesHandWrittenBytes)
+{
+  tB b(0);
   b.add(7, "Hi");
-  EXPECT_EQ(b.build(), tStringTableBuilder::fromHex("01000000 03000000 07000000 00000000 486900"));
-  tStringTableBuilder dl(2);
+  EXPECT_EQ(b.build(), tB::fromHex("01000000 03000000 07000000 00000000 486900"));
+  tB dl(2);
   dl.add(7, "Hi");
-  EXPECT_EQ(dl.build(), tStringTableBuilder::fromHex("01000000 07000000 07000000 00000000 03000000 486900"));
+  EXPECT_EQ(dl.build(), tB::fromHex("01000000 07000000 07000000 00000000 03000000 486900"));
 }
 
-TEST(StringTableText, StringsTextsStopAtNulAndNeverTakeTheLastByte) {
-  tStringTableBuilder b(0);
+TEST(StringTableText, StringsTextsStopAtNulAndNeverTakeTheLastByte)
+{
+  tB b(0);
   const quint32 first = b.add(1, "abc");
   const quint32 cut = b.addUnterminated(2, "xyz");
   const QByteArray t = b.build();
@@ -43,7 +113,8 @@ TEST(StringTableText, StringsTextsStopAtNulAndNeverTakeTheLastByte) {
   EXPECT_EQ(textAt(t, 0xFFFFFFFFu, 0), ""); // far past it
 }
 
-TEST(StringTableText, LengthPrefixedTexts) {
+TEST(StringTableText, LengthPrefixedTexts)
+{
   struct rCase {
     const char *what;
     quint32 declared;
@@ -60,7 +131,7 @@ TEST(StringTableText, LengthPrefixedTexts) {
   };
   for (const rCase &c : cases) {
     for (int listIndex : {1, 2}) {
-      tStringTableBuilder b(listIndex);
+      tB b(listIndex);
       const quint32 at = b.addTextWithLength("abc", c.declared);
       b.addEntry(1, at);
       EXPECT_EQ(textAt(b.build(), at, listIndex), c.expected) << c.what;
@@ -68,11 +139,395 @@ TEST(StringTableText, LengthPrefixedTexts) {
   }
 }
 
-TEST(StringTableText, LengthFieldThatDoesNotFitIsEmpty) {
-  tStringTableBuilder b(1);
+TEST(StringTableText, LengthFieldThatDoesNotFitIsEmpty)
+{
+  tB b(1);
   b.addEntry(1, 0);
   b.addStrayBytes(QByteArray("\x05\x00", 2));
   const QByteArray t = b.build();
   for (quint32 offset : {0u, 1u, 2u, 100u})
     EXPECT_EQ(textAt(t, offset, 1), "") << offset;
+}
+
+// ---- parsing and merging -----------------------------------------------------------------
+
+TEST_F(StringTableTest, ParsesEntriesInFileOrderAsLightEntries)
+{
+  tB b(0);
+  b.add(30, "third");
+  const quint32 shared = b.add(10, "shared \xE9t\xE9"); // cp1252 bytes
+  b.addStrayBytes("junk");
+  b.addEntry(20, shared);
+  b.setDataSize(1); // the data size bounds nothing
+  tSkyStrList list;
+  EXPECT_EQ(parse(b.build(), list, mergeAdd, 0, 1000, 0), 0);
+
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->id, 1030u);
+  EXPECT_EQ(list[1]->id, 1010u);
+  EXPECT_EQ(list[2]->id, 1020u);
+  EXPECT_EQ(list[0]->gS, "third");
+  EXPECT_EQ(list[1]->gS, QString::fromUtf8("shared été"));
+  EXPECT_EQ(list[2]->gS, list[1]->gS);
+  for (const auto &sk : list) {
+    EXPECT_EQ(sk->listIndex, 0);
+    EXPECT_EQ(sk->LDResult, 0.0f);
+    EXPECT_TRUE(sk->gTrans.isEmpty());
+    EXPECT_NE(sk->hash, 0u);
+    EXPECT_FALSE(sk->has(sStrInternalParam::isSourceInitialized)); // light construction
+  }
+  EXPECT_EQ(fakeHost.logLines, QStringList({"Count 3", "Size 1", "Codepage 1252", dashes}));
+  EXPECT_EQ(fakeHost.progressMax, 3);
+}
+
+TEST_F(StringTableTest, IdOffsetWrapsLikeTheUnsignedId)
+{
+  tB b(0);
+  b.add(0xFFFFFFFFu, "x");
+  tSkyStrList list;
+  parse(b.build(), list, mergeAdd, 0, 2);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->id, 1u);
+}
+
+TEST_F(StringTableTest, DamagedButReadableTablesAreAccepted)
+{
+  // Offsets past the end, an oversized length and a text cut by the end of the table give
+  // empty or shortened texts; nothing past the bytes is read (the fuzz target watches that).
+  tB dl(1);
+  dl.add(1, "ok");
+  dl.addEntry(2, 0xFFFFFF00u);
+  dl.addTextWithLength("cut", 500);
+  dl.addEntry(3, 7);
+  tSkyStrList list;
+  EXPECT_EQ(parse(dl.build(), list, mergeAdd, 1), 0);
+  EXPECT_EQ(sourcesById(list), (QMap<quint32, QString>{{1, "ok"}, {2, ""}, {3, "cut"}}));
+
+  tB s(0);
+  s.add(1, "whole");
+  s.addEntry(2, 1000);
+  s.addUnterminated(3, "open");
+  list.clear();
+  EXPECT_EQ(parse(s.build(), list, mergeAdd, 0), 0);
+  EXPECT_EQ(sourcesById(list), (QMap<quint32, QString>{{1, "whole"}, {2, ""}, {3, "ope"}}));
+}
+
+TEST_F(StringTableTest, ModeOneAnalysesEveryEntry)
+{
+  tB b(1);
+  b.add(1, "Read <Alias=Player> now");
+  tSkyStrList list;
+  parse(b.build(), list, mergeInitAdd, 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0]->has(sStrInternalParam::isSourceInitialized));
+  EXPECT_TRUE(list[0]->has(sStrInternalParam::isTransInitialized));
+  EXPECT_EQ(list[0]->sTagCount, 1);
+  EXPECT_FALSE(list[0]->sLD.isEmpty());
+}
+
+TEST_F(StringTableTest, ModeTwoGivesTextsToPluginStringsAndKeepsOrphans)
+{
+  // The strings of a localized plugin, sorted by ID, two fields sharing ID 20.
+  tField f10, f20a, f20b;
+  tSkyStrList plugin;
+  for (auto [id, field] : {std::pair{10u, &f10}, std::pair{20u, &f20a}, std::pair{20u, &f20b}}) {
+    plugin.push_back(entry(id, QString()));
+    plugin.back()->esp.field = field;
+    field->sk = plugin.back().get();
+  }
+  tSkyStr *first20 = plugin[1].get();
+  tSkyStr *second20 = plugin[2].get();
+
+  tB b(0);
+  b.add(20, "Shared");
+  b.add(15, "Orphan one");
+  b.add(10, "Ten");
+  b.add(99, "Orphan two");
+  EXPECT_EQ(parse(b.build(), plugin, mergeMatchById), 2);
+
+  ASSERT_EQ(plugin.size(), 5u);
+  QList<quint32> ids;
+  for (const auto &sk : plugin)
+    ids << sk->id;
+  EXPECT_EQ(ids, (QList<quint32>{10, 15, 20, 20, 99}));
+
+  EXPECT_EQ(first20->gS, "Shared");
+  EXPECT_TRUE(first20->has(sStrInternalParam::toLocalizedEsp));
+  EXPECT_TRUE(first20->has(sStrInternalParam::toLocalizedSharedID));
+  EXPECT_TRUE(first20->has(sStrInternalParam::isSourceInitialized));
+  EXPECT_FALSE(first20->has(sStrInternalParam::isDeleted));
+  EXPECT_TRUE(second20->has(sStrInternalParam::isDeleted));
+  EXPECT_EQ(f20b.sk, first20);
+  EXPECT_EQ(f20a.sk, first20);
+
+  EXPECT_EQ(f10.sk->gS, "Ten");
+  EXPECT_TRUE(f10.sk->has(sStrInternalParam::toLocalizedEsp));
+  EXPECT_FALSE(f10.sk->has(sStrInternalParam::toLocalizedSharedID));
+
+  for (int i : {1, 4}) {
+    EXPECT_TRUE(plugin[i]->has(sStrInternalParam::isOrphean));
+    EXPECT_TRUE(plugin[i]->has(sStrInternalParam::isSourceInitialized));
+  }
+  EXPECT_EQ(plugin[1]->gS, "Orphan one");
+}
+
+TEST_F(StringTableTest, MatchWithoutKeepOrphanDropsTheEntry)
+{
+  tSkyStrList list;
+  list.push_back(entry(5, QString()));
+  EXPECT_FALSE(matchStringById(entry(6, "x"), list, false));
+  EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(StringTableTest, ModeThreeSetsTranslationsByIdAndDropsUnknownIds)
+{
+  tSkyStrList list;
+  list.push_back(entry(1, "One"));
+  list.push_back(entry(2, "Two"));
+  list.push_back(entry(3, "Three"));
+  tB b(2);
+  b.add(3, "Trois");
+  b.add(7, "Sept");
+  b.add(1, "Un");
+  EXPECT_EQ(parse(b.build(), list, mergeSetTrans, 2), 0);
+
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->gTrans, "Un");
+  EXPECT_EQ(list[2]->gTrans, "Trois");
+  EXPECT_TRUE(list[1]->gTrans.isEmpty());
+  EXPECT_TRUE(list[0]->has(sStrInternalParam::matchedIDfound));
+  EXPECT_FALSE(list[1]->has(sStrInternalParam::matchedIDfound));
+  EXPECT_FALSE(list[0]->has(sStrInternalParam::isTransInitialized)); // no analysis
+  EXPECT_NE(list[0]->hashTrans, list[1]->hashTrans);
+}
+
+TEST_F(StringTableTest, DamagedTablesAreTheReadErrorWithoutCrash)
+{
+  tB big(0);
+  big.add(1, "a");
+  big.setCount(2); // the directory would run into the texts and past the end
+  tB huge(1);
+  huge.setCount(0xFFFFFFFFu);
+  const QList<QByteArray> damaged = {
+      QByteArray(1, '\x01'),
+      QByteArray(4, '\x01'),
+      tB::fromHex("01000000 00000000"),
+      tB::fromHex("01000000 00000000 0100000000"),
+      big.build(),
+      huge.build(),
+  };
+  for (const QByteArray &bytes : damaged) {
+    tFakeHost host;
+    tSkyStrList list;
+    EXPECT_EQ(readStringTableBsa(bytes, "strings/mod_french", list, mergeAdd, 0, 0, 99, false), -1)
+        << bytes.toHex().toStdString();
+    EXPECT_TRUE(list.empty());
+    ASSERT_FALSE(host.dialogs.isEmpty());
+    EXPECT_EQ(host.dialogs.last().text, "Read error");
+    EXPECT_EQ(host.dialogs.last().flags, mbOk);
+    EXPECT_EQ(host.logLines.last(), "Read error");
+    // The parse's closing line comes before the reader's message.
+    EXPECT_EQ(host.logLines.at(host.logLines.size() - 2), dashes);
+  }
+}
+
+TEST_F(StringTableTest, EmptyBufferIsNotParsed)
+{
+  tSkyStrList list;
+  QString shown;
+  EXPECT_EQ(readStringTableBsa(QByteArray(), "Data/Strings/mod_french", list, mergeAdd, 0, 0, 99, false, &shown),
+            0);
+  EXPECT_EQ(shown, "mod_french");
+  EXPECT_EQ(fakeHost.logLines, QStringList({"mod_french"}));
+}
+
+TEST_F(StringTableTest, ReadersChooseTheCodePageFromTheNameOrUtf8)
+{
+  tB b(0);
+  b.add(1, "\xC3\xA9t\xC3\xA9"); // "été" in UTF-8, "Ã©tÃ©" in cp1252
+  const QByteArray table = b.build();
+  struct rCase {
+    const char *name;
+    bool forceUtf8;
+    const char *codepage;
+    const char *text;
+  };
+  for (const rCase &c : {rCase{"mod_french", false, "1252", "Ã©tÃ©"}, rCase{"mod_french", true, "Utf8", "été"},
+                         rCase{"mod_chinese", false, "Utf8", "été"}}) {
+    tFakeHost host;
+    tSkyStrList list;
+    EXPECT_EQ(readStringTableBsa(table, c.name, list, mergeAdd, 0, 0, 99, c.forceUtf8), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->gS, QString::fromUtf8(c.text)) << c.name;
+    EXPECT_TRUE(host.logged(QStringLiteral("Codepage ") + c.codepage)) << c.name;
+  }
+}
+
+TEST_F(StringTableTest, FileReaderFindsTheFileInAnyLetterCase)
+{
+  QTemporaryDir dir;
+  tB b(0);
+  b.add(4, "four");
+  writeFile(dir.filePath("Mod_French.STRINGS"), b.build());
+  tSkyStrList list;
+  QString shown;
+  EXPECT_EQ(readStringTableFile(dir.filePath("mod_french.strings"), list, mergeAdd, 0, 0, 99, false, &shown), 0);
+  EXPECT_EQ(sourcesById(list), (QMap<quint32, QString>{{4, "four"}}));
+  EXPECT_EQ(shown, "mod_french.strings");
+
+  writeFile(dir.filePath("empty_french.strings"), QByteArray());
+  EXPECT_EQ(readStringTableFile(dir.filePath("empty_french.strings"), list, mergeAdd, 0, 0, 99, false), 0);
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+
+  EXPECT_EQ(readStringTableFile(dir.filePath("missing_french.strings"), list, mergeAdd, 0, 0, 99, false), -1);
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_TRUE(fakeHost.dialogs[0].text.contains("missing_french.strings"));
+}
+
+// ---- writing -----------------------------------------------------------------------------
+
+TEST_F(StringTableTest, GoldenBytesOfSharedTranslations)
+{
+  const QList<std::pair<int, const char *>> golden = {
+      {0, "02000000 03000000 05000000 00000000 09000000 00000000 486900"},
+      {1, "02000000 07000000 05000000 00000000 09000000 00000000 03000000 486900"},
+      {2, "02000000 07000000 05000000 00000000 09000000 00000000 03000000 486900"},
+  };
+  for (const auto &[listIndex, hex] : golden) {
+    tSkyStrList list;
+    list.push_back(entry(9, "Hello", "Hi"));
+    list.push_back(entry(5, "Hello there", "Hi"));
+    EXPECT_EQ(buildStringTable(list, listIndex, codepageByNumber(1252)), tB::fromHex(hex)) << listIndex;
+  }
+}
+
+TEST_F(StringTableTest, WriterSortsByUnsignedIdAndSharesEqualTexts)
+{
+  tSkyStrList list;
+  list.push_back(entry(0x80000000u, "High", "Haut"));
+  list.push_back(entry(7, "Open"));        // never translated
+  list.push_back(entry(3, "Closed"));      // never translated either: one empty text for both
+  list.push_back(entry(5, "?"));           // one character, no translation
+  list.push_back(entry(1, "Also high", "Haut"));
+  tSkyStr *oneChar = list[3].get();
+
+  const QByteArray table = buildStringTable(list, 0, codepageByNumber(1252));
+
+  QList<quint32> ids;
+  for (const auto &sk : list)
+    ids << sk->id;
+  EXPECT_EQ(ids, (QList<quint32>{1, 3, 5, 7, 0x80000000u})); // the list keeps the order
+  EXPECT_EQ(oneChar->gTrans, " ");
+  EXPECT_TRUE(oneChar->has(sStrInternalParam::isTransInitialized)); // through setTrans
+
+  // Directory in ID order; texts in order of first use: "Haut", "", " ".
+  EXPECT_EQ(table, tB::fromHex("05000000 08000000"
+                               "01000000 00000000  03000000 05000000  05000000 06000000"
+                               "07000000 05000000  00000080 00000000"
+                               "48617574 00 00 2000"));
+}
+
+TEST_F(StringTableTest, WriterSharesTextsExactlyWhenTheExportComparatorSaysEqual)
+{
+  // Equal by cmpExportTrans: the same translation hash and the same text with a-z folded.
+  // Hashes are forced here, since real ones differ for texts that differ in case.
+  tSkyStrList list;
+  list.push_back(entry(1, "a", "abc"));
+  list.push_back(entry(2, "b", "ABC"));
+  list.push_back(entry(3, "c", "abd"));
+  list[1]->hashTrans = list[0]->hashTrans;
+  list[2]->hashTrans = list[0]->hashTrans;
+  const QByteArray table = buildStringTable(list, 0, codepageByNumber(1252));
+  EXPECT_EQ(textAt(table, 0, 0), "abc");
+  tSkyStrList back;
+  parse(table, back, mergeAdd);
+  EXPECT_EQ(sourcesById(back), (QMap<quint32, QString>{{1, "abc"}, {2, "abc"}, {3, "abd"}}));
+
+  // Without the forced hash the same two texts are written twice.
+  tSkyStrList plain;
+  plain.push_back(entry(1, "a", "abc"));
+  plain.push_back(entry(2, "b", "ABC"));
+  back.clear();
+  parse(buildStringTable(plain, 0, codepageByNumber(1252)), back, mergeAdd);
+  EXPECT_EQ(sourcesById(back), (QMap<quint32, QString>{{1, "abc"}, {2, "ABC"}}));
+}
+
+TEST_F(StringTableTest, WriteNamesTheFileWithTheUpperCaseExtensionAndReplacesCaseVariants)
+{
+  QTemporaryDir dir;
+  writeFile(dir.filePath("mymod_FRENCH.strings"), "old");
+  tSkyStrList list;
+  list.push_back(entry(9, "Hello", "Hi"));
+  list.push_back(entry(5, "Hello there", "Hi"));
+  QString written;
+  ASSERT_TRUE(writeStringTable(dir.filePath("mymod_french"), list, 0, false, &written));
+
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"mymod_FRENCH.strings"}));
+  EXPECT_EQ(written, dir.filePath("mymod_FRENCH.strings"));
+  EXPECT_EQ(readFile(written), tB::fromHex("02000000 03000000 05000000 00000000 09000000 00000000 486900"));
+  EXPECT_EQ(fakeHost.logLines,
+            QStringList({"Saving " + dir.filePath("mymod_french") + ".strings", "Codepage 1252", dashes}));
+
+  tSkyStrList dl;
+  dl.push_back(entry(1, "x", "y"));
+  ASSERT_TRUE(writeStringTable(dir.filePath("mymod_french"), dl, 1, false, &written));
+  EXPECT_EQ(written, dir.filePath("mymod_french.DLSTRINGS"));
+  EXPECT_TRUE(QFile::exists(written));
+}
+
+TEST_F(StringTableTest, WriterEncodesInTheTargetLanguageOrUtf8)
+{
+  QTemporaryDir dir;
+  tSkyStrList list;
+  list.push_back(entry(1, "Yes", QString::fromUtf8("Да")));
+  QString written;
+  ASSERT_TRUE(writeStringTable(dir.filePath("mod_russian"), list, 0, false, &written));
+  EXPECT_EQ(readFile(written).mid(16), tB::fromHex("c4e000"));
+  ASSERT_TRUE(writeStringTable(dir.filePath("mod_russian"), list, 0, true, &written));
+  EXPECT_EQ(readFile(written).mid(16), tB::fromHex("d094d0b000"));
+  EXPECT_TRUE(fakeHost.logged("Codepage Utf8"));
+}
+
+TEST_F(StringTableTest, FailedWriteLeavesNoFileAndSaysWhy)
+{
+  QTemporaryDir dir;
+  writeFile(dir.filePath("blocker"), "a file where a folder should be");
+  tSkyStrList list;
+  list.push_back(entry(1, "x", "y"));
+  EXPECT_FALSE(writeStringTable(dir.filePath("blocker/mod_french"), list, 0, false));
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
+  EXPECT_EQ(fakeHost.logLines.last(), dashes);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"blocker"}));
+}
+
+// ---- round trips ------------------------------------------------------------------------
+
+TEST_F(StringTableTest, RoundTripKeepsTheIdToTextMap)
+{
+  for (int listIndex : {0, 1, 2}) {
+    tB b(listIndex);
+    b.add(300, "Fer \xE0 repasser"); // cp1252
+    const quint32 shared = b.add(12, "Shared");
+    b.addEntry(7, shared);
+    b.addStrayBytes(QByteArray("\0\0\0", 3));
+    b.add(0xFFFFFFFEu, "Last");
+    b.add(40, "A long text with a line\r\nbreak and <Alias=Player>");
+    b.add(41, "Z");
+    b.add(42, "");
+
+    tSkyStrList first;
+    ASSERT_EQ(readStringTableBsa(b.build(), "strings/mod_french", first, mergeAdd, 0, listIndex, 99, false), 0);
+    const QMap<quint32, QString> expected = sourcesById(first);
+    ASSERT_EQ(expected.size(), 7);
+    for (const auto &sk : first)
+      sk->setTransLite(sk->gS);
+
+    QTemporaryDir dir;
+    QString written;
+    ASSERT_TRUE(writeStringTable(dir.filePath("mod_french"), first, listIndex, false, &written));
+    tSkyStrList second;
+    ASSERT_EQ(readStringTableFile(written, second, mergeAdd, 0, listIndex, 99, false), 0);
+    EXPECT_EQ(sourcesById(second), expected) << listIndex;
+  }
 }
