@@ -1,0 +1,149 @@
+// A string table's worth of texts (200,000) through the code pages: decoding and the
+// stream writer on the cached converters, against a converter opened per text and against
+// Qt's Latin-1 decoding (the floor: one allocation and a copy per text). Prints the times
+// and their ratios.
+#include "core/Lexm_codepage.h"
+
+#include <benchmark/benchmark.h>
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int textCount = 200000;
+
+struct tTexts {
+  std::vector<QByteArray> bytes1251;
+  std::vector<QByteArray> bytes932;
+  std::vector<QString> texts;
+};
+
+const tTexts &texts()
+{
+  static const tTexts t = [] {
+    tTexts r;
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<int> len(4, 60);
+    std::uniform_int_distribution<int> letter(0, 31);
+    const rCodepage c932 = codepageByNumber(932);
+    for (int i = 0; i < textCount; ++i) {
+      QString s;
+      const int n = len(rng);
+      for (int k = 0; k < n; ++k)
+        s.append(k % 7 == 6 ? QChar(u' ') : QChar(char16_t(0x430 + letter(rng))));
+      r.texts.push_back(s);
+      r.bytes1251.push_back(encodeText(s, codepageByNumber(1251)));
+      r.bytes932.push_back(encodeText(QString(n / 2 + 1, QChar(0x65E5)), c932));
+    }
+    return r;
+  }();
+  return t;
+}
+
+QString decodeOpeningAConverter(const QByteArray &raw, const char *page)
+{
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter *conv = ucnv_open(page, &err);
+  QString s(raw.size() * 2 + 2, Qt::Uninitialized);
+  err = U_ZERO_ERROR;
+  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar *>(s.data()), int32_t(s.size()), raw.constData(),
+                                  int32_t(raw.size()), &err);
+  ucnv_close(conv);
+  s.truncate(n);
+  return s;
+}
+
+void BM_DecodeOpenPerText(benchmark::State &state)
+{
+  const tTexts &t = texts();
+  for (auto _ : state)
+    for (const QByteArray &b : t.bytes1251)
+      benchmark::DoNotOptimize(decodeOpeningAConverter(b, "windows-1251"));
+  state.SetItemsProcessed(state.iterations() * textCount);
+}
+BENCHMARK(BM_DecodeOpenPerText)->Unit(benchmark::kMillisecond);
+
+void BM_Decode1251(benchmark::State &state)
+{
+  const tTexts &t = texts();
+  const rCodepage c = codepageByNumber(1251);
+  for (auto _ : state)
+    for (const QByteArray &b : t.bytes1251)
+      benchmark::DoNotOptimize(decodeBytes(b.constData(), b.size(), c));
+  state.SetItemsProcessed(state.iterations() * textCount);
+}
+BENCHMARK(BM_Decode1251)->Unit(benchmark::kMillisecond);
+
+void BM_Decode932(benchmark::State &state)
+{
+  const tTexts &t = texts();
+  const rCodepage c = codepageByNumber(932);
+  for (auto _ : state)
+    for (const QByteArray &b : t.bytes932)
+      benchmark::DoNotOptimize(decodeBytes(b.constData(), b.size(), c));
+  state.SetItemsProcessed(state.iterations() * textCount);
+}
+BENCHMARK(BM_Decode932)->Unit(benchmark::kMillisecond);
+
+void BM_WriteStream1251(benchmark::State &state)
+{
+  const tTexts &t = texts();
+  for (auto _ : state) {
+    QByteArray stream;
+    for (const QString &s : t.texts)
+      writeString1251(s, stream, true);
+    benchmark::DoNotOptimize(stream);
+  }
+  state.SetItemsProcessed(state.iterations() * textCount);
+}
+BENCHMARK(BM_WriteStream1251)->Unit(benchmark::kMillisecond);
+
+void BM_Latin1Floor(benchmark::State &state)
+{
+  const tTexts &t = texts();
+  for (auto _ : state)
+    for (const QByteArray &b : t.bytes1251)
+      benchmark::DoNotOptimize(QString::fromLatin1(b.constData(), b.size()));
+  state.SetItemsProcessed(state.iterations() * textCount);
+}
+BENCHMARK(BM_Latin1Floor)->Unit(benchmark::kMillisecond);
+
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run> &runs) override
+  {
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  benchmark::Initialize(&argc, argv);
+  texts();
+  tRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double perText = reporter.times["BM_DecodeOpenPerText"];
+  const double cached = reporter.times["BM_Decode1251"];
+  const double c932 = reporter.times["BM_Decode932"];
+  const double write = reporter.times["BM_WriteStream1251"];
+  const double floor = reporter.times["BM_Latin1Floor"];
+  if (perText > 0 && cached > 0)
+    std::printf("%d texts: converter per text %.2f ms, cached 1251 %.2f ms (%.1fx), cached 932 %.2f ms "
+                "(%.1fx), stream writer 1251 %.2f ms\n",
+                textCount, perText, cached, perText / cached, c932, c932 > 0 ? perText / c932 : 0.0, write);
+  if (floor > 0 && cached > 0)
+    std::printf("cached 1251 against Latin-1 decoding: %.2fx the time\n", cached / floor);
+  benchmark::Shutdown();
+  return 0;
+}
