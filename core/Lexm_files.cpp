@@ -1,0 +1,302 @@
+#include "core/Lexm_files.h"
+
+#include "core/Lexm_codepage.h"
+#include "core/Lexm_fileNames.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString joinPath(const QString &folder, const QString &name)
+{
+  if (folder.isEmpty())
+    return name;
+  if (folder.endsWith(u'/'))
+    return folder + name;
+  return folder + u'/' + name;
+}
+
+// A name is taken even by a dangling symbolic link, which QFileInfo::exists does not see.
+bool nameTaken(const QString &path)
+{
+  const QFileInfo fi(path);
+  return fi.exists() || fi.isSymLink();
+}
+
+// The entry of folder whose name equals name without regard to case; the first one in
+// name order when a case-sensitive file system holds several variants.
+QString findNoCase(const QString &folder, const QString &name)
+{
+  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  const QStringList entries =
+      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString &e : entries)
+    if (e.compare(name, Qt::CaseInsensitive) == 0)
+      return e;
+  return QString();
+}
+
+// Data files, settings and language files are a few hundred kilobytes; anything this big
+// is not one of them and is not read into memory.
+constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
+
+const QString steamDataTail = QStringLiteral("steamapps/common/skyrim/Data/");
+
+// The further Steam libraries a client lists in steamapps/libraryfolders.vdf.
+QStringList steamLibraryFolders(const QString &steamFolder)
+{
+  QStringList folders;
+  QFile f(resolvePathNoCase(steamFolder + QStringLiteral("/steamapps/libraryfolders.vdf")));
+  if (f.size() > 1024 * 1024 || !f.open(QIODevice::ReadOnly))
+    return folders;
+  const QString text = QString::fromUtf8(f.readAll());
+  static const QRegularExpression pathEntry(QStringLiteral(R"re("path"\s+"((?:[^"\\]|\\.)*)")re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  for (auto it = pathEntry.globalMatch(text); it.hasNext();) {
+    QString p = it.next().captured(1);
+    p.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    if (!p.isEmpty())
+      folders << p;
+  }
+  return folders;
+}
+
+} // namespace
+
+QString resolvePathNoCase(const QString &path)
+{
+  if (path.isEmpty())
+    return path;
+  QString p = path;
+  p.replace(u'\\', u'/');
+  if (nameTaken(p))
+    return p;
+  const bool absolute = p.startsWith(u'/');
+  const bool trailingSlash = p.size() > 1 && p.endsWith(u'/');
+  const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+  QString current = absolute ? QStringLiteral("/") : QString();
+  bool resolving = true;
+  for (const QString &part : parts) {
+    QString next = joinPath(current, part);
+    if (resolving && part != u"." && part != u".." && !nameTaken(next)) {
+      const QString match = findNoCase(current, part);
+      if (match.isEmpty())
+        resolving = false; // a new name: what follows cannot exist either
+      else
+        next = joinPath(current, match);
+    }
+    current = next;
+  }
+  if (trailingSlash && !current.endsWith(u'/'))
+    current += u'/';
+  return current;
+}
+
+bool fileCanOpen(const QString &fileName)
+{
+  if (fileName.isEmpty())
+    return false;
+  const QByteArray native = QFile::encodeName(fileName);
+  // Non-blocking so that a FIFO cannot hang the test; the fstat below refuses it anyway.
+  const int fd = ::open(native.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (ok)
+      ::flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+  return ok;
+}
+
+QString parentFolder(const QString &path)
+{
+  QString p = path;
+  p.replace(u'\\', u'/');
+  const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(p));
+  const qsizetype sep = full.lastIndexOf(u'/');
+  return sep <= 0 ? QStringLiteral("/") : full.left(sep);
+}
+
+QStringList steamFolderCandidates()
+{
+  const QString home = QDir::homePath();
+  return {home + QStringLiteral("/.steam/steam"), home + QStringLiteral("/.steam/root"),
+          home + QStringLiteral("/.local/share/Steam"),
+          home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam")};
+}
+
+QString skyrimDataPath()
+{
+  QStringList roots;
+  for (const QString &c : steamFolderCandidates())
+    if (QFileInfo(c).isDir())
+      roots << c;
+  const int clients = int(roots.size());
+  for (int i = 0; i < clients; ++i)
+    for (const QString &lib : steamLibraryFolders(roots.at(i)))
+      if (!roots.contains(lib) && QFileInfo(lib).isDir())
+        roots << lib;
+  for (const QString &root : roots) {
+    const QString data = resolvePathNoCase(joinPath(root, steamDataTail));
+    if (QFileInfo(data).isDir())
+      return data;
+  }
+  if (!roots.isEmpty())
+    return resolvePathNoCase(joinPath(roots.first(), steamDataTail));
+  return steamDataTail;
+}
+
+bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo)
+{
+  if (movedTo)
+    movedTo->clear();
+  const QString src = resolvePathNoCase(source);
+  if (src.isEmpty() || target.isEmpty() || !nameTaken(src))
+    return false;
+  const QString dst = resolvePathNoCase(target);
+  if (!QDir().mkpath(QFileInfo(dst).absolutePath()))
+    return false;
+  // The counter goes at the end of the name, not before an extension: backup names end in
+  // a time stamp, and the pruning of old backups finds them by their leading part.
+  for (int n = 1; n < 10000; ++n) {
+    const QString candidate = n == 1 ? dst : dst + QStringLiteral(" (%1)").arg(n);
+    if (nameTaken(resolvePathNoCase(candidate)))
+      continue;
+    // QFile::rename never replaces an existing file; across file systems it copies and
+    // removes the source.
+    if (!QFile::rename(src, candidate)) {
+      if (nameTaken(candidate))
+        continue; // someone took the name in between
+      return false;
+    }
+    const bool ok = nameTaken(candidate) && !nameTaken(src);
+    if (ok && movedTo)
+      *movedTo = candidate;
+    return ok;
+  }
+  return false;
+}
+
+QStringList splitTextLines(const QByteArray &bytes)
+{
+  const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+  const qsizetype n = bytes.size();
+  QString text;
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    text = QString::fromUtf8(bytes.constData() + 3, n - 3);
+  } else if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    const bool little = b[0] == 0xFF;
+    const qsizetype units = (n - 2) / 2; // an odd last byte is no character
+    text.resize(units);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < units; ++i) {
+      const uchar lo = b[2 + 2 * i + (little ? 0 : 1)];
+      const uchar hi = b[2 + 2 * i + (little ? 1 : 0)];
+      out[i] = char16_t(lo | (hi << 8));
+    }
+  } else {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    text = utf8.decode(bytes);
+    if (utf8.hasError())
+      text = decodeBytes(bytes.constData(), n, codepageByNumber(1252));
+  }
+
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype len = text.size();
+  for (qsizetype i = 0; i < len; ++i) {
+    const QChar c = text.at(i);
+    if (c != u'\r' && c != u'\n')
+      continue;
+    lines << text.mid(start, i - start);
+    if (c == u'\r' && i + 1 < len && text.at(i + 1) == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < len)
+    lines << text.mid(start);
+  return lines;
+}
+
+namespace {
+
+// Reads path whole; on a failure errorText says why and bytes hold what was read.
+bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText)
+{
+  bytes.clear();
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    errorText = f.errorString();
+    return false;
+  }
+  const qint64 size = f.size();
+  if (size > maxTextFileBytes) {
+    errorText = QStringLiteral("%1 bytes").arg(size);
+    return false;
+  }
+  bytes = f.read(size);
+  if (bytes.size() != size) {
+    errorText = f.errorString();
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool readTextFileLines(const QString &fileName, QStringList &lines)
+{
+  lines.clear();
+  const QString path = resolvePathNoCase(fileName);
+  if (!fileCanOpen(path))
+    return false;
+  QByteArray bytes;
+  QString error;
+  const bool ok = readWholeFile(path, bytes, error);
+  lines = splitTextLines(bytes);
+  return ok;
+}
+
+QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly)
+{
+  QStringList lines;
+  const QString path = resolvePathNoCase(fileName);
+  if (!fileCanOpen(path))
+    return lines;
+  QByteArray bytes;
+  QString error;
+  if (!readWholeFile(path, bytes, error))
+    addLog(getRes(QStringLiteral("Fbk_ReadError")) + QStringLiteral(" ") + path + QStringLiteral(" (") +
+               error + u')',
+           true, mbOk);
+  lines = splitTextLines(bytes);
+  if (keyValueOnly)
+    keepKeyValueLines(lines);
+  else
+    removeCommentLines(lines);
+  if (sorted) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QString &a, const QString &b) { return compareText(a, b) < 0; });
+    lines.erase(std::unique(lines.begin(), lines.end(),
+                            [](const QString &a, const QString &b) { return compareText(a, b) == 0; }),
+                lines.end());
+  }
+  return lines;
+}

@@ -1,0 +1,267 @@
+#include "core/Lexm_files.h"
+#include "support/Lexm_fakeHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+  QTemporaryDir tmp;
+  QString root() const { return tmp.path(); }
+  QString at(const QString &rel) const { return tmp.path() + u'/' + rel; }
+};
+
+} // namespace
+
+TEST_F(FilesTest, ResolvePathNoCase)
+{
+  writeFile(at("Data/Strings/Skyrim_English.STRINGS"), "x");
+  writeFile(at("Data/Scripts/a.pex"), "x");
+  QDir().mkpath(at("Data/Strings/Sub"));
+
+  struct tCase {
+    const char *asked;
+    const char *expected;
+  };
+  const tCase cases[] = {
+      {"Data/Strings/Skyrim_English.STRINGS", "Data/Strings/Skyrim_English.STRINGS"}, // exact
+      {"data/strings/skyrim_english.strings", "Data/Strings/Skyrim_English.STRINGS"},
+      {"DATA\\STRINGS\\skyrim_english.Strings", "Data/Strings/Skyrim_English.STRINGS"},
+      {"data/strings/", "Data/Strings/"},                              // trailing separator kept
+      {"data/strings/new_french.strings", "Data/Strings/new_french.strings"}, // new file, folders resolved
+      {"data/missing/More/x.txt", "Data/missing/More/x.txt"},          // below a miss: as written
+      {"data/./strings/../scripts/A.PEX", "Data/./Strings/../Scripts/a.pex"},
+  };
+  for (const tCase &k : cases)
+    EXPECT_EQ(resolvePathNoCase(at(QString::fromUtf8(k.asked))), at(QString::fromUtf8(k.expected))) << k.asked;
+  EXPECT_EQ(resolvePathNoCase(QString()), QString());
+}
+
+TEST_F(FilesTest, ResolvePrefersTheExactVariantAndOverwritesAnExistingOne)
+{
+  writeFile(at("dir/Name.txt"), "upper");
+  writeFile(at("dir/name.txt"), "lower");
+  EXPECT_EQ(resolvePathNoCase(at("dir/name.txt")), at("dir/name.txt"));
+  EXPECT_EQ(resolvePathNoCase(at("dir/Name.txt")), at("dir/Name.txt"));
+  // Neither spelling exists: one existing variant is chosen, always the same one.
+  const QString chosen = resolvePathNoCase(at("DIR/NAME.TXT"));
+  EXPECT_TRUE(chosen == at("dir/Name.txt") || chosen == at("dir/name.txt"));
+  EXPECT_EQ(resolvePathNoCase(at("DIR/NAME.TXT")), chosen);
+}
+
+TEST_F(FilesTest, FileCanOpen)
+{
+  writeFile(at("plain.txt"), "x");
+  writeFile(at("readonly.txt"), "x");
+  QFile::setPermissions(at("readonly.txt"), QFile::ReadOwner);
+  QDir().mkpath(at("folder"));
+
+  EXPECT_TRUE(fileCanOpen(at("plain.txt")));
+  EXPECT_TRUE(fileCanOpen(at("readonly.txt"))); // a read-only game install still reads
+  EXPECT_FALSE(fileCanOpen(at("missing.txt")));
+  EXPECT_FALSE(fileCanOpen(at("folder")));
+  EXPECT_FALSE(fileCanOpen(QString()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0);
+  EXPECT_FALSE(fileCanOpen(at("fifo")));
+
+  // Another holder of the file: a lock on a separate open of it.
+  const int fd = ::open(QFile::encodeName(at("plain.txt")).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+  EXPECT_FALSE(fileCanOpen(at("plain.txt")));
+  EXPECT_TRUE(loadTextList(at("plain.txt"), false, false).isEmpty()); // locked reads as missing
+  ::flock(fd, LOCK_UN);
+  EXPECT_TRUE(fileCanOpen(at("plain.txt")));
+  ::close(fd);
+}
+
+TEST_F(FilesTest, ParentFolder)
+{
+  EXPECT_EQ(parentFolder(QStringLiteral("/games/Data/strings/")), QStringLiteral("/games/Data"));
+  EXPECT_EQ(parentFolder(QStringLiteral("/games/Data/strings")), QStringLiteral("/games/Data"));
+  EXPECT_EQ(parentFolder(QStringLiteral("/games/Data\\strings\\")), QStringLiteral("/games/Data"));
+  EXPECT_EQ(parentFolder(QStringLiteral("/")), QStringLiteral("/"));
+  EXPECT_EQ(parentFolder(QStringLiteral("rel/sub")), QDir::current().absoluteFilePath(QStringLiteral("rel")));
+}
+
+namespace {
+
+// Points HOME at a temporary folder for one test.
+class tFakeHome {
+public:
+  explicit tFakeHome(const QString &home) : saved(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(home)); }
+  ~tFakeHome() { qputenv("HOME", saved); }
+
+private:
+  QByteArray saved;
+};
+
+} // namespace
+
+TEST_F(FilesTest, SkyrimDataPathFromAFakeHome)
+{
+  const tFakeHome home(root());
+  // No Steam at all: only the tail, which the caller's existence test rejects.
+  EXPECT_EQ(skyrimDataPath(), QStringLiteral("steamapps/common/skyrim/Data/"));
+
+  // A Steam folder without the game: its path, which does not exist.
+  QDir().mkpath(at(".local/share/Steam"));
+  EXPECT_EQ(skyrimDataPath(), at(".local/share/Steam/steamapps/common/skyrim/Data/"));
+
+  // The Flatpak client has the game, in other letter case.
+  QDir().mkpath(at(".var/app/com.valvesoftware.Steam/.local/share/Steam/SteamApps/common/Skyrim/data"));
+  EXPECT_EQ(skyrimDataPath(), at(".var/app/com.valvesoftware.Steam/.local/share/Steam/SteamApps/common/Skyrim/data/"));
+
+  // ~/.steam/steam comes first once it has the game.
+  QDir().mkpath(at(".steam/steam/steamapps/common/skyrim/Data"));
+  EXPECT_EQ(skyrimDataPath(), at(".steam/steam/steamapps/common/skyrim/Data/"));
+}
+
+TEST_F(FilesTest, SkyrimDataPathInAFurtherSteamLibrary)
+{
+  const tFakeHome home(root());
+  QDir().mkpath(at(".steam/root/steamapps"));
+  const QString library = at("games/SteamLibrary");
+  QDir().mkpath(library + QStringLiteral("/steamapps/common/skyrim/Data"));
+  writeFile(at(".steam/root/steamapps/libraryfolders.vdf"),
+            "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + QFile::encodeName(at(".steam/root")) +
+                "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + QFile::encodeName(library) + "\"\n\t}\n}\n");
+  EXPECT_EQ(skyrimDataPath(), library + QStringLiteral("/steamapps/common/skyrim/Data/"));
+}
+
+TEST_F(FilesTest, MoveFileToFolderRenamesOnCollision)
+{
+  writeFile(at("a/dict.vkb"), "first");
+  writeFile(at("a/other.vkb"), "second");
+  writeFile(at("a/third.vkb"), "third");
+  writeFile(at("backup/Dict.vkb.stamp"), "older backup"); // a case variant counts as taken
+
+  QString movedTo;
+  EXPECT_TRUE(moveFileToFolder(at("a/dict.vkb"), at("backup/dict.vkb.stamp"), &movedTo));
+  EXPECT_EQ(movedTo, at("backup/Dict.vkb.stamp (2)"));
+  EXPECT_EQ(readFile(movedTo), QByteArray("first"));
+  EXPECT_EQ(readFile(at("backup/Dict.vkb.stamp")), QByteArray("older backup"));
+  EXPECT_FALSE(QFileInfo::exists(at("a/dict.vkb")));
+
+  EXPECT_TRUE(moveFileToFolder(at("a/other.vkb"), at("backup/dict.vkb.stamp"), &movedTo));
+  EXPECT_EQ(movedTo, at("backup/Dict.vkb.stamp (3)"));
+
+  // A missing target folder is created.
+  EXPECT_TRUE(moveFileToFolder(at("a/third.vkb"), at("new/deeper/third.vkb"), &movedTo));
+  EXPECT_EQ(readFile(at("new/deeper/third.vkb")), QByteArray("third"));
+
+  // Nothing to move: failure, nothing created.
+  EXPECT_FALSE(moveFileToFolder(at("a/gone.vkb"), at("backup/gone.vkb"), &movedTo));
+  EXPECT_TRUE(movedTo.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(at("backup/gone.vkb")));
+}
+
+TEST_F(FilesTest, MoveFailsWhenTheTargetFolderCannotBeMade)
+{
+  writeFile(at("plugin.esp"), "data");
+  writeFile(at("blocker"), "a file where the folder should be");
+  QString movedTo;
+  EXPECT_FALSE(moveFileToFolder(at("plugin.esp"), at("blocker/backup/plugin.esp.stamp"), &movedTo));
+  EXPECT_EQ(readFile(at("plugin.esp")), QByteArray("data"));
+  EXPECT_TRUE(movedTo.isEmpty());
+}
+
+TEST_F(FilesTest, MoveFailsWhenTheSourceCannotLeave)
+{
+  writeFile(at("locked/plugin.esp"), "data");
+  QFile::setPermissions(at("locked"), QFile::ReadOwner | QFile::ExeOwner);
+  if (QFileInfo(at("locked")).isWritable()) // running as root: permissions do not bind
+    GTEST_SKIP();
+  QString movedTo;
+  EXPECT_FALSE(moveFileToFolder(at("locked/plugin.esp"), at("backup/plugin.esp.stamp"), &movedTo));
+  EXPECT_TRUE(QFileInfo::exists(at("locked/plugin.esp")));
+  EXPECT_FALSE(QFileInfo::exists(at("backup/plugin.esp.stamp")));
+  EXPECT_TRUE(movedTo.isEmpty());
+  QFile::setPermissions(at("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(TextLines, EncodingsAndLineEnds)
+{
+  struct tCase {
+    const char *name;
+    QByteArray bytes;
+    QStringList lines;
+  };
+  const QString e = QString::fromUtf16(u"é");
+  const QString zh = QString::fromUtf16(u"Ж日");
+  const tCase cases[] = {
+      {"utf8 bom", QByteArray::fromHex("EFBBBF") + "a=" + e.toUtf8() + "\r\nb", {"a=" + e, "b"}},
+      {"utf16le bom", QByteArray::fromHex("FFFE") + QByteArray::fromHex("61000D000A001604E565"), {"a", zh}},
+      {"utf16be bom", QByteArray::fromHex("FEFF") + QByteArray::fromHex("0061000D000A041665E5"), {"a", zh}},
+      {"utf16 odd byte", QByteArray::fromHex("FFFE6100620063"), {"ab"}},
+      {"utf8 no bom", "x\n" + zh.toUtf8(), {"x", zh}},
+      {"1252 no bom", QByteArray::fromHex("E90A80"), {e, QString::fromUtf16(u"€")}},
+      {"lone cr", "a\rb\r\rc", {"a", "b", "", "c"}},
+      {"mixed ends", "a\r\nb\nc\r", {"a", "b", "c"}},
+      {"empty", QByteArray(), {}},
+      {"bom only", QByteArray::fromHex("EFBBBF"), {}},
+  };
+  for (const tCase &k : cases)
+    EXPECT_EQ(splitTextLines(k.bytes), k.lines) << k.name;
+}
+
+TEST_F(FilesTest, LoadTextListFilters)
+{
+  writeFile(at("res/English/Res.ini"), "# texts\r\nYes=Yes\r\n\r\n  \r\nnot a pair\r\n#Hidden=x\r\n No = No\r\n");
+  writeFile(at("vocabulary.txt"), "# list\nstrings\\skyrim\n\nstrings\\update\n #kept\n");
+  writeFile(at("sorted.txt"), "beta\nAlpha\nalpha\ngamma\nBETA\n");
+
+  // The folder is found in any letter case.
+  EXPECT_EQ(loadTextList(at("res/english/res.ini"), false, true),
+            (QStringList{QStringLiteral("Yes=Yes"), QStringLiteral(" No = No")}));
+  EXPECT_EQ(loadTextList(at("vocabulary.txt"), false, false),
+            (QStringList{QStringLiteral("strings\\skyrim"), QStringLiteral("strings\\update"), QStringLiteral(" #kept")}));
+  // Sorted lists drop duplicates by the program's case rule; the first spelling stays.
+  EXPECT_EQ(loadTextList(at("sorted.txt"), true, false),
+            (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
+}
+
+TEST_F(FilesTest, LoadTextListOfAMissingFileIsEmptyAndSilent)
+{
+  tFakeHost fake;
+  EXPECT_TRUE(loadTextList(at("nothing.txt"), false, false).isEmpty());
+  QDir().mkpath(at("adir"));
+  EXPECT_TRUE(loadTextList(at("adir"), false, true).isEmpty());
+  EXPECT_TRUE(fake.logLines.isEmpty());
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+}
+
+TEST_F(FilesTest, LoadTextListRefusesAFileTooBigForAnyDataFile)
+{
+  tFakeHost fake;
+  QFile big(at("huge.txt"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(qint64(65) * 1024 * 1024)); // sparse: costs no disk
+  big.close();
+  EXPECT_TRUE(loadTextList(at("huge.txt"), false, false).isEmpty());
+  ASSERT_EQ(fake.dialogs.size(), 1);
+  EXPECT_EQ(fake.dialogs.front().flags, int(mbOk));
+  EXPECT_TRUE(fake.logged(at("huge.txt")));
+}
