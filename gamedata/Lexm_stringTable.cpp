@@ -17,7 +17,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,56 @@ QString failureText(const std::exception &e, const QString &fallbackKey)
     return QString::fromUtf8(e.what());
   return fallbackKey.isEmpty() ? QString::fromUtf8(e.what()) : getRes(fallbackKey);
 }
+
+// Sorts by unsigned ID and keeps the order of equal IDs. The keys are sorted apart from the
+// entries: comparing through a large list of scattered entries costs a cache miss per look.
+void sortById(tSkyStrList &list)
+{
+  std::vector<std::pair<quint32, size_t>> keys(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    keys[i] = {list[i]->id, i};
+  std::sort(keys.begin(), keys.end());
+  tSkyStrList sorted;
+  sorted.reserve(list.size());
+  for (const auto &k : keys)
+    sorted.push_back(std::move(list[k.second]));
+  list.swap(sorted);
+}
+
+// The texts a table already holds. Two entries share a text exactly when cmpExportTrans
+// calls them equal; the records are found through their translation hash (the comparator's
+// first key) instead of a list kept sorted by inserts, which made large tables quadratic.
+class tExportIndex {
+public:
+  explicit tExportIndex(size_t expected)
+  {
+    size_t capacity = 16;
+    while (capacity < expected * 2)
+      capacity *= 2;
+    buckets.assign(capacity, noRecord);
+    records.reserve(expected);
+  }
+
+  // The record of an equal text already written, or null after keeping rec as a new one.
+  const tStringExport *findOrAdd(const tStringExport &rec)
+  {
+    const size_t mask = buckets.size() - 1;
+    for (size_t i = rec.sk->hashTrans & mask;; i = (i + 1) & mask) {
+      if (buckets[i] == noRecord) {
+        buckets[i] = records.size();
+        records.push_back(rec);
+        return nullptr;
+      }
+      if (cmpExportTrans(&records[buckets[i]], &rec) == 0)
+        return &records[buckets[i]];
+    }
+  }
+
+private:
+  static constexpr size_t noRecord = size_t(-1);
+  std::vector<size_t> buckets;
+  std::vector<tStringExport> records;
+};
 
 int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, int mergeMode,
               quint32 idOffset, int listIndex, int ld, bool forceUtf8Load, QString *shownName)
@@ -224,38 +275,23 @@ int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrLis
 
 QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage)
 {
-  std::stable_sort(list.begin(), list.end(),
-                   [](const auto &a, const auto &b) { return cmpId(a.get(), b.get()) < 0; });
+  sortById(list);
   for (const auto &sk : list)
     if (sk->gS.size() == 1 && sk->gTrans.isEmpty())
       sk->setTrans(QStringLiteral(" "));
 
   const size_t count = list.size();
   QByteArray out(qsizetype(stringTableHeaderSize + stringTableDirEntrySize * qint64(count)), '\0');
-  // One record per text written. Looking them up by hash gives the same sharing as a list
-  // kept sorted by cmpExportTrans, without an insert per text.
-  std::vector<tStringExport> written;
-  written.reserve(count);
-  const auto recordHash = [&written](size_t r) { return size_t(written[r].sk->hashTrans); };
-  const auto sameText = [&written](size_t a, size_t b) {
-    return cmpExportTrans(&written[a], &written[b]) == 0;
-  };
-  std::unordered_set<size_t, decltype(recordHash), decltype(sameText)> byText(count, recordHash, sameText);
-
+  tExportIndex written(count);
   const bool lengthPrefix = listIndex != 0;
   quint32 dataOffset = 0;
   for (size_t i = 0; i < count; ++i) {
     tSkyStr *sk = list[i].get();
-    written.emplace_back(0, qint32(dataOffset), sk);
-    const auto [at, isNew] = byText.insert(written.size() - 1);
-    quint32 textOffset;
-    if (isNew) {
-      textOffset = dataOffset;
+    quint32 textOffset = dataOffset;
+    if (const tStringExport *same = written.findOrAdd(tStringExport(0, qint32(dataOffset), sk)))
+      textOffset = quint32(same->pos);
+    else
       dataOffset += quint32(codepage.f(sk->gTrans, out, lengthPrefix));
-    } else {
-      textOffset = quint32(written[*at].pos);
-      written.pop_back();
-    }
     char *slot = out.data() + stringTableHeaderSize + stringTableDirEntrySize * qint64(i);
     qToLittleEndian<quint32>(sk->id, slot);
     qToLittleEndian<quint32>(textOffset, slot + 4);

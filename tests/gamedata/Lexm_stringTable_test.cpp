@@ -2,13 +2,17 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "gamedata/Lexm_bsa.h"
 #include "gamedata/Lexm_espRecord.h"
+#include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
+#include "support/Lexm_testPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -529,5 +533,72 @@ TEST_F(StringTableTest, RoundTripKeepsTheIdToTextMap)
     tSkyStrList second;
     ASSERT_EQ(readStringTableFile(written, second, mergeAdd, 0, listIndex, 99, false), 0);
     EXPECT_EQ(sourcesById(second), expected) << listIndex;
+  }
+}
+
+TEST_F(StringTableTest, ReadsTheThreeTablesOfAnArchive)
+{
+  QTemporaryDir dir;
+  QList<QMap<quint32, QString>> expected(3);
+  tBsaBuilder archive(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed |
+                               tBsaBuilder::embeddedNames);
+  for (int listIndex : {0, 1, 2}) {
+    tB b(listIndex);
+    b.add(2, "Second \xE9");
+    b.add(1, "First");
+    expected[listIndex] = {{1, "First"}, {2, QString::fromUtf8("Second é")}};
+    archive.addFile("strings", "mymod_french" + QString(stringTableExts[size_t(listIndex)]), b.build(),
+                    listIndex == 1); // the DLSTRINGS table stored raw
+  }
+  writeFile(dir.filePath("MyMod.bsa"), archive.build());
+
+  std::unique_ptr<TbxBSAFile> bsa;
+  for (int listIndex : {0, 1, 2}) {
+    QByteArray buffer;
+    ASSERT_TRUE(getBsaFile(bsa, buffer, dir.filePath("MyMod.bsa"), "strings", "mymod_french",
+                           stringTableExts[size_t(listIndex)], true));
+    tSkyStrList list;
+    EXPECT_EQ(readStringTableBsa(buffer, dir.filePath("strings/mymod_french"), list, mergeAdd, 0, listIndex, 99,
+                                 false),
+              0);
+    EXPECT_EQ(sourcesById(list), expected[listIndex]) << listIndex;
+  }
+}
+
+// ---- seeds of the fuzz target ------------------------------------------------------------
+
+TEST(FuzzSeeds, WriteStringTableSeeds)
+{
+  const QString dir = binaryDir() + QStringLiteral("/fuzz-seeds/fuzz_stringtable");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  QList<QByteArray> seeds;
+  for (int listIndex : {0, 1, 2}) {
+    tB plain(listIndex);
+    plain.add(7, "Iron Sword");
+    const quint32 shared = plain.add(1, "Shared \xE9p\xE9e");
+    plain.addEntry(0x100, shared);
+    plain.add(0xFFFFFFFFu, "");
+    seeds << plain.build();
+
+    tB damaged(listIndex);
+    damaged.add(3, "ok");
+    damaged.addStrayBytes("\x01\x02");
+    damaged.addEntry(4, 0xFFFFFF00u);
+    damaged.addEntry(5, 1);
+    if (listIndex == 0)
+      damaged.addUnterminated(6, "open end");
+    else
+      damaged.addEntry(6, damaged.addTextWithLength("long", 4000));
+    seeds << damaged.build();
+  }
+  tB lying(0);
+  lying.add(1, "a");
+  lying.setCount(3);
+  seeds << lying.build();
+  for (int i = 0; i < seeds.size(); ++i) {
+    QSaveFile f(dir + QStringLiteral("/seed%1.strings").arg(i, 2, 10, QLatin1Char('0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(seeds[i]);
+    ASSERT_TRUE(f.commit());
   }
 }

@@ -1,0 +1,151 @@
+// Parsing a large STRINGS table against one ICU decode of its data block: the parse does the
+// decode too, plus a directory walk and one entry per text, and should stay within 3 times it.
+// Writing the same strings back is measured against the same decode.
+#include "core/Lexm_codepage.h"
+#include "gamedata/Lexm_stringTable.h"
+
+#include <QtEndian>
+#include <benchmark/benchmark.h>
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int entryCount = 200000;
+
+struct rTable {
+  QByteArray bytes;
+  qsizetype dataStart = 0;
+};
+
+// About 40 bytes of cp1252 text per entry, with accented letters, in shuffled ID order.
+const rTable &table()
+{
+  static const rTable t = [] {
+    static const char *const words[] = {"the",    "dragon", "\xE9p\xE9" "e", "of",     "fire",
+                                        "b\xE2ton", "and",    "ice",         "ma\xEEtre", "shield",
+                                        "r\xEAve",  "lost",   "na\xEFve",    "gold",   "for\xEAt"};
+    std::mt19937 rng(4);
+    std::vector<quint32> ids(entryCount);
+    for (int i = 0; i < entryCount; ++i)
+      ids[size_t(i)] = quint32(i) * 7 + 1;
+    std::shuffle(ids.begin(), ids.end(), rng);
+
+    QByteArray data;
+    std::vector<quint32> offsets;
+    for (int i = 0; i < entryCount; ++i) {
+      offsets.push_back(quint32(data.size()));
+      QByteArray text;
+      while (text.size() < 36) {
+        text += words[rng() % std::size(words)];
+        text += ' ';
+      }
+      data += text;
+      data += '\0';
+    }
+    rTable r;
+    r.dataStart = 8 + 8 * qsizetype(entryCount);
+    r.bytes.resize(r.dataStart);
+    char *p = r.bytes.data();
+    qToLittleEndian<quint32>(quint32(entryCount), p);
+    qToLittleEndian<quint32>(quint32(data.size()), p + 4);
+    for (int i = 0; i < entryCount; ++i) {
+      qToLittleEndian<quint32>(ids[size_t(i)], p + 8 + 8 * i);
+      qToLittleEndian<quint32>(offsets[size_t(i)], p + 12 + 8 * i);
+    }
+    r.bytes += data;
+    return r;
+  }();
+  return t;
+}
+
+void BM_IcuDecodeDataBlock(benchmark::State &state)
+{
+  const rTable &t = table();
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter *conv = ucnv_open("windows-1252", &err);
+  const char *src = t.bytes.constData() + t.dataStart;
+  const int32_t len = int32_t(t.bytes.size() - t.dataStart);
+  std::vector<UChar> out(size_t(len) + 1);
+  for (auto _ : state) {
+    err = U_ZERO_ERROR;
+    benchmark::DoNotOptimize(ucnv_toUChars(conv, out.data(), int32_t(out.size()), src, len, &err));
+    benchmark::ClobberMemory();
+  }
+  ucnv_close(conv);
+}
+
+void BM_ParseStringTable(benchmark::State &state)
+{
+  const rTable &t = table();
+  const rCodepage cp = codepageByNumber(1252);
+  tSkyStrList list;
+  for (auto _ : state) {
+    parseStringTable(t.bytes, list, mergeAdd, 0, 0, 99, cp);
+    benchmark::DoNotOptimize(list.data());
+    state.PauseTiming();
+    list.clear();
+    state.ResumeTiming();
+  }
+}
+
+void BM_BuildStringTable(benchmark::State &state)
+{
+  const rTable &t = table();
+  const rCodepage cp = codepageByNumber(1252);
+  tSkyStrList list;
+  parseStringTable(t.bytes, list, mergeAdd, 0, 0, 99, cp);
+  // Every third translation repeats an earlier one, so the writer shares texts.
+  for (size_t i = 0; i < list.size(); ++i)
+    list[i]->setTransLite(i % 3 == 2 ? list[i - 1]->gS : list[i]->gS);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shuffle(list.begin(), list.end(), std::mt19937(9));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(buildStringTable(list, 0, cp));
+  }
+}
+
+BENCHMARK(BM_IcuDecodeDataBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStringTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildStringTable)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration so the ratios come from this one run.
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> perIteration;
+  void ReportRuns(const std::vector<Run> &runs) override
+  {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  tRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto &t = reporter.perIteration;
+  const auto decode = t.find("BM_IcuDecodeDataBlock");
+  if (decode == t.end() || decode->second <= 0)
+    return 0;
+  for (const auto &[name, label, limit] : {std::tuple{"BM_ParseStringTable", "parse/decode", "at most 3"},
+                                            std::tuple{"BM_BuildStringTable", "write/decode", "for information"}}) {
+    const auto it = t.find(name);
+    if (it != t.end())
+      std::printf("string table %s ratio: %.2f (%s)\n", label, it->second / decode->second, limit);
+  }
+  return 0;
+}
