@@ -23,8 +23,7 @@ struct tTexts {
   std::vector<QString> texts;
 };
 
-const tTexts &texts()
-{
+const tTexts &texts() {
   static const tTexts t = [] {
     tTexts r;
     std::mt19937 rng(4242);
@@ -45,21 +44,19 @@ const tTexts &texts()
   return t;
 }
 
-QString decodeOpeningAConverter(const QByteArray &raw, const char *page)
-{
+QString decodeOpeningAConverter(const QByteArray &raw, const char *page) {
   UErrorCode err = U_ZERO_ERROR;
   UConverter *conv = ucnv_open(page, &err);
   QString s(raw.size() * 2 + 2, Qt::Uninitialized);
   err = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar *>(s.data()), int32_t(s.size()), raw.constData(),
-                                  int32_t(raw.size()), &err);
+  const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar *>(s.data()), int32_t(s.size()),
+                                  raw.constData(), int32_t(raw.size()), &err);
   ucnv_close(conv);
   s.truncate(n);
   return s;
 }
 
-void BM_DecodeOpenPerText(benchmark::State &state)
-{
+void BM_DecodeOpenPerText(benchmark::State &state) {
   const tTexts &t = texts();
   for (auto _ : state)
     for (const QByteArray &b : t.bytes1251)
@@ -68,8 +65,7 @@ void BM_DecodeOpenPerText(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeOpenPerText)->Unit(benchmark::kMillisecond);
 
-void BM_Decode1251(benchmark::State &state)
-{
+void BM_Decode1251(benchmark::State &state) {
   const tTexts &t = texts();
   const rCodepage c = codepageByNumber(1251);
   for (auto _ : state)
@@ -79,8 +75,7 @@ void BM_Decode1251(benchmark::State &state)
 }
 BENCHMARK(BM_Decode1251)->Unit(benchmark::kMillisecond);
 
-void BM_Decode932(benchmark::State &state)
-{
+void BM_Decode932(benchmark::State &state) {
   const tTexts &t = texts();
   const rCodepage c = codepageByNumber(932);
   for (auto _ : state)
@@ -90,8 +85,7 @@ void BM_Decode932(benchmark::State &state)
 }
 BENCHMARK(BM_Decode932)->Unit(benchmark::kMillisecond);
 
-void BM_WriteStream1251(benchmark::State &state)
-{
+void BM_WriteStream1251(benchmark::State &state) {
   const tTexts &t = texts();
   for (auto _ : state) {
     QByteArray stream;
@@ -103,8 +97,7 @@ void BM_WriteStream1251(benchmark::State &state)
 }
 BENCHMARK(BM_WriteStream1251)->Unit(benchmark::kMillisecond);
 
-void BM_Latin1Floor(benchmark::State &state)
-{
+void BM_Latin1Floor(benchmark::State &state) {
   const tTexts &t = texts();
   for (auto _ : state)
     for (const QByteArray &b : t.bytes1251)
@@ -116,8 +109,7 @@ BENCHMARK(BM_Latin1Floor)->Unit(benchmark::kMillisecond);
 class tRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override
-  {
+  void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (r.run_type == Run::RT_Iteration)
         times[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -127,8 +119,7 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   texts();
   tRatioReporter reporter;

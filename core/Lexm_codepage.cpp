@@ -23,8 +23,7 @@ struct tPageConverter {
   bool singleByte = false;
   std::array<char16_t, 256> toUnicode{};
 
-  explicit tPageConverter(quint16 page)
-  {
+  explicit tPageConverter(quint16 page) {
     UErrorCode err = U_ZERO_ERROR;
     const QByteArray name = "windows-" + QByteArray::number(page);
     conv = ucnv_open(name.constData(), &err);
@@ -46,8 +45,7 @@ struct tPageConverter {
       }
     }
   }
-  ~tPageConverter()
-  {
+  ~tPageConverter() {
     if (conv)
       ucnv_close(conv);
   }
@@ -56,8 +54,7 @@ struct tPageConverter {
 };
 
 // ICU converters must not be shared between threads; the program has one, tests may not.
-tPageConverter *converterFor(quint16 page)
-{
+tPageConverter *converterFor(quint16 page) {
   thread_local std::array<std::unique_ptr<tPageConverter>, icuPages.size()> cache;
   for (size_t i = 0; i < icuPages.size(); ++i) {
     if (icuPages[i] == page) {
@@ -69,16 +66,14 @@ tPageConverter *converterFor(quint16 page)
   return nullptr;
 }
 
-void ensureCapacity(QByteArray &out, qsizetype needed)
-{
+void ensureCapacity(QByteArray &out, qsizetype needed) {
   if (out.capacity() < needed)
     out.reserve(qMax(needed, out.capacity() * 2));
 }
 
 // Appends s encoded in page (0: UTF-8), without NUL. With offsets, offsets[i] receives the
 // index of the source unit that produced output byte i.
-void appendEncoded(const QString &s, quint16 page, QByteArray &out, std::vector<int32_t> *offsets = nullptr)
-{
+void appendEncoded(const QString &s, quint16 page, QByteArray &out, std::vector<int32_t> *offsets = nullptr) {
   if (s.isEmpty())
     return;
   if (page == utf8Page) {
@@ -108,8 +103,7 @@ void appendEncoded(const QString &s, quint16 page, QByteArray &out, std::vector<
     offsets->resize(size_t(written));
 }
 
-template <quint16 Page> qint32 writeStringIn(const QString &s, QByteArray &fstream, bool stringheader)
-{
+template <quint16 Page> qint32 writeStringIn(const QString &s, QByteArray &fstream, bool stringheader) {
   // The string-table format has 32-bit lengths, so the whole text is written: a cut text
   // would lose its NUL and run into the next one when read back.
   const qsizetype start = fstream.size();
@@ -123,8 +117,7 @@ template <quint16 Page> qint32 writeStringIn(const QString &s, QByteArray &fstre
   return qint32(fstream.size() - start);
 }
 
-template <quint16 Page> qint32 writeBufferIn(const QString &s, QByteArray &b)
-{
+template <quint16 Page> qint32 writeBufferIn(const QString &s, QByteArray &b) {
   b.clear();
   appendEncoded(s, Page, b);
   constexpr qsizetype maxText = maxFieldBytes - 1; // the NUL stays inside the field
@@ -149,24 +142,51 @@ template <quint16 Page> qint32 writeBufferIn(const QString &s, QByteArray &b)
 
 } // namespace
 
-qint32 writeStringUtf8(const QString &s, QByteArray &f, bool h) { return writeStringIn<0>(s, f, h); }
-qint32 writeString932(const QString &s, QByteArray &f, bool h) { return writeStringIn<932>(s, f, h); }
-qint32 writeString1250(const QString &s, QByteArray &f, bool h) { return writeStringIn<1250>(s, f, h); }
-qint32 writeString1251(const QString &s, QByteArray &f, bool h) { return writeStringIn<1251>(s, f, h); }
-qint32 writeString1252(const QString &s, QByteArray &f, bool h) { return writeStringIn<1252>(s, f, h); }
-qint32 writeString1253(const QString &s, QByteArray &f, bool h) { return writeStringIn<1253>(s, f, h); }
-qint32 writeString1254(const QString &s, QByteArray &f, bool h) { return writeStringIn<1254>(s, f, h); }
+qint32 writeStringUtf8(const QString &s, QByteArray &f, bool h) {
+  return writeStringIn<0>(s, f, h);
+}
+qint32 writeString932(const QString &s, QByteArray &f, bool h) {
+  return writeStringIn<932>(s, f, h);
+}
+qint32 writeString1250(const QString &s, QByteArray &f, bool h) {
+  return writeStringIn<1250>(s, f, h);
+}
+qint32 writeString1251(const QString &s, QByteArray &f, bool h) {
+  return writeStringIn<1251>(s, f, h);
+}
+qint32 writeString1252(const QString &s, QByteArray &f, bool h) {
+  return writeStringIn<1252>(s, f, h);
+}
+qint32 writeString1253(const QString &s, QByteArray &f, bool h) {
+  return writeStringIn<1253>(s, f, h);
+}
+qint32 writeString1254(const QString &s, QByteArray &f, bool h) {
+  return writeStringIn<1254>(s, f, h);
+}
 
-qint32 writeBufferUtf8(const QString &s, QByteArray &b) { return writeBufferIn<0>(s, b); }
-qint32 writeBuffer932(const QString &s, QByteArray &b) { return writeBufferIn<932>(s, b); }
-qint32 writeBuffer1250(const QString &s, QByteArray &b) { return writeBufferIn<1250>(s, b); }
-qint32 writeBuffer1251(const QString &s, QByteArray &b) { return writeBufferIn<1251>(s, b); }
-qint32 writeBuffer1252(const QString &s, QByteArray &b) { return writeBufferIn<1252>(s, b); }
-qint32 writeBuffer1253(const QString &s, QByteArray &b) { return writeBufferIn<1253>(s, b); }
-qint32 writeBuffer1254(const QString &s, QByteArray &b) { return writeBufferIn<1254>(s, b); }
+qint32 writeBufferUtf8(const QString &s, QByteArray &b) {
+  return writeBufferIn<0>(s, b);
+}
+qint32 writeBuffer932(const QString &s, QByteArray &b) {
+  return writeBufferIn<932>(s, b);
+}
+qint32 writeBuffer1250(const QString &s, QByteArray &b) {
+  return writeBufferIn<1250>(s, b);
+}
+qint32 writeBuffer1251(const QString &s, QByteArray &b) {
+  return writeBufferIn<1251>(s, b);
+}
+qint32 writeBuffer1252(const QString &s, QByteArray &b) {
+  return writeBufferIn<1252>(s, b);
+}
+qint32 writeBuffer1253(const QString &s, QByteArray &b) {
+  return writeBufferIn<1253>(s, b);
+}
+qint32 writeBuffer1254(const QString &s, QByteArray &b) {
+  return writeBufferIn<1254>(s, b);
+}
 
-rCodepage codepageByNumber(int number)
-{
+rCodepage codepageByNumber(int number) {
   rCodepage c;
   switch (number) {
   case 65001:
@@ -198,14 +218,12 @@ namespace {
 
 // The file name of a path; folders never decide a code page ("x_polish/y_russian.strings"
 // is Russian).
-QString fileNamePart(const QString &name)
-{
+QString fileNamePart(const QString &name) {
   const qsizetype sep = qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
   return sep < 0 ? name : name.mid(sep + 1);
 }
 
-int pageFromTable(const QString &name, const QStringList &langTable)
-{
+int pageFromTable(const QString &name, const QStringList &langTable) {
   const QString lowered = ansiLowerCase(fileNamePart(name));
   for (const QString &line : langTable) {
     const qsizetype eq = line.indexOf(u'=');
@@ -229,20 +247,17 @@ int pageFromTable(const QString &name, const QStringList &langTable)
 
 } // namespace
 
-void getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8, rCodepage &c)
-{
+void getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8, rCodepage &c) {
   c = codepageByNumber(forceUtf8 ? 65001 : pageFromTable(name, langTable));
 }
 
-rCodepage getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8)
-{
+rCodepage getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8) {
   rCodepage c;
   getCodepage(name, langTable, forceUtf8, c);
   return c;
 }
 
-QString decodeBytes(const char *data, qsizetype len, const rCodepage &c)
-{
+QString decodeBytes(const char *data, qsizetype len, const rCodepage &c) {
   if (len <= 0)
     return QString();
   if (c.isUtf8)
@@ -274,13 +289,11 @@ QString decodeBytes(const char *data, qsizetype len, const rCodepage &c)
   return s;
 }
 
-void decodeBytes(const QByteArray &raw, const rCodepage &c, QString &s)
-{
+void decodeBytes(const QByteArray &raw, const rCodepage &c, QString &s) {
   s = decodeBytes(raw.constData(), raw.size(), c);
 }
 
-QByteArray encodeText(const QString &s, const rCodepage &c)
-{
+QByteArray encodeText(const QString &s, const rCodepage &c) {
   QByteArray out;
   appendEncoded(s, c.isUtf8 ? utf8Page : c.c, out);
   return out;

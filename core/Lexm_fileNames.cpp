@@ -2,8 +2,7 @@
 
 #include "core/Lexm_globals.h"
 
-QString stripExtension(const QString &name)
-{
+QString stripExtension(const QString &name) {
   const qsizetype dot = name.lastIndexOf(u'.');
   const qsizetype sep = qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
   if (dot < 0 || dot < sep)
@@ -11,8 +10,7 @@ QString stripExtension(const QString &name)
   return name.left(dot);
 }
 
-void splitLangSuffix(const QString &name, rStringLang &r)
-{
+void splitLangSuffix(const QString &name, rStringLang &r) {
   static const QString unknown = QStringLiteral("unknown");
   r.name = name;
   r.s1 = unknown;
@@ -27,15 +25,13 @@ void splitLangSuffix(const QString &name, rStringLang &r)
     r.name = unknown;
 }
 
-rStringLang splitLangSuffix(const QString &name)
-{
+rStringLang splitLangSuffix(const QString &name) {
   rStringLang r;
   splitLangSuffix(name, r);
   return r;
 }
 
-void splitLangPairName(const QString &s, QString &src, QString &dst, QString &name)
-{
+void splitLangPairName(const QString &s, QString &src, QString &dst, QString &name) {
   src.clear();
   dst.clear();
   name.clear();
@@ -52,8 +48,7 @@ void splitLangPairName(const QString &s, QString &src, QString &dst, QString &na
     name = QStringLiteral("Unknown");
 }
 
-QString trimBlanksAndControls(const QString &s)
-{
+QString trimBlanksAndControls(const QString &s) {
   qsizetype begin = 0;
   qsizetype end = s.size();
   while (begin < end && s.at(begin).unicode() <= u' ')
@@ -63,17 +58,17 @@ QString trimBlanksAndControls(const QString &s)
   return (begin == 0 && end == s.size()) ? s : s.mid(begin, end - begin);
 }
 
-QString cleanFileName(const QString &s)
-{
+QString cleanFileName(const QString &s) {
   QString r = trimBlanksAndControls(s);
   r.removeIf([](QChar c) { return badFileNameChars.contains(c); });
   return r;
 }
 
-bool isOneCharEmpty(const QString &s, const QString &t) { return s.size() == 1 && t.isEmpty(); }
+bool isOneCharEmpty(const QString &s, const QString &t) {
+  return s.size() == 1 && t.isEmpty();
+}
 
-bool isCommentLine(const QString &s)
-{
+bool isCommentLine(const QString &s) {
   if (s.startsWith(u'#'))
     return true;
   for (QChar c : s)
@@ -82,29 +77,36 @@ bool isCommentLine(const QString &s)
   return true;
 }
 
-void removeCommentLines(QStringList &lines) { lines.removeIf(isCommentLine); }
+void removeCommentLines(QStringList &lines) {
+  lines.removeIf(isCommentLine);
+}
 
-void keepKeyValueLines(QStringList &lines)
-{
+void keepKeyValueLines(QStringList &lines) {
   lines.removeIf([](const QString &l) { return isCommentLine(l) || !l.contains(u'='); });
 }
 
-QString trimTrailingChar(const QString &s, QChar ch)
-{
+QString trimTrailingChar(const QString &s, QChar ch) {
   qsizetype end = s.size();
   while (end > 0 && s.at(end - 1) == ch)
     --end;
   return s.left(end);
 }
 
-QString trimTrailingChars(const QString &s, QStringView chars)
-{
+QString trimTrailingChars(const QString &s, QStringView chars) {
   qsizetype end = s.size();
   while (end > 0 && chars.contains(s.at(end - 1)))
     --end;
   return s.left(end);
 }
 
-double ratio(qint32 a, qint32 b) { return b == 0 ? 0.0 : double(a) / double(b); }
+double ratio(qint32 a, qint32 b) {
+  return b == 0 ? 0.0 : double(a) / double(b);
+}
 
-void prependHtmlHeader(QStringList &lines, const QStringList &header) { lines = header + lines; }
+void prependHtmlHeader(QStringList &lines, const QStringList &header) {
+  lines = header + lines;
+}
+
+void prependHtmlHeader(QStringList &lines) {
+  prependHtmlHeader(lines, headerTplLines);
+}

@@ -50,3 +50,5 @@ double ratio(qint32 a, qint32 b);
 
 // Puts header's lines, in their order, before the first line of lines.
 void prependHtmlHeader(QStringList &lines, const QStringList &header);
+// The same with the language folder's header.tpl (headerTplLines).
+void prependHtmlHeader(QStringList &lines);

@@ -20,8 +20,7 @@
 
 namespace {
 
-QString joinPath(const QString &folder, const QString &name)
-{
+QString joinPath(const QString &folder, const QString &name) {
   if (folder.isEmpty())
     return name;
   if (folder.endsWith(u'/'))
@@ -30,16 +29,14 @@ QString joinPath(const QString &folder, const QString &name)
 }
 
 // A name is taken even by a dangling symbolic link, which QFileInfo::exists does not see.
-bool nameTaken(const QString &path)
-{
+bool nameTaken(const QString &path) {
   const QFileInfo fi(path);
   return fi.exists() || fi.isSymLink();
 }
 
 // The entry of folder whose name equals name without regard to case; the first one in
 // name order when a case-sensitive file system holds several variants.
-QString findNoCase(const QString &folder, const QString &name)
-{
+QString findNoCase(const QString &folder, const QString &name) {
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
   const QStringList entries =
       dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -56,8 +53,7 @@ constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
 const QString steamDataTail = QStringLiteral("steamapps/common/skyrim/Data/");
 
 // The further Steam libraries a client lists in steamapps/libraryfolders.vdf.
-QStringList steamLibraryFolders(const QString &steamFolder)
-{
+QStringList steamLibraryFolders(const QString &steamFolder) {
   QStringList folders;
   QFile f(resolvePathNoCase(steamFolder + QStringLiteral("/steamapps/libraryfolders.vdf")));
   if (f.size() > 1024 * 1024 || !f.open(QIODevice::ReadOnly))
@@ -76,8 +72,7 @@ QStringList steamLibraryFolders(const QString &steamFolder)
 
 } // namespace
 
-QString resolvePathNoCase(const QString &path)
-{
+QString resolvePathNoCase(const QString &path) {
   if (path.isEmpty())
     return path;
   QString p = path;
@@ -105,8 +100,7 @@ QString resolvePathNoCase(const QString &path)
   return current;
 }
 
-bool fileCanOpen(const QString &fileName)
-{
+bool fileCanOpen(const QString &fileName) {
   if (fileName.isEmpty())
     return false;
   const QByteArray native = QFile::encodeName(fileName);
@@ -125,8 +119,7 @@ bool fileCanOpen(const QString &fileName)
   return ok;
 }
 
-QString parentFolder(const QString &path)
-{
+QString parentFolder(const QString &path) {
   QString p = path;
   p.replace(u'\\', u'/');
   const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(p));
@@ -134,16 +127,14 @@ QString parentFolder(const QString &path)
   return sep <= 0 ? QStringLiteral("/") : full.left(sep);
 }
 
-QStringList steamFolderCandidates()
-{
+QStringList steamFolderCandidates() {
   const QString home = QDir::homePath();
   return {home + QStringLiteral("/.steam/steam"), home + QStringLiteral("/.steam/root"),
           home + QStringLiteral("/.local/share/Steam"),
           home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam")};
 }
 
-QString skyrimDataPath()
-{
+QString skyrimDataPath() {
   QStringList roots;
   for (const QString &c : steamFolderCandidates())
     if (QFileInfo(c).isDir())
@@ -163,8 +154,7 @@ QString skyrimDataPath()
   return steamDataTail;
 }
 
-bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo)
-{
+bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo) {
   if (movedTo)
     movedTo->clear();
   const QString src = resolvePathNoCase(source);
@@ -194,8 +184,7 @@ bool moveFileToFolder(const QString &source, const QString &target, QString *mov
   return false;
 }
 
-QStringList splitTextLines(const QByteArray &bytes)
-{
+QStringList splitTextLines(const QByteArray &bytes) {
   const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
   const qsizetype n = bytes.size();
   QString text;
@@ -238,8 +227,7 @@ QStringList splitTextLines(const QByteArray &bytes)
 namespace {
 
 // Reads path whole; on a failure errorText says why and bytes hold what was read.
-bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText)
-{
+bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText) {
   bytes.clear();
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
@@ -261,8 +249,7 @@ bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText)
 
 } // namespace
 
-bool readTextFileLines(const QString &fileName, QStringList &lines)
-{
+bool readTextFileLines(const QString &fileName, QStringList &lines) {
   lines.clear();
   const QString path = resolvePathNoCase(fileName);
   if (!fileCanOpen(path))
@@ -274,8 +261,7 @@ bool readTextFileLines(const QString &fileName, QStringList &lines)
   return ok;
 }
 
-QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly)
-{
+QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly) {
   QStringList lines;
   const QString path = resolvePathNoCase(fileName);
   if (!fileCanOpen(path))

@@ -14,30 +14,26 @@
 
 namespace {
 
-tFileDialogHook &dialogHook()
-{
+tFileDialogHook &dialogHook() {
   static tFileDialogHook hook;
   return hook;
 }
 
-QString withSlashes(const QString &path)
-{
+QString withSlashes(const QString &path) {
   QString p = path;
   p.replace(u'\\', u'/');
   return p;
 }
 
 // The folder a dialog starts in: the given one found without regard to case, when it exists.
-QString startFolder(const QString &initialDir)
-{
+QString startFolder(const QString &initialDir) {
   if (initialDir.isEmpty())
     return QString();
   const QString dir = resolvePathNoCase(withSlashes(initialDir));
   return QFileInfo(dir).isDir() ? trimTrailingChar(dir, u'/') : QString();
 }
 
-QString startPath(const QString &initialDir, const QString &fileName)
-{
+QString startPath(const QString &initialDir, const QString &fileName) {
   const QString dir = startFolder(initialDir);
   if (fileName.isEmpty())
     return dir;
@@ -45,8 +41,7 @@ QString startPath(const QString &initialDir, const QString &fileName)
 }
 
 QString fileDialog(tFileDialogRequest::tKind kind, const QString &title, const QString &initialDir,
-                   const QString &fileName, const QString &filter)
-{
+                   const QString &fileName, const QString &filter) {
   if (const tFileDialogHook &hook = dialogHook())
     return hook({kind, title, initialDir, fileName, filter});
   QWidget *parent = QApplication::activeWindow();
@@ -60,15 +55,13 @@ QString fileDialog(tFileDialogRequest::tKind kind, const QString &title, const Q
 
 } // namespace
 
-tFileDialogHook setFileDialogHook(tFileDialogHook hook)
-{
+tFileDialogHook setFileDialogHook(tFileDialogHook hook) {
   tFileDialogHook previous = std::move(dialogHook());
   dialogHook() = std::move(hook);
   return previous;
 }
 
-QString qtFileFilter(const QString &filter)
-{
+QString qtFileFilter(const QString &filter) {
   const QStringList parts = filter.split(u'|');
   QStringList entries;
   for (qsizetype i = 0; i < parts.size(); i += 2) {
@@ -90,31 +83,28 @@ QString qtFileFilter(const QString &filter)
 }
 
 QString openDialog(const QString &title, const QString &initialDir, const QString &fileName,
-                   const QString &filter)
-{
+                   const QString &filter) {
   return fileDialog(tFileDialogRequest::open, title, initialDir, fileName, filter);
 }
 
 QString saveDialog(const QString &title, const QString &initialDir, const QString &fileName,
-                   const QString &filter)
-{
+                   const QString &filter) {
   return fileDialog(tFileDialogRequest::save, title, initialDir, fileName, filter);
 }
 
-QString browseFolder(const QString &caption, const QString &initialFolder)
-{
+QString browseFolder(const QString &caption, const QString &initialFolder) {
   QString chosen;
   if (const tFileDialogHook &hook = dialogHook())
     chosen = hook({tFileDialogRequest::folder, caption, initialFolder, QString(), QString()});
   else
-    chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder(initialFolder));
+    chosen =
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder(initialFolder));
   if (chosen.isEmpty())
     return initialFolder;
   return trimTrailingChar(withSlashes(chosen), u'/') + u'/';
 }
 
-QString helpPagePath(const QString &fileName)
-{
+QString helpPagePath(const QString &fileName) {
   QString p = fileName;
   if (p.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
     p = QUrl(p).toLocalFile();
@@ -128,8 +118,7 @@ QString helpPagePath(const QString &fileName)
   return resolvePathNoCase(QDir::cleanPath(p));
 }
 
-void loadHtmlPage(const QString &fileName, QTextBrowser *viewer)
-{
+void loadHtmlPage(const QString &fileName, QTextBrowser *viewer) {
   if (!viewer)
     return;
   const QString path = helpPagePath(fileName);
@@ -138,7 +127,7 @@ void loadHtmlPage(const QString &fileName, QTextBrowser *viewer)
     viewer->setPlainText(fileName + globalTexts().txtDocsMissing);
     return;
   }
-  prependHtmlHeader(lines, headerTplLines);
+  prependHtmlHeader(lines);
   const QString folder = QFileInfo(path).absolutePath();
   QStringList searchPaths{folder};
   if (!langFolder.isEmpty())

@@ -10,12 +10,13 @@ const QStringList table = {
     QStringLiteral("chinese=936"),  QStringLiteral("thai=  utf8  "), QStringLiteral("korean=abc"),
 };
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char *h) {
+  return QByteArray::fromHex(h);
+}
 
 } // namespace
 
-TEST(Codepage, ChoiceByLanguageInTheName)
-{
+TEST(Codepage, ChoiceByLanguageInTheName) {
   struct tCase {
     const char *name;
     quint16 c;
@@ -29,10 +30,10 @@ TEST(Codepage, ChoiceByLanguageInTheName)
       {"_japanese", 932, "932", false},
       {"_greek", 1253, "1253", false},
       {"_turkish", 1254, "1254", false},
-      {"_klingon", 1252, "1252", false},       // not in the table
-      {"_chinese", 1252, "1252", false},       // 936 is not supported
-      {"_korean", 1252, "1252", false},        // not a number
-      {"_thai", 0, "Utf8", true},              // blanks around "utf8"
+      {"_klingon", 1252, "1252", false},        // not in the table
+      {"_chinese", 1252, "1252", false},        // 936 is not supported
+      {"_korean", 1252, "1252", false},         // not a number
+      {"_thai", 0, "Utf8", true},               // blanks around "utf8"
       {"russian.strings", 1252, "1252", false}, // no "_" before the language
   };
   for (const tCase &k : cases) {
@@ -45,8 +46,7 @@ TEST(Codepage, ChoiceByLanguageInTheName)
   EXPECT_EQ(getCodepage(QStringLiteral("_japanese"), table, false).fb, &writeBuffer932);
 }
 
-TEST(Codepage, ForceUtf8AndNumericUtf8)
-{
+TEST(Codepage, ForceUtf8AndNumericUtf8) {
   const rCodepage forced = getCodepage(QStringLiteral("_russian"), table, true);
   EXPECT_TRUE(forced.isUtf8);
   EXPECT_EQ(forced.c, 0);
@@ -55,8 +55,7 @@ TEST(Codepage, ForceUtf8AndNumericUtf8)
   EXPECT_EQ(getCodepage(QStringLiteral("_x"), {QStringLiteral("x=65001")}, false).s, QStringLiteral("Utf8"));
 }
 
-TEST(Codepage, FirstMatchingLineWinsAndOnlyTheFileNameCounts)
-{
+TEST(Codepage, FirstMatchingLineWinsAndOnlyTheFileNameCounts) {
   // "_po" occurs in "_polish" too, so a short name listed first decides for the long one.
   const QStringList shortFirst = {QStringLiteral("po=1251"), QStringLiteral("polish=1250")};
   EXPECT_EQ(getCodepage(QStringLiteral("_polish"), shortFirst, false).c, 1251);
@@ -73,17 +72,21 @@ TEST(Codepage, FirstMatchingLineWinsAndOnlyTheFileNameCounts)
   EXPECT_EQ(getCodepage(QStringLiteral("a_fr"), {}, false).c, 1252);
 }
 
-TEST(Codepage, KnownEncodings)
-{
+TEST(Codepage, KnownEncodings) {
   struct tCase {
     int page;
     const char16_t *text;
     const char *bytes;
   };
   const tCase cases[] = {
-      {1251, u"Ж", "C6"},        {932, u"日本", "93FA967B"}, {1250, u"ő", "F5"},
-      {1253, u"Ω", "D9"},        {1254, u"ş", "FE"},         {1252, u"€é", "80E9"},
-      {65001, u"é日", "C3A9E697A5"}, {932, u"ｱA", "B141"},     // half-width katakana is one byte
+      {1251, u"Ж", "C6"},
+      {932, u"日本", "93FA967B"},
+      {1250, u"ő", "F5"},
+      {1253, u"Ω", "D9"},
+      {1254, u"ş", "FE"},
+      {1252, u"€é", "80E9"},
+      {65001, u"é日", "C3A9E697A5"},
+      {932, u"ｱA", "B141"}, // half-width katakana is one byte
   };
   for (const tCase &k : cases) {
     const rCodepage c = codepageByNumber(k.page);
@@ -95,8 +98,7 @@ TEST(Codepage, KnownEncodings)
   }
 }
 
-TEST(Codepage, EverySingleBytePageRoundTripsEveryDefinedByte)
-{
+TEST(Codepage, EverySingleBytePageRoundTripsEveryDefinedByte) {
   for (int page : {1250, 1251, 1252, 1253, 1254}) {
     const rCodepage c = codepageByNumber(page);
     QByteArray all;
@@ -116,8 +118,7 @@ TEST(Codepage, EverySingleBytePageRoundTripsEveryDefinedByte)
   }
 }
 
-TEST(Codepage, Page932RoundTripsMixedText)
-{
+TEST(Codepage, Page932RoundTripsMixedText) {
   const rCodepage c = codepageByNumber(932);
   const QString text = QStringLiteral("ドラゴンボーン: Dovahkiin ｶﾀｶﾅ ～ №");
   const QByteArray bytes = encodeText(text, c);
@@ -125,8 +126,7 @@ TEST(Codepage, Page932RoundTripsMixedText)
   EXPECT_EQ(decodeBytes(bytes.constData(), bytes.size(), c), text);
 }
 
-TEST(Codepage, UnmappableCharactersBecomeQuestionMarks)
-{
+TEST(Codepage, UnmappableCharactersBecomeQuestionMarks) {
   const QString text = QString::fromUtf16(u"aЖ日😀b");
   EXPECT_EQ(encodeText(text, codepageByNumber(1252)), QByteArray("a???b"));
   EXPECT_EQ(encodeText(QString::fromUtf16(u"aé"), codepageByNumber(932)), QByteArray("a?"));
@@ -138,8 +138,7 @@ TEST(Codepage, UnmappableCharactersBecomeQuestionMarks)
   EXPECT_EQ(encodeText(lone, codepageByNumber(65001)), QByteArray("x?"));
 }
 
-TEST(Codepage, DecodingIsRepeatableOnOneCachedConverter)
-{
+TEST(Codepage, DecodingIsRepeatableOnOneCachedConverter) {
   // A converter left in a half-read state by a truncated double-byte text must not leak
   // into the next text.
   const rCodepage c = codepageByNumber(932);
@@ -149,8 +148,7 @@ TEST(Codepage, DecodingIsRepeatableOnOneCachedConverter)
   EXPECT_EQ(decodeBytes("\xD2", 1, codepageByNumber(1253)), QString(QChar(0xFFFD)));
 }
 
-TEST(CodepageWriters, StreamWriterBytes)
-{
+TEST(CodepageWriters, StreamWriterBytes) {
   struct tCase {
     tWriteStringCodepage f;
     const char16_t *text;
@@ -177,8 +175,7 @@ TEST(CodepageWriters, StreamWriterBytes)
   }
 }
 
-TEST(CodepageWriters, StreamWriterNeverCutsALongText)
-{
+TEST(CodepageWriters, StreamWriterNeverCutsALongText) {
   const QString text(70000, u'x');
   QByteArray stream;
   EXPECT_EQ(writeString1252(text, stream, true), 4 + 70001);
@@ -187,8 +184,7 @@ TEST(CodepageWriters, StreamWriterNeverCutsALongText)
   EXPECT_EQ(stream.back(), '\0');
 }
 
-TEST(CodepageWriters, BufferWriterBytes)
-{
+TEST(CodepageWriters, BufferWriterBytes) {
   for (tWriteBufferCodepage fb : {writeBuffer932, writeBuffer1250, writeBuffer1251, writeBuffer1252,
                                   writeBuffer1253, writeBuffer1254, writeBufferUtf8}) {
     QByteArray b("old content");
@@ -202,8 +198,7 @@ TEST(CodepageWriters, BufferWriterBytes)
   EXPECT_EQ(b, hex("00"));
 }
 
-TEST(CodepageWriters, BufferWriterCutKeepsWholeCharactersAndTheNul)
-{
+TEST(CodepageWriters, BufferWriterCutKeepsWholeCharactersAndTheNul) {
   struct tCase {
     tWriteBufferCodepage fb;
     QString text;
@@ -226,7 +221,9 @@ TEST(CodepageWriters, BufferWriterCutKeepsWholeCharactersAndTheNul)
     EXPECT_LE(b.size(), maxFieldBytes);
     EXPECT_EQ(b.back(), '\0');
     // What is left decodes without a broken character at the end.
-    const rCodepage c = codepageByNumber(k.fb == writeBuffer932 ? 932 : k.fb == writeBufferUtf8 ? 65001 : 1252);
+    const rCodepage c = codepageByNumber(k.fb == writeBuffer932    ? 932
+                                         : k.fb == writeBufferUtf8 ? 65001
+                                                                   : 1252);
     const QString back = decodeBytes(b.constData(), b.size() - 1, c);
     EXPECT_TRUE(k.text.startsWith(back));
     EXPECT_FALSE(back.contains(QChar(0xFFFD)));

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FileNames, SplitLangSuffix)
-{
+TEST(FileNames, SplitLangSuffix) {
   struct tCase {
     const char *in;
     const char *name;
@@ -26,8 +25,7 @@ TEST(FileNames, SplitLangSuffix)
   }
 }
 
-TEST(FileNames, SplitLangPairName)
-{
+TEST(FileNames, SplitLangPairName) {
   struct tCase {
     const char *in;
     const char *name;
@@ -53,24 +51,21 @@ TEST(FileNames, SplitLangPairName)
   }
 }
 
-TEST(FileNames, StripExtensionRemovesOnlyTheLastExtension)
-{
+TEST(FileNames, StripExtensionRemovesOnlyTheLastExtension) {
   EXPECT_EQ(stripExtension(QStringLiteral("Unofficial.Patch.esp")), QStringLiteral("Unofficial.Patch"));
   EXPECT_EQ(stripExtension(QStringLiteral("noext")), QStringLiteral("noext"));
   EXPECT_EQ(stripExtension(QStringLiteral("C:\\dir.x\\file")), QStringLiteral("C:\\dir.x\\file"));
   EXPECT_EQ(stripExtension(QStringLiteral(".hidden")), QString());
 }
 
-TEST(FileNames, CleanFileName)
-{
+TEST(FileNames, CleanFileName) {
   EXPECT_EQ(cleanFileName(QStringLiteral("  my:dict/na?me\t")), QStringLiteral("mydictname"));
   EXPECT_EQ(cleanFileName(QStringLiteral("\"a\\b*c<d>e|f\"")), QStringLiteral("abcdef"));
   EXPECT_EQ(cleanFileName(QStringLiteral("inner blank kept")), QStringLiteral("inner blank kept"));
   EXPECT_EQ(cleanFileName(QStringLiteral(" ?:: ")), QString());
 }
 
-TEST(FileNames, IsOneCharEmptyAndRatio)
-{
+TEST(FileNames, IsOneCharEmptyAndRatio) {
   EXPECT_TRUE(isOneCharEmpty(QStringLiteral("x"), QString()));
   EXPECT_FALSE(isOneCharEmpty(QStringLiteral("x"), QStringLiteral(" ")));
   EXPECT_FALSE(isOneCharEmpty(QStringLiteral("xy"), QString()));
@@ -80,15 +75,14 @@ TEST(FileNames, IsOneCharEmptyAndRatio)
   EXPECT_EQ(ratio(-3, 2), -1.5);
 }
 
-TEST(LineFilters, CommentLines)
-{
+TEST(LineFilters, CommentLines) {
   struct tCase {
     const char *line;
     bool comment;
   };
   const tCase cases[] = {
-      {"# comment", true}, {"#", true},         {"", true},      {"   \t\r", true}, {" # not a comment", false},
-      {"key=value", false}, {"x", false}, {"\x01\x02", true},
+      {"# comment", true},         {"#", true},          {"", true},   {"   \t\r", true},
+      {" # not a comment", false}, {"key=value", false}, {"x", false}, {"\x01\x02", true},
   };
   for (const tCase &k : cases)
     EXPECT_EQ(isCommentLine(QString::fromUtf8(k.line)), k.comment) << k.line;
@@ -102,8 +96,7 @@ TEST(LineFilters, CommentLines)
   EXPECT_EQ(lines, (QStringList{QStringLiteral("a=1"), QStringLiteral(" #c=3")}));
 }
 
-TEST(LineFilters, TrimTrailing)
-{
+TEST(LineFilters, TrimTrailing) {
   EXPECT_EQ(trimTrailingChar(QString::fromUtf16(u"abc\0\0", 5), QChar(0)), QStringLiteral("abc"));
   EXPECT_EQ(trimTrailingChar(QStringLiteral("C:\\dir\\\\"), u'\\'), QStringLiteral("C:\\dir"));
   EXPECT_EQ(trimTrailingChar(QStringLiteral("\\\\"), u'\\'), QString());
@@ -116,9 +109,9 @@ TEST(LineFilters, TrimTrailing)
   EXPECT_EQ(trimBlanksAndControls(QStringLiteral("\t a b \r\n")), QStringLiteral("a b"));
 }
 
-TEST(LineFilters, PrependHtmlHeader)
-{
+TEST(LineFilters, PrependHtmlHeader) {
   QStringList page = {QStringLiteral("<p>body</p>")};
   prependHtmlHeader(page, {QStringLiteral("<html>"), QStringLiteral("<head/>")});
-  EXPECT_EQ(page, (QStringList{QStringLiteral("<html>"), QStringLiteral("<head/>"), QStringLiteral("<p>body</p>")}));
+  EXPECT_EQ(page, (QStringList{QStringLiteral("<html>"), QStringLiteral("<head/>"),
+                               QStringLiteral("<p>body</p>")}));
 }

@@ -12,16 +12,14 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
+void writeFile(const QString &path, const QByteArray &bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -35,8 +33,7 @@ protected:
 
 } // namespace
 
-TEST_F(FilesTest, ResolvePathNoCase)
-{
+TEST_F(FilesTest, ResolvePathNoCase) {
   writeFile(at("Data/Strings/Skyrim_English.STRINGS"), "x");
   writeFile(at("Data/Scripts/a.pex"), "x");
   QDir().mkpath(at("Data/Strings/Sub"));
@@ -49,18 +46,18 @@ TEST_F(FilesTest, ResolvePathNoCase)
       {"Data/Strings/Skyrim_English.STRINGS", "Data/Strings/Skyrim_English.STRINGS"}, // exact
       {"data/strings/skyrim_english.strings", "Data/Strings/Skyrim_English.STRINGS"},
       {"DATA\\STRINGS\\skyrim_english.Strings", "Data/Strings/Skyrim_English.STRINGS"},
-      {"data/strings/", "Data/Strings/"},                              // trailing separator kept
+      {"data/strings/", "Data/Strings/"},                                     // trailing separator kept
       {"data/strings/new_french.strings", "Data/Strings/new_french.strings"}, // new file, folders resolved
-      {"data/missing/More/x.txt", "Data/missing/More/x.txt"},          // below a miss: as written
+      {"data/missing/More/x.txt", "Data/missing/More/x.txt"},                 // below a miss: as written
       {"data/./strings/../scripts/A.PEX", "Data/./Strings/../Scripts/a.pex"},
   };
   for (const tCase &k : cases)
-    EXPECT_EQ(resolvePathNoCase(at(QString::fromUtf8(k.asked))), at(QString::fromUtf8(k.expected))) << k.asked;
+    EXPECT_EQ(resolvePathNoCase(at(QString::fromUtf8(k.asked))), at(QString::fromUtf8(k.expected)))
+        << k.asked;
   EXPECT_EQ(resolvePathNoCase(QString()), QString());
 }
 
-TEST_F(FilesTest, ResolvePrefersTheExactVariantAndOverwritesAnExistingOne)
-{
+TEST_F(FilesTest, ResolvePrefersTheExactVariantAndOverwritesAnExistingOne) {
   writeFile(at("dir/Name.txt"), "upper");
   writeFile(at("dir/name.txt"), "lower");
   EXPECT_EQ(resolvePathNoCase(at("dir/name.txt")), at("dir/name.txt"));
@@ -71,8 +68,7 @@ TEST_F(FilesTest, ResolvePrefersTheExactVariantAndOverwritesAnExistingOne)
   EXPECT_EQ(resolvePathNoCase(at("DIR/NAME.TXT")), chosen);
 }
 
-TEST_F(FilesTest, FileCanOpen)
-{
+TEST_F(FilesTest, FileCanOpen) {
   writeFile(at("plain.txt"), "x");
   writeFile(at("readonly.txt"), "x");
   QFile::setPermissions(at("readonly.txt"), QFile::ReadOwner);
@@ -97,8 +93,7 @@ TEST_F(FilesTest, FileCanOpen)
   ::close(fd);
 }
 
-TEST_F(FilesTest, ParentFolder)
-{
+TEST_F(FilesTest, ParentFolder) {
   EXPECT_EQ(parentFolder(QStringLiteral("/games/Data/strings/")), QStringLiteral("/games/Data"));
   EXPECT_EQ(parentFolder(QStringLiteral("/games/Data/strings")), QStringLiteral("/games/Data"));
   EXPECT_EQ(parentFolder(QStringLiteral("/games/Data\\strings\\")), QStringLiteral("/games/Data"));
@@ -111,7 +106,9 @@ namespace {
 // Points HOME at a temporary folder for one test.
 class tFakeHome {
 public:
-  explicit tFakeHome(const QString &home) : saved(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(home)); }
+  explicit tFakeHome(const QString &home) : saved(qgetenv("HOME")) {
+    qputenv("HOME", QFile::encodeName(home));
+  }
   ~tFakeHome() { qputenv("HOME", saved); }
 
 private:
@@ -120,8 +117,7 @@ private:
 
 } // namespace
 
-TEST_F(FilesTest, SkyrimDataPathFromAFakeHome)
-{
+TEST_F(FilesTest, SkyrimDataPathFromAFakeHome) {
   const tFakeHome home(root());
   // No Steam at all: only the tail, which the caller's existence test rejects.
   EXPECT_EQ(skyrimDataPath(), QStringLiteral("steamapps/common/skyrim/Data/"));
@@ -132,15 +128,15 @@ TEST_F(FilesTest, SkyrimDataPathFromAFakeHome)
 
   // The Flatpak client has the game, in other letter case.
   QDir().mkpath(at(".var/app/com.valvesoftware.Steam/.local/share/Steam/SteamApps/common/Skyrim/data"));
-  EXPECT_EQ(skyrimDataPath(), at(".var/app/com.valvesoftware.Steam/.local/share/Steam/SteamApps/common/Skyrim/data/"));
+  EXPECT_EQ(skyrimDataPath(),
+            at(".var/app/com.valvesoftware.Steam/.local/share/Steam/SteamApps/common/Skyrim/data/"));
 
   // ~/.steam/steam comes first once it has the game.
   QDir().mkpath(at(".steam/steam/steamapps/common/skyrim/Data"));
   EXPECT_EQ(skyrimDataPath(), at(".steam/steam/steamapps/common/skyrim/Data/"));
 }
 
-TEST_F(FilesTest, SkyrimDataPathInAFurtherSteamLibrary)
-{
+TEST_F(FilesTest, SkyrimDataPathInAFurtherSteamLibrary) {
   const tFakeHome home(root());
   QDir().mkpath(at(".steam/root/steamapps"));
   const QString library = at("games/SteamLibrary");
@@ -151,8 +147,7 @@ TEST_F(FilesTest, SkyrimDataPathInAFurtherSteamLibrary)
   EXPECT_EQ(skyrimDataPath(), library + QStringLiteral("/steamapps/common/skyrim/Data/"));
 }
 
-TEST_F(FilesTest, MoveFileToFolderRenamesOnCollision)
-{
+TEST_F(FilesTest, MoveFileToFolderRenamesOnCollision) {
   writeFile(at("a/dict.vkb"), "first");
   writeFile(at("a/other.vkb"), "second");
   writeFile(at("a/third.vkb"), "third");
@@ -178,8 +173,7 @@ TEST_F(FilesTest, MoveFileToFolderRenamesOnCollision)
   EXPECT_FALSE(QFileInfo::exists(at("backup/gone.vkb")));
 }
 
-TEST_F(FilesTest, MoveFailsWhenTheTargetFolderCannotBeMade)
-{
+TEST_F(FilesTest, MoveFailsWhenTheTargetFolderCannotBeMade) {
   writeFile(at("plugin.esp"), "data");
   writeFile(at("blocker"), "a file where the folder should be");
   QString movedTo;
@@ -188,8 +182,7 @@ TEST_F(FilesTest, MoveFailsWhenTheTargetFolderCannotBeMade)
   EXPECT_TRUE(movedTo.isEmpty());
 }
 
-TEST_F(FilesTest, MoveFailsWhenTheSourceCannotLeave)
-{
+TEST_F(FilesTest, MoveFailsWhenTheSourceCannotLeave) {
   writeFile(at("locked/plugin.esp"), "data");
   QFile::setPermissions(at("locked"), QFile::ReadOwner | QFile::ExeOwner);
   if (QFileInfo(at("locked")).isWritable()) // running as root: permissions do not bind
@@ -202,8 +195,7 @@ TEST_F(FilesTest, MoveFailsWhenTheSourceCannotLeave)
   QFile::setPermissions(at("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(TextLines, EncodingsAndLineEnds)
-{
+TEST(TextLines, EncodingsAndLineEnds) {
   struct tCase {
     const char *name;
     QByteArray bytes;
@@ -227,9 +219,9 @@ TEST(TextLines, EncodingsAndLineEnds)
     EXPECT_EQ(splitTextLines(k.bytes), k.lines) << k.name;
 }
 
-TEST_F(FilesTest, LoadTextListFilters)
-{
-  writeFile(at("res/English/Res.ini"), "# texts\r\nYes=Yes\r\n\r\n  \r\nnot a pair\r\n#Hidden=x\r\n No = No\r\n");
+TEST_F(FilesTest, LoadTextListFilters) {
+  writeFile(at("res/English/Res.ini"),
+            "# texts\r\nYes=Yes\r\n\r\n  \r\nnot a pair\r\n#Hidden=x\r\n No = No\r\n");
   writeFile(at("vocabulary.txt"), "# list\nstrings\\skyrim\n\nstrings\\update\n #kept\n");
   writeFile(at("sorted.txt"), "beta\nAlpha\nalpha\ngamma\nBETA\n");
 
@@ -237,14 +229,14 @@ TEST_F(FilesTest, LoadTextListFilters)
   EXPECT_EQ(loadTextList(at("res/english/res.ini"), false, true),
             (QStringList{QStringLiteral("Yes=Yes"), QStringLiteral(" No = No")}));
   EXPECT_EQ(loadTextList(at("vocabulary.txt"), false, false),
-            (QStringList{QStringLiteral("strings\\skyrim"), QStringLiteral("strings\\update"), QStringLiteral(" #kept")}));
+            (QStringList{QStringLiteral("strings\\skyrim"), QStringLiteral("strings\\update"),
+                         QStringLiteral(" #kept")}));
   // Sorted lists drop duplicates by the program's case rule; the first spelling stays.
   EXPECT_EQ(loadTextList(at("sorted.txt"), true, false),
             (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
 }
 
-TEST_F(FilesTest, LoadTextListOfAMissingFileIsEmptyAndSilent)
-{
+TEST_F(FilesTest, LoadTextListOfAMissingFileIsEmptyAndSilent) {
   tFakeHost fake;
   EXPECT_TRUE(loadTextList(at("nothing.txt"), false, false).isEmpty());
   QDir().mkpath(at("adir"));
@@ -253,8 +245,7 @@ TEST_F(FilesTest, LoadTextListOfAMissingFileIsEmptyAndSilent)
   EXPECT_TRUE(fake.dialogs.isEmpty());
 }
 
-TEST_F(FilesTest, LoadTextListRefusesAFileTooBigForAnyDataFile)
-{
+TEST_F(FilesTest, LoadTextListRefusesAFileTooBigForAnyDataFile) {
   tFakeHost fake;
   QFile big(at("huge.txt"));
   ASSERT_TRUE(big.open(QIODevice::WriteOnly));
