@@ -1,0 +1,369 @@
+#include "dictionary/Lexm_dictFiles.h"
+
+#include "core/Lexm_fileNames.h"
+#include "core/Lexm_files.h"
+#include "core/Lexm_host.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_sortedLists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <new>
+
+eDictWriteError::eDictWriteError(const QString &fileName, const QString &reason)
+    : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString())
+{
+}
+
+namespace {
+
+bool lessFull(const tSkyStr *a, const tSkyStr *b) { return cmpStringFull(a, b) < 0; }
+
+QString withoutFolder(const QString &fileName)
+{
+  const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+  return fileName.mid(cut + 1);
+}
+
+int clampToInt(qsizetype v) { return v > INT_MAX ? INT_MAX : int(v); }
+
+// Joins the entries just read to a list sorted by cmpStringFull. Sorting the new ones and
+// merging keeps the load at n log n: inserting them one by one into the sorted vector would
+// move the whole list for every record. The merge takes a list entry before an equal new
+// one, and the stable sort keeps file order among new ones, so the entry that was there
+// first (or read first) is the one that stays.
+void mergeRead(tSkyStrList &list, tSkyStrList &fresh, bool promoteTranslated)
+{
+  if (fresh.empty())
+    return;
+  auto less = [](const std::unique_ptr<tSkyStr> &a, const std::unique_ptr<tSkyStr> &b) {
+    return lessFull(a.get(), b.get());
+  };
+  if (!std::is_sorted(list.begin(), list.end(), less))
+    std::stable_sort(list.begin(), list.end(), less);
+  std::stable_sort(fresh.begin(), fresh.end(), less);
+
+  tSkyStrList merged;
+  merged.reserve(list.size() + fresh.size());
+  size_t i = 0;
+  size_t j = 0;
+  while (i < list.size() || j < fresh.size()) {
+    if (j == fresh.size() || (i < list.size() && !less(fresh[j], list[i]))) {
+      merged.push_back(std::move(list[i++]));
+      continue;
+    }
+    std::unique_ptr<tSkyStr> &sk = fresh[j++];
+    tSkyStr *kept = merged.empty() ? nullptr : merged.back().get();
+    if (kept && cmpStringFull(kept, sk.get()) == 0) {
+      if (promoteTranslated && sk->has(sStrParam::translated)) {
+        kept->sparams.include(sStrParam::translated);
+        kept->sparams.exclude(sStrParam::incompleteTrans);
+      }
+      sk.reset();
+      continue;
+    }
+    merged.push_back(std::move(sk));
+  }
+  list.swap(merged);
+  fresh.clear();
+}
+
+void mergeAll(tSkyStrLists &lists, std::array<tSkyStrList, 3> &fresh, bool promoteTranslated)
+{
+  for (int t = 0; t < 3; ++t)
+    mergeRead(lists[size_t(t)], fresh[size_t(t)], promoteTranslated);
+}
+
+// Reads the records into fresh; throws on damage, keeping what was read before.
+void readRecords(tByteReader &reader, const rDictReadPlan &plan, std::array<tSkyStrList, 3> &fresh,
+                 qint32 &count)
+{
+  const bool user = plan.kind == tDictKind::user;
+  const int progressStep = user ? 50 : 100;
+  const sStrInternalParams internal =
+      plan.isCache ? sStrInternalParams{sStrInternalParam::isCache} : sStrInternalParams{};
+  tDictRecordReader records(reader, plan.kind);
+  rDictRecord rec;
+  int progress = 0;
+  while (records.next(rec)) {
+    if (isOneCharEmpty(rec.source, rec.trans))
+      continue;
+    sStrParams status = sStrParams::fromBits(rec.status);
+    if (user && !plan.includePartial && status.contains(sStrParam::incompleteTrans)) {
+      if (++progress % progressStep == 0)
+        host().setProgressPos(clampToInt(records.pos()));
+      continue;
+    }
+    ++count;
+    if ((status * plan.maskFlags).empty())
+      status += plan.orFlags;
+    fresh[rec.listIndex].push_back(tSkyStr::init(rec.source, rec.trans, rec.listIndex, plan.id, 0, status,
+                                                 internal, plan.node, plan.initStrings));
+    if (++progress % progressStep == 0)
+      host().setProgressPos(clampToInt(records.pos()));
+  }
+}
+
+// The file's bytes, or false when it does not exist. A file that exists but cannot be read
+// throws, like the damage of its contents.
+bool readWholeFile(const QString &fileName, QByteArray &bytes)
+{
+  const QString path = resolvePathNoCase(fileName);
+  if (!QFileInfo::exists(path))
+    return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
+    throw eDictWriteError(fileName, file.errorString());
+  bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw eDictWriteError(fileName, file.errorString());
+  return true;
+}
+
+// The readers' frame: missing file and wrong magic are silent, any other failure shows
+// failureText with the dialog; the progress bar ends at the file's size in every case.
+bool readDictionaryFile(const QString &fileName, const rDictReadPlan &plan, tSkyStrLists &lists, qint32 &count,
+                        const QString &failureText)
+{
+  QByteArray bytes;
+  tDictReadResult result = tDictReadResult::damaged;
+  try {
+    if (!readWholeFile(fileName, bytes))
+      return false;
+    result = readDictionaryBytes(bytes, plan, lists, count);
+  } catch (...) {
+    result = tDictReadResult::damaged;
+  }
+  host().setProgressPos(clampToInt(bytes.size()));
+  if (result == tDictReadResult::damaged)
+    addLog(failureText, true, mbOk);
+  return result == tDictReadResult::ok;
+}
+
+void saveBytes(const QString &fileName, const QByteArray &bytes)
+{
+  QSaveFile file(resolvePathNoCase(fileName));
+  if (!file.open(QIODevice::WriteOnly))
+    throw eDictWriteError(fileName, file.errorString());
+  if (file.write(bytes) != bytes.size())
+    throw eDictWriteError(fileName, file.errorString());
+  if (!file.commit())
+    throw eDictWriteError(fileName, file.errorString());
+}
+
+void appendVkbRecord(QByteArray &out, const tSkyStr *sk)
+{
+  const sStrParams stored = sk->sparams - sStrParams{sStrParam::validated};
+  appendDictRecord(out, tDictKind::user, sk->listIndex, stored.bits(), sk->gS, sk->gTrans);
+}
+
+} // namespace
+
+// ---- names -----------------------------------------------------------------------------
+
+QString joinFolder(const QString &folder, const QString &file)
+{
+  if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+    return folder + file;
+  return folder + u'/' + file;
+}
+
+QString dictionaryFileName(const QString &name, const QString &extension)
+{
+  return QStringLiteral("%1_%2_%3.%4").arg(stripExtension(name), sourceLang, destLang, extension);
+}
+
+QString cacheFileName(const QString &name)
+{
+  return joinFolder(cacheFolder, QStringLiteral("%1_%2_%3.cache").arg(name, sourceLang, destLang));
+}
+
+// ---- reading ---------------------------------------------------------------------------
+
+tDictReadResult readDictionaryBytes(QByteArrayView bytes, const rDictReadPlan &plan, tSkyStrLists &lists,
+                                    qint32 &count)
+{
+  tByteReader reader(bytes.data(), bytes.size());
+  if (bytes.size() < 4 || reader.u32() != dictMagicValue(plan.kind))
+    return tDictReadResult::badMagic;
+  host().setProgressMax(clampToInt(bytes.size()));
+
+  std::array<tSkyStrList, 3> fresh;
+  tDictReadResult result = tDictReadResult::ok;
+  try {
+    readRecords(reader, plan, fresh, count);
+  } catch (...) {
+    // eReadError for a record that does not fit, bad_alloc when memory runs out: either way
+    // the records read before stay.
+    result = tDictReadResult::damaged;
+  }
+  try {
+    mergeAll(lists, fresh, plan.promoteTranslated);
+  } catch (const std::bad_alloc &) {
+    result = tDictReadResult::damaged;
+  }
+  return result;
+}
+
+bool loadCacheFile(const QString &fileName, tTreeNode node, quint32 id, qint32 &count)
+{
+  rDictReadPlan plan;
+  plan.kind = tDictKind::cache;
+  plan.node = node;
+  plan.id = id;
+  return readDictionaryFile(fileName, plan, vocabLists, count,
+                            getResFmt(QStringLiteral("FbK_CacheLoadError"), {withoutFolder(fileName)}));
+}
+
+bool loadVkbFile(tSkyStrLists &lists, const QString &fileName, tTreeNode node, quint32 id, qint32 &count,
+                 sStrParams maskFlags, sStrParams orFlags, bool includePartial)
+{
+  rDictReadPlan plan;
+  plan.kind = tDictKind::user;
+  plan.node = node;
+  plan.id = id;
+  plan.maskFlags = maskFlags;
+  plan.orFlags = orFlags;
+  plan.includePartial = includePartial;
+  return readDictionaryFile(fileName, plan, lists, count, getRes(QStringLiteral("FbK_VKBLoadError")));
+}
+
+bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint32 &count, sStrParams maskFlags,
+                 sStrParams orFlags, bool initStrings)
+{
+  rDictReadPlan plan;
+  plan.kind = tDictKind::user;
+  plan.id = id;
+  plan.maskFlags = maskFlags;
+  plan.orFlags = orFlags;
+  plan.isCache = false;
+  plan.initStrings = initStrings;
+  plan.promoteTranslated = true;
+  return readDictionaryFile(fileName, plan, lists, count, getRes(QStringLiteral("FbK_VKBLoadError")));
+}
+
+// ---- writing ---------------------------------------------------------------------------
+
+QByteArray buildCacheBytes(const tSkyStrLists &lists)
+{
+  QByteArray out = dictMagicBytes(tDictKind::cache);
+  for (const tSkyStrList &list : lists) {
+    // The first entry of each cmpStringFull key, in list order: a stable sort of the
+    // positions finds them without inserting into a scratch list one by one.
+    std::vector<size_t> order(list.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return lessFull(list[a].get(), list[b].get()); });
+    std::vector<bool> first(list.size(), false);
+    for (size_t k = 0; k < order.size(); ++k)
+      if (k == 0 || cmpStringFull(list[order[k - 1]].get(), list[order[k]].get()) != 0)
+        first[order[k]] = true;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (first[i])
+        appendDictRecord(out, tDictKind::cache, list[i]->listIndex, 0, list[i]->gS, list[i]->gTrans);
+  }
+  return out;
+}
+
+void writeCacheFile(const QString &fileName) { saveBytes(fileName, buildCacheBytes(vocabLists)); }
+
+QByteArray buildVkbBytes(const tSkyStrRefLists &lists)
+{
+  QByteArray out = dictMagicBytes(tDictKind::user);
+  for (const tSkyStrRefs &list : lists)
+    for (const tSkyStr *sk : list)
+      appendVkbRecord(out, sk);
+  return out;
+}
+
+QByteArray buildVkbBytes(const tSkyStrLists &lists)
+{
+  QByteArray out = dictMagicBytes(tDictKind::user);
+  for (const tSkyStrList &list : lists)
+    for (const std::unique_ptr<tSkyStr> &sk : list)
+      appendVkbRecord(out, sk.get());
+  return out;
+}
+
+void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk)
+{
+  if (!sk->has(sStrInternalParam::nTransUser) || sk->listIndex > 2)
+    return;
+  const tSkyStrList &dict = vocabLists[sk->listIndex];
+  qsizetype index = 0;
+  if (!findSorted(dict, cmpHashSource, sk, index, true))
+    return;
+  for (size_t i = size_t(index); i < dict.size() && cmpHashSource(dict[i].get(), sk) == 0; ++i) {
+    dict[i]->sparams = {};
+    lists[sk->listIndex].push_back(dict[i].get());
+  }
+}
+
+void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives)
+{
+  for (tSkyStrRefs &l : lists)
+    l.clear();
+  const sStrParams wanted{sStrParam::translated, sStrParam::incompleteTrans, sStrParam::validated};
+  for (const tSkyStrList &table : stringLists) {
+    for (const std::unique_ptr<tSkyStr> &p : table) {
+      tSkyStr *sk = p.get();
+      if (sk->has(sStrInternalParam::nTransUser))
+        sk->sInternalparams.exclude(sStrInternalParam::nTrans);
+      if (sk->has(sStrInternalParam::isDeleted) || sk->has(sStrInternalParam::Warning) ||
+          sk->has(sStrInternalParam::nTrans) || sk->has(sStrInternalParam::pexNoTrans))
+        continue;
+      if ((sk->sparams * wanted).empty() || sk->listIndex > 2)
+        continue;
+      if (withAlternatives)
+        addUserAlternatives(lists, sk);
+      lists[sk->listIndex].push_back(sk);
+    }
+  }
+  // Gathered in the order the sorted insertion would have met them; the stable sort and
+  // the unique pass keep the first of equal entries, as that insertion would.
+  for (tSkyStrRefs &l : lists) {
+    std::stable_sort(l.begin(), l.end(), lessFull);
+    l.erase(std::unique(l.begin(), l.end(),
+                        [](const tSkyStr *a, const tSkyStr *b) { return cmpStringFull(a, b) == 0; }),
+            l.end());
+  }
+}
+
+bool saveVkbFile(const QString &fileName, bool withAlternatives)
+{
+  try {
+    tSkyStrRefLists lists;
+    collectVkbEntries(lists, withAlternatives);
+    saveBytes(fileName, buildVkbBytes(lists));
+  } catch (const eDictWriteError &e) {
+    addLog(e.message(), true, mbOk);
+    return false;
+  } catch (const std::exception &e) {
+    addLog(QString::fromUtf8(e.what()), true, mbOk);
+    return false;
+  }
+  isModified = false;
+  return true;
+}
+
+bool writeVkbFile(const QString &fileName)
+{
+  try {
+    saveBytes(fileName, buildVkbBytes(tempLists));
+  } catch (const eDictWriteError &e) {
+    addLog(e.message(), true, mbOk);
+    return false;
+  } catch (const std::exception &e) {
+    addLog(QString::fromUtf8(e.what()), true, mbOk);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,170 @@
+#include "dictionary/Lexm_exactTranslate.h"
+
+#include "core/Lexm_sortedLists.h"
+#include "core/Lexm_textAnalysis.h"
+#include "Lexm_dictTestSupport.h"
+
+using namespace dicttest;
+
+namespace {
+
+using sp = sStrParam;
+using si = sStrInternalParam;
+
+class tTableRecorder : public tDictJobHooks {
+public:
+  QStringList events;
+  void beginJob(const QString &text) override { events << "begin " + text; }
+  void endJob() override { events << "end"; }
+  void tableTranslated(int t) override { events << QStringLiteral("table %1").arg(t); }
+};
+
+class ExactTranslateTest : public DictTest {
+protected:
+  // The loaded dictionaries as the loader leaves them: sorted by source, then load order,
+  // with the ambiguous sources marked.
+  void addVocab(const QString &source, const QString &trans, quint32 id, sStrParams status = {})
+  {
+    vocabLists[0].push_back(tSkyStr::init(source, trans, 0, id, 0, status, {si::isCache}, nullptr, false));
+  }
+  void finishVocab()
+  {
+    sortLists(vocabLists, cmpHashSourceId);
+    markEqualHashes(vocabLists, si::nTrans);
+  }
+  tSkyStr *addString(const QString &source, const QString &trans = QString(), sStrParams status = {},
+                     sStrInternalParams internal = {}, float ld = 99)
+  {
+    stringLists[0].push_back(tSkyStr::init(source, trans, 0, 0, 0, status, internal, nullptr, true));
+    stringLists[0].back()->LDResult = ld;
+    return stringLists[0].back().get();
+  }
+};
+
+} // namespace
+
+TEST_F(ExactTranslateTest, EachKindOfStringGetsWhatItShould)
+{
+  addVocab("Door", "Portail", 1);
+  addVocab("Door", "Porte", 0);
+  addVocab("Sword", QStringLiteral("Épée"), 0);
+  addVocab("Bow", "Arc", 0, {sp::incompleteTrans});
+  addVocab(QStringLiteral("\u0420"), "Er", 0); // hashes like a blank
+  finishVocab();
+
+  struct rCase {
+    const char *what;
+    QString source;
+    QString trans;
+    sStrParams status;
+    sStrInternalParams internal;
+    float ld;
+    // expected
+    QString newTrans;
+    sStrParams newStatus;
+    sStrInternalParams newInternal;
+    float newLd;
+    bool counted;
+  };
+  const QString keep = QStringLiteral("<keep>");
+  const rCase cases[] = {
+      {"plain match", "Sword", "", {}, {}, 99, QStringLiteral("Épée"), {sp::translated}, {}, 0, false},
+      {"ambiguous match takes the first in load order", "Door", "", {}, {}, 99, "Porte", {sp::incompleteTrans},
+       {si::nTrans}, 0, false},
+      {"partial entry", "Bow", "", {}, {}, 99, "Arc", {sp::incompleteTrans}, {}, 0, false},
+      {"earlier ambiguous match is looked up again", "Door", "Portail", {sp::incompleteTrans}, {si::nTrans}, 0,
+       "Porte", {sp::incompleteTrans}, {si::nTrans}, 0, false},
+      {"not found gets its own source", "Unknown", "", {}, {}, 99, "Unknown", {}, {}, 99, true},
+      {"heuristic translation without exact match is lost", "Unknown", "Inconnu", {}, {}, 3, "Unknown", {}, {},
+       99, true},
+      {"validated stays", "Sword", "Lame", {sp::validated}, {}, 0, keep, {sp::validated}, {}, 0, false},
+      {"translated stays", "Sword", "Lame", {sp::translated}, {}, 0, keep, {sp::translated}, {}, 0, false},
+      {"partial stays", "Sword", "Lame", {sp::incompleteTrans}, {}, 0, keep, {sp::incompleteTrans}, {}, 0,
+       false},
+      {"script string never translated", "Sword", "", {}, {si::pexNoTrans}, 99, keep, {}, {si::pexNoTrans}, 99,
+       false},
+      {"one blank", " ", "", {}, {}, 99, " ", {sp::translated}, {}, 0, false},
+      {"empty source", "", "x", {}, {}, 99, "", {sp::translated}, {}, 0, false},
+      {"a letter whose low byte is a blank is looked up", QStringLiteral("\u0420"), "", {}, {}, 99, "Er",
+       {sp::translated}, {}, 0, false},
+      {"same low byte, not in the dictionary", QStringLiteral("\u2020"), "", {}, {}, 99, QStringLiteral("\u2020"),
+       {}, {}, 99, true},
+  };
+  for (const rCase &c : cases)
+    addString(c.source, c.trans, c.status, c.internal, c.ld)->LDFound = 5;
+  EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 3);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const rCase &c = cases[i];
+    const tSkyStr *sk = stringLists[0][i].get();
+    EXPECT_EQ(sk->gTrans, c.newTrans == keep ? c.trans : c.newTrans) << c.what;
+    EXPECT_EQ(sk->sparams, c.newStatus) << c.what;
+    for (si flag : {si::nTrans, si::nTransUser, si::pexNoTrans})
+      EXPECT_EQ(sk->has(flag), c.newInternal.contains(flag)) << c.what << " flag " << int(flag);
+    EXPECT_EQ(sk->LDResult, c.newLd) << c.what;
+    if (c.newTrans != keep && c.newLd == 0)
+      EXPECT_EQ(sk->LDFound, 0) << c.what;
+    if (c.newLd == 99)
+      EXPECT_EQ(sk->LDFound, 5) << c.what;
+    EXPECT_EQ(sk->hashTrans, strHash(sk->gTrans)) << c.what;
+  }
+}
+
+TEST_F(ExactTranslateTest, UserDictionaryAmbiguityWinsOverTheLoadedOne)
+{
+  tempLists[0].push_back(tSkyStr::init("Helm", "Heaume", 0, 0, 0, {}, {}, nullptr, false));
+  tempLists[0].push_back(tSkyStr::init("Helm", "Casque", 0, 0, 0, {sp::translated}, {}, nullptr, false));
+  sortLists(tempLists, cmpStringFull);
+  markEqualHashes(tempLists, si::nTransUser);
+  tSkyStr *sk = addString("Helm");
+  EXPECT_EQ(exactTranslateList(tempLists[0], stringLists[0]), 0);
+  EXPECT_TRUE(sk->has(si::nTransUser));
+  EXPECT_FALSE(sk->has(si::nTrans));
+  EXPECT_EQ(sk->sparams, sStrParams{sp::incompleteTrans});
+  EXPECT_EQ(sk->gTrans, tempLists[0][0]->gTrans);
+}
+
+TEST_F(ExactTranslateTest, EqualLanguagesCopyEverySource)
+{
+  destLang = QStringLiteral("English");
+  addVocab("Sword", QStringLiteral("Épée"), 0);
+  finishVocab();
+  tSkyStr *open = addString("Sword");
+  tSkyStr *validated = addString("Door", "Porte", {sp::validated});
+  tSkyStr *script = addString("Bow", "", {}, {si::pexNoTrans});
+  EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 0);
+  EXPECT_EQ(open->gTrans, QStringLiteral("Sword"));
+  EXPECT_EQ(open->sparams, sStrParams{sp::translated});
+  EXPECT_EQ(validated->gTrans, QStringLiteral("Door"));
+  EXPECT_EQ(validated->sparams, (sStrParams{sp::translated, sp::validated}));
+  EXPECT_EQ(validated->LDResult, 0.0f);
+  EXPECT_TRUE(script->gTrans.isEmpty());
+  EXPECT_TRUE(script->sparams.empty());
+}
+
+TEST_F(ExactTranslateTest, TheJobLogsEachTableAndTheTotal)
+{
+  addVocab("Sword", QStringLiteral("Épée"), 0);
+  finishVocab();
+  addString("Sword");
+  addString("Shield");
+  addString("Bow");
+  addString("Sword", "Lame", {sp::validated});
+  stringLists[2].push_back(tSkyStr::init("Iron", "", 2, 0, 99, {}, {}, nullptr, true));
+  isModified = false;
+  tTableRecorder hooks;
+  exactTranslateAll(hooks);
+  EXPECT_EQ(hooks.events, QStringList({"begin Exact translation", "table 0", "table 1", "table 2", "end"}));
+  EXPECT_TRUE(fakeHost.logLines.contains(".strings: 2 not found of 4 (50.0%)"));
+  EXPECT_TRUE(fakeHost.logLines.contains(".dlstrings: 0 not found of 0 (0.0%)"));
+  EXPECT_TRUE(fakeHost.logLines.contains(".ilstrings: 1 not found of 1 (100.0%)"));
+  EXPECT_EQ(fakeHost.logLines.last(), QStringLiteral("All: 3 not found of 5 (60.0%)"));
+  EXPECT_FALSE(isModified);
+}
+
+TEST_F(ExactTranslateTest, WithoutDictionariesEveryOpenStringIsNotFound)
+{
+  addString("a b");
+  addString("c d", "e", {sp::validated});
+  EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 1);
+  EXPECT_EQ(stringLists[0][0]->gTrans, QStringLiteral("a b"));
+}
