@@ -1,15 +1,24 @@
-#include "core/Lexm_globals.h"
+#include "mainwindow/Lexm_editorPlaceholder.h"
+#include "mainwindow/Lexm_main.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
 
 int main(int argc, char **argv)
 {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lexmora"));
-  QMainWindow window;
-  window.setWindowTitle(mainCaption());
-  window.resize(800, 600);
-  window.show();
+
+  // The first argument names a file to open; a relative name is taken from where we started,
+  // before anything can change the current folder.
+  const QStringList args = QApplication::arguments();
+  QString fileName;
+  if (args.size() > 1 && !args[1].isEmpty())
+    fileName = QFileInfo(args[1]).absoluteFilePath();
+
+  TForm1 form(QString(), fileName);
+  tEditorPlaceholder editor;
+  form.setEditor(&editor);
+  form.show();
   return app.exec();
 }

@@ -1,0 +1,234 @@
+// The command handlers of the main window, and the routines of the string lists, the
+// dictionaries, the loaders and the other subsystems that the start-up and the commands
+// call. Where a routine's own subsystem has not been built into the window yet, it does
+// the least that keeps the program honest: nothing is claimed loaded, saved or asked.
+#include "mainwindow/Lexm_commands.h"
+#include "mainwindow/Lexm_editorLink.h"
+#include "mainwindow/Lexm_main.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_host.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+
+void TForm1::runCommand(const tCommandDef &def, QAction *sender)
+{
+  if (!isIdle) {
+    // The item toggled itself before it got here; a refused command leaves no trace.
+    if (sender && sender->isCheckable() && def.kind != tCmdKind::radio)
+      sender->setChecked(!sender->isChecked());
+    return;
+  }
+  if (!def.handler)
+    return;
+  emit commandRun(QLatin1String(def.name));
+  commandSender = sender;
+  (this->*def.handler)();
+  commandSender = nullptr;
+}
+
+// ---- unsaved work --------------------------------------------------------------------
+
+bool TForm1::askSaveIfModified()
+{
+  if (sameLanguages())
+    isModified = false;
+  if (!isModified)
+    return true;
+  const int answer =
+      host().showDialog(getResFmt(QStringLiteral("Ask_SavingVKB"), {currentAddon}), mbYes | mbNo | mbCancel, 0);
+  if (answer == mrYes) {
+    if (currentMode == modeVkbEditCustom)
+      SaveVKBcustomClick();
+    else
+      SaveVKBStringsClick();
+    return true;
+  }
+  if (answer == mrNo) {
+    isModified = false;
+    return true;
+  }
+  return false;
+}
+
+// ---- string lists --------------------------------------------------------------------
+
+void TForm1::editString(bool commitPending, tSkyStr *sk, const QString &override)
+{
+  if (commitPending && focusedNode.fstring && editorLink)
+    editorLink->commitPendingEdit();
+  focusedNode.fstring = sk ? sk : getFocusedString();
+  if (editorLink)
+    editorLink->editNewString(override);
+}
+
+tSkyStr *TForm1::getFocusedString() const
+{
+  // The lists hold no entry rows until their models exist.
+  return nullptr;
+}
+
+void TForm1::setFilterButtons(bool down)
+{
+  for (const char *name : {"ToolButton4", "ToolButton5", "ToolButton7", "ToolButton6", "ToolButton8", "ToolButton9",
+                           "ToolButton15", "ToolButton12"})
+    action(QLatin1String(name))->setChecked(down);
+  applyFilter(ansiLowerCase(ButtonedEdit1->text()).trimmed());
+}
+
+void TForm1::applyFilter(const QString &)
+{
+  TimerSearch->stop();
+  // The rows are shown and hidden by the string lists' models.
+}
+
+void TForm1::ToolButton1Click() { applyFilter(ansiLowerCase(ButtonedEdit1->text())); }
+
+void TForm1::ToolButton23Click() { setFilterButtons(true); }
+
+void TForm1::ToolButton24Click() { setFilterButtons(false); }
+
+void TForm1::ButtonedEdit1Change()
+{
+  TimerSearch->stop();
+  TimerSearch->start();
+}
+
+void TForm1::ButtonedEdit1RightButtonClick()
+{
+  ButtonedEdit1->clear();
+  applyFilter(ansiLowerCase(ButtonedEdit1->text()));
+}
+
+void TForm1::TimerSearchTimer() { applyFilter(ansiLowerCase(ButtonedEdit1->text())); }
+
+void TForm1::EditString2Click() { editString(true, nullptr, QString()); }
+
+void TForm1::validateSelection(sStrParams, sStrParams)
+{
+  // Acts on the selected rows; the lists have none yet.
+}
+
+void TForm1::cancelSelection() {}
+
+void TForm1::ValidTranslation1Click() {}
+void TForm1::ValidTranslationPartialClick() {}
+void TForm1::CancelTranslation1Click() {}
+void TForm1::SelectionFixAliasMatch1Click() {}
+
+// ---- close-all and close -------------------------------------------------------------
+
+void TForm1::MenuCloseALL1Click()
+{
+  if (!askSaveIfModified())
+    return;
+  closeAll();
+  refreshVocabTree();
+}
+
+void TForm1::Close1Click() { close(); }
+
+void TForm1::ForceUtf8onload1Click()
+{
+  // The item is checkable and has inverted its own check; the readers and writers read it.
+}
+
+void TForm1::CollapseAll1Click() { espTree->collapseAll(); }
+
+void TForm1::ExpandAll1Click() { espTree->expandAll(); }
+
+// ---- loaders, savers and the commands of the later subsystems ------------------------
+
+void TForm1::loadPex(const QString &, bool) {}
+void TForm1::loadMcm(const QString &, bool) {}
+void TForm1::loadEsp(const QString &, bool) {}
+void TForm1::loadStringsFile(const QString &, bool) {}
+
+void TForm1::LoadEsp1Click() {}
+void TForm1::Button1Click() {}
+void TForm1::loadMCMmenu1Click() {}
+void TForm1::LoadScriptPex1Click() {}
+void TForm1::SaveVKBStringsClick() {}
+void TForm1::Save1Click() {}
+void TForm1::Save2Click() {}
+void TForm1::TranslateExactMenu1Click() {}
+void TForm1::HeuristicMenu1Click() {}
+void TForm1::HeuristicMenu2Click() {}
+void TForm1::SearchandReplace1Click() {}
+void TForm1::ResetallTranslations1Click() {}
+void TForm1::SetStringsLanguage1Click() {}
+void TForm1::addPreset1Click() {}
+void TForm1::clearPreset1Click() {}
+void TForm1::OpenVKBcustomClick() {}
+void TForm1::SaveVKBcustomClick() {}
+void TForm1::EspCompare1Click() {}
+void TForm1::McmCompare1Click() {}
+void TForm1::LoadCurrentXML1Click() {}
+void TForm1::xmlSave1Click() {}
+void TForm1::AddFieldCustom1Click() {}
+void TForm1::translate2Click() {}
+void TForm1::translate1Click() {}
+void TForm1::menuDelete1Click() {}
+void TForm1::ToolButton16Click() {}
+void TForm1::ToolButton17Click() {}
+void TForm1::ToolButton18Click() {}
+void TForm1::ToolButton19Click() {}
+void TForm1::ToolButton28Click() {}
+void TForm1::ToolButton30Click() {}
+void TForm1::ToolButton31Click() {}
+void TForm1::ToolButton35Click() {}
+void TForm1::ToolButton37Click() {}
+void TForm1::ToolButton38Click() {}
+void TForm1::TimerLDTimer() {}
+void TForm1::TimerSearchPexTimer() {}
+
+// ---- dictionary tree, recent files, presets ------------------------------------------
+
+void TForm1::refreshVocabTree() {}
+
+void TForm1::VocabTreeFocusChanged()
+{
+  // Editing a dictionary needs a focused user dictionary in the tree.
+  action(QStringLiteral("ToolButton19"))->setEnabled(false);
+}
+
+void TForm1::buildRecentMenu()
+{
+  // Its items come with the recent-files commands; an empty submenu is not offered.
+  action(QStringLiteral("Recentfiles1"))->setEnabled(!menu(QStringLiteral("Recentfiles1"))->isEmpty());
+}
+
+void TForm1::buildPresetMenu() {}
+
+void TForm1::clearCandidateTree()
+{
+  auto *m = qobject_cast<QStandardItemModel *>(LDtree->model());
+  if (m)
+    m->removeRows(0, m->rowCount());
+}
+
+void TForm1::clearVocabTree()
+{
+  auto *m = qobject_cast<QStandardItemModel *>(VocabTree->model());
+  if (m)
+    m->removeRows(0, m->rowCount());
+}
+
+// ---- steps of the other subsystems ---------------------------------------------------
+
+void TForm1::installHintWindow() {}
+void TForm1::loadDefinitions(QStringList &) {}
+void TForm1::freeRecordDefinitions() {}
+void TForm1::buildFieldSizeIndex() {}
+void TForm1::initScriptGlobals() {}
+void TForm1::freeScriptGlobals() {}
+void TForm1::installPapyrusHighlighter() {}
+void TForm1::clearEsp() {}
+void TForm1::resetScriptData() {}

@@ -1,0 +1,438 @@
+#include "mainwindow/Lexm_jobFrame.h"
+
+#include "mainwindow/Lexm_editorLink.h"
+#include "mainwindow/Lexm_main.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/view/Lexm_formDialog.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QWindow>
+
+// ---- host ----------------------------------------------------------------------------
+
+tMainHost::tMainHost(TForm1 *f) : form(f) { sincePump.start(); }
+
+void tMainHost::appendLog(const QString &line)
+{
+  QsciScintilla *log = form->memo1;
+  log->setReadOnly(false);
+  log->append(line + u'\n');
+  log->setReadOnly(true);
+  const int last = log->lines() - 1;
+  log->setCursorPosition(last, 0);
+  log->ensureLineVisible(last);
+}
+
+int tMainHost::showDialog(const QString &text, int flags, int timeoutMs)
+{
+  return ::showDialog(text, form, flags, timeoutMs);
+}
+
+void tMainHost::setProgressMax(int max) { form->progressBar->setMaximum(max); }
+
+void tMainHost::setProgressPos(int pos) { form->progressBar->setValue(pos); }
+
+void tMainHost::processEvents()
+{
+  if (sincePump.elapsed() < pumpIntervalMs)
+    return;
+  pumpNow();
+}
+
+void tMainHost::pumpNow()
+{
+  QCoreApplication::processEvents();
+  sincePump.restart();
+}
+
+bool tMainHost::isCancelRequested() const { return cancelRequested; }
+
+bool tMainHost::isStringSelected(const tSkyStr *) const
+{
+  // The string lists have no rows of entries until their models exist.
+  return false;
+}
+
+// ---- input guard and key preview -----------------------------------------------------
+
+tBusyFilter::tBusyFilter(TForm1 *f) : form(f) {}
+
+namespace {
+
+bool isUserInput(QEvent::Type t)
+{
+  switch (t) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::Shortcut:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+  case QEvent::ContextMenu:
+  case QEvent::DragEnter:
+  case QEvent::DragMove:
+  case QEvent::DragLeave:
+  case QEvent::Drop:
+  case QEvent::TouchBegin:
+  case QEvent::TouchUpdate:
+  case QEvent::TouchEnd:
+  case QEvent::TabletPress:
+  case QEvent::TabletMove:
+  case QEvent::TabletRelease:
+  case QEvent::InputMethod:
+  case QEvent::NativeGesture:
+  case QEvent::Gesture:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The widget an object stands for: itself, the widget of its window, or its nearest widget
+// parent (actions, shortcuts).
+QWidget *widgetOf(QObject *o)
+{
+  if (auto *w = qobject_cast<QWidget *>(o))
+    return w;
+  if (auto *win = qobject_cast<QWindow *>(o)) {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == win)
+        return top;
+    return nullptr;
+  }
+  for (QObject *p = o ? o->parent() : nullptr; p; p = p->parent())
+    if (auto *w = qobject_cast<QWidget *>(p))
+      return w;
+  return nullptr;
+}
+
+} // namespace
+
+bool tBusyFilter::addressedToModal(QObject *o)
+{
+  QWidget *modal = QApplication::activeModalWidget();
+  if (!modal)
+    return false;
+  // Walk across window boundaries too: a combo box's popup belongs to its dialog.
+  for (QWidget *w = widgetOf(o); w; w = w->parentWidget())
+    if (w == modal)
+      return true;
+  return false;
+}
+
+bool tBusyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+  if (isIdle) {
+    if (event->type() == QEvent::KeyPress)
+      keyPreview(watched, event);
+    return false;
+  }
+  if (!isUserInput(event->type()) || addressedToModal(watched))
+    return false;
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+    cancelRequested = true;
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+    event->ignore();
+  return true;
+}
+
+void tBusyFilter::keyPreview(QObject *watched, QEvent *event)
+{
+  // A key goes to the window's object first and then up the parents of the focus widget;
+  // the window sees it once, where it lands first.
+  auto *w = qobject_cast<QWidget *>(watched);
+  if (!w || w->window() != form)
+    return;
+  QWidget *focus = QApplication::focusWidget();
+  const bool first = focus && focus->window() == form ? w == focus : w == form;
+  if (!first)
+    return;
+  auto *k = static_cast<QKeyEvent *>(event);
+  form->FormKeyDown(k->key(), k->modifiers());
+}
+
+// ---- job guard -----------------------------------------------------------------------
+
+tJobGuard::tJobGuard(TForm1 *f, const QString &message, bool logIt, bool lockAll) : form(f), m_active(isIdle)
+{
+  if (m_active)
+    form->beginJob(message, logIt, lockAll);
+}
+
+tJobGuard::~tJobGuard()
+{
+  if (m_active)
+    form->endJob(true);
+}
+
+QString jobTimeLine(const QString &totalText, quint32 elapsedMs)
+{
+  return totalText + QStringLiteral(" ") + QString::number(double(elapsedMs) / 1000.0, 'f', 2) +
+         QStringLiteral("s");
+}
+
+QString jobSeparatorLine() { return QString(41, u'-'); }
+
+// ---- job frame -----------------------------------------------------------------------
+
+namespace {
+const char *const jobMenus[] = {"File1", "TranslationMenu1", "Tools1", "CustomDictionary1", "Vocabulary1", "XML1"};
+}
+
+void TForm1::beginJob(const QString &message, bool logIt, bool lockAll)
+{
+  isIdle = false;
+  jobStartTick = getTickCount();
+  cancelRequested = false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  for (const char *m : jobMenus)
+    enableMenuItems(menu(QLatin1String(m)), false, false);
+  ToolBar1->setEnabled(false);
+  ToolBar3->setEnabled(false);
+  ButtonedEdit1->setEnabled(false);
+  if (lockAll) {
+    PageControl1->setEnabled(false);
+    pagecontrol2->setEnabled(false);
+  }
+  if (!message.isEmpty()) {
+    setStatusMessage(message);
+    if (logIt)
+      addLog(message);
+  }
+  updateStatusLanguages();
+  mainHost->pumpNow();
+}
+
+void TForm1::endJob(bool logTime)
+{
+  const bool fileLoaded = isModeFile();
+  const bool dictEdited = isModeVkb();
+  auto enable = [this](const char *name, bool on) { action(QLatin1String(name))->setEnabled(on); };
+
+  enableMenuItems(menu(QStringLiteral("File1")), true, true);
+  enableMenuItems(menu(QStringLiteral("TranslationMenu1")), fileLoaded, true);
+  enableMenuItems(menu(QStringLiteral("Tools1")), !dictEdited, true);
+  enableMenuItems(menu(QStringLiteral("CustomDictionary1")), true, true);
+  enableMenuItems(menu(QStringLiteral("Vocabulary1")), true, true);
+  enableMenuItems(menu(QStringLiteral("XML1")), fileLoaded, true);
+  enable("SearchandReplace1", true);
+  enable("ToolButton13", fileLoaded);
+  enable("ToolButton25", fileLoaded);
+  PageControl1->setEnabled(true);
+  pagecontrol2->setEnabled(true);
+  const int kind = modeKind();
+  enable("Save1", fileLoaded);
+  action(QStringLiteral("Save1"))->setText(globalTexts().exportMenuCaptions[size_t(kind)]);
+  enable("Save2", fileLoaded);
+  action(QStringLiteral("Save2"))->setText(globalTexts().exportAsMenuCaptions[size_t(kind)]);
+  enable("SaveVKBcustom", currentMode == modeVkbEditCustom);
+  enable("ToolButton22", currentMode == modeVkbEditCustom);
+  const bool vocabSelected = VocabTree->selectionModel() && VocabTree->selectionModel()->hasSelection();
+  enable("ToolButton30", vocabSelected);
+  enable("ToolButton35", fileLoaded && vocabSelected);
+  enable("menueditvkb1", vocabSelected);
+  enable("menuApplyvkb1", fileLoaded && vocabSelected);
+  enable("SaveVKBStrings", !sameLanguages() && (fileLoaded || currentMode == modeVkbViewEdit));
+  if (QApplication::overrideCursor())
+    QApplication::restoreOverrideCursor();
+  ToolBar1->setEnabled(true);
+  ToolBar3->setEnabled(true);
+  ButtonedEdit1->setEnabled(true);
+  enable("EspCompare1", isModeEsp());
+  enable("McmCompare1", currentMode == modeMCMTranslate);
+  if (editorLink)
+    editorLink->setSourceReadOnly(currentMode != modeVkbEditCustom);
+  enable("AddFieldCustom1", currentMode == modeVkbEditCustom);
+  VocabTreeFocusChanged();
+
+  progressBar->setMaximum(100);
+  progressBar->setValue(progressBar->maximum());
+  progressBar->repaint();
+  if (logTime) {
+    addLog(jobTimeLine(globalTexts().txtTotal, getTickCount() - jobStartTick));
+    addLog(jobSeparatorLine());
+  }
+  setStatusMessage(QString());
+  isIdle = true;
+}
+
+void TForm1::setStatusMessage(const QString &text)
+{
+  statusPanel2->setText(text);
+  statusPanel2->repaint();
+}
+
+void TForm1::updateStatusLanguages()
+{
+  statusPanel1->setText(QStringLiteral("[%1]->[%2] %3").arg(sourceLang, destLang, currentAddon));
+}
+
+void TForm1::enableMenuItems(QMenu *m, bool itemsEnabled, bool menuEnabled)
+{
+  for (QAction *a : m->actions())
+    a->setEnabled(itemsEnabled);
+  m->menuAction()->setEnabled(menuEnabled);
+}
+
+void TForm1::repaintTrees()
+{
+  const int t = PageControl1->currentIndex();
+  if (t >= 0 && t < 3)
+    skyTrees[size_t(t)]->viewport()->update();
+}
+
+void TForm1::resetStringTree(int table)
+{
+  // Rows point at entries; the rows go before the entries do.
+  QStandardItemModel *m = stringTreeModels[size_t(table)];
+  m->removeRows(0, m->rowCount());
+}
+
+void TForm1::clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTrees)
+{
+  for (int i = 0; i < 3; ++i) {
+    if (clearTrees)
+      resetStringTree(i);
+    if (freeObjects)
+      lists[size_t(i)].clear();
+    else
+      for (auto &p : lists[size_t(i)])
+        (void)p.release(); // the entries belong to another list
+    lists[size_t(i)].clear();
+  }
+}
+
+void TForm1::clearPairLists(int first, int last)
+{
+  for (int t = first; t <= last; ++t) {
+    ldPairs[size_t(t)].A.clear();
+    ldPairs[size_t(t)].B.clear();
+  }
+}
+
+void TForm1::clearLoadedData()
+{
+  clearCandidateTree();
+  clearPairLists(0, 2);
+  clearTreeLists(stringLists, true, true);
+  for (int t = 0; t < 3; ++t)
+    PageControl1->setTabText(t, QStringLiteral("%1 [0/0]").arg(stringTableNames[size_t(t)]));
+  clearEsp();
+  sharedIdList.clear();
+  resetScriptData();
+  resetFocusedNode();
+  mcmKeys.clear();
+  if (editorLink)
+    editorLink->closeEditor();
+  ButtonedEdit1->clear();
+  addonHash = 0;
+  appliedDictNames.clear();
+  isModified = false;
+}
+
+void TForm1::clearDictionaries()
+{
+  clearCandidateTree();
+  clearPairLists(0, 2);
+  oneWordVocab.clear(); // its entries belong to the dictionary lists
+  clearTreeLists(vocabLists, true, false);
+  vocabLoaded = false;
+  isModified = false;
+  clearVocabTree();
+}
+
+void TForm1::closeAll()
+{
+  tJobGuard job(this, getRes(QStringLiteral("Closing")));
+  if (!job.active())
+    return;
+  clearLoadedData();
+  clearDictionaries();
+  setFilterButtons(true);
+  currentMode = modeNone;
+  // The window then looks as after a fresh start rather than keeping the last file's layout.
+  setModeUI(true);
+}
+
+// ---- keys and size -------------------------------------------------------------------
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+  // The keypad flag is not a modifier the user holds.
+  const bool plain = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+  switch (key) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    editString(true, nullptr, QString());
+    break;
+  case Qt::Key_Escape:
+    cancelRequested = true;
+    break;
+  case Qt::Key_F1:
+    if (plain)
+      validateSelection(sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
+    break;
+  case Qt::Key_F2:
+    if (plain)
+      validateSelection(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
+    break;
+  case Qt::Key_F4:
+    if (plain)
+      cancelSelection();
+    break;
+  default:
+    break;
+  }
+}
+
+void TForm1::FormResize()
+{
+  // The string tables keep at least 100 pixels.
+  const int clientHeight = centralWidget() ? centralWidget()->height() : height();
+  const int top = Panel2->height();
+  if (clientHeight < lowerPanelHeight() + top + 100)
+    setLowerPanelHeight(clientHeight - (top + 100));
+}
+
+int TForm1::lowerPanelHeight() const
+{
+  if (Splitter1->isVisible() && Splitter1->sizes().size() == 2)
+    return Splitter1->sizes()[1];
+  return wantedLowerPanelHeight;
+}
+
+void TForm1::setLowerPanelHeight(int h)
+{
+  wantedLowerPanelHeight = h;
+  applyLowerPanelHeight();
+}
+
+void TForm1::applyLowerPanelHeight()
+{
+  if (!Splitter1->isVisible())
+    return;
+  const int total = Splitter1->height() - Splitter1->handleWidth();
+  Splitter1->setSizes({qMax(0, total - wantedLowerPanelHeight), wantedLowerPanelHeight});
+}

@@ -1,0 +1,269 @@
+#include "mainwindow/Lexm_main.h"
+
+#include "mainwindow/Lexm_editorLink.h"
+#include "mainwindow/Lexm_jobFrame.h"
+#include "mainwindow/Lexm_prefs.h"
+
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QUrl>
+
+TForm1::TForm1(const QString &programFolder, const QString &commandLineFile, QWidget *parent)
+    : QMainWindow(parent), cmdLineFile(commandLineFile)
+{
+  setObjectName(QStringLiteral("Form1"));
+  buildLayout();
+  mainHost = std::make_unique<tMainHost>(this);
+  previousHost = setHost(mainHost.get());
+  busyFilter = std::make_unique<tBusyFilter>(this);
+  qApp->installEventFilter(busyFilter.get());
+  FormCreate(programFolder);
+}
+
+TForm1::~TForm1()
+{
+  qApp->removeEventFilter(busyFilter.get());
+  if (&host() == mainHost.get())
+    setHost(previousHost);
+  // The rows point at entries that outlive no window.
+  for (int t = 0; t < 3; ++t)
+    resetStringTree(t);
+}
+
+TForm1 *mainForm()
+{
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TForm1 *>(w))
+      return f;
+  return nullptr;
+}
+
+// ---- window events -------------------------------------------------------------------
+
+bool TForm1::event(QEvent *e)
+{
+  if (e->type() == QEvent::WindowActivate && firstActivation)
+    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+  return QMainWindow::event(e);
+}
+
+void TForm1::closeEvent(QCloseEvent *e)
+{
+  if (closed) {
+    e->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  e->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent *e)
+{
+  QMainWindow::resizeEvent(e);
+  FormResize();
+}
+
+void TForm1::showEvent(QShowEvent *e)
+{
+  QMainWindow::showEvent(e);
+  applyLowerPanelHeight();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *e)
+{
+  if (isIdle && e->mimeData()->hasUrls())
+    e->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *e)
+{
+  QStringList files;
+  for (const QUrl &url : e->mimeData()->urls())
+    if (url.isLocalFile())
+      files << url.toLocalFile();
+  e->acceptProposedAction();
+  WMDropFiles(files);
+}
+
+// ---- life of the program -------------------------------------------------------------
+
+void TForm1::FormActivate()
+{
+  if (!firstActivation)
+    return;
+  if (!isIdle) {
+    // Not in the middle of a job: the options dialog and the file wait for its end.
+    QTimer::singleShot(50, this, [this] { FormActivate(); });
+    return;
+  }
+  firstActivation = false;
+  if (isFirstLaunch)
+    SetStringsLanguage1Click();
+  // Nothing can be unsaved yet, so no question before the command-line file.
+  if (!cmdLineFile.isEmpty())
+    openFileByExt(cmdLineFile);
+}
+
+bool TForm1::FormCloseQuery()
+{
+  // Refused before the unsaved-work question: a Yes would start a save job inside the
+  // running job, whose end would mark the program idle in the middle of it.
+  if (!isIdle)
+    return false;
+  if (!askSaveIfModified())
+    return false;
+  return isIdle;
+}
+
+void TForm1::FormClose()
+{
+  if (closed)
+    return;
+  closed = true;
+  savePrefs();
+  if (editorLink)
+    editorLink->closeEditor();
+  resetFocusedNode();
+  // Views and pair lists first: they point at the entries freed below.
+  clearCandidateTree();
+  clearPairLists(0, 2);
+  oneWordVocab.clear();
+  clearTreeLists(stringLists, true, true);
+  clearTreeLists(tempLists, true, true);
+  clearTreeLists(vocabLists, true, false);
+  clearVocabTree();
+  sharedIdList.clear();
+  clearEsp();
+  vocabularyList.clear();
+  codepageList.clear();
+  resList().clear();
+  freeRecordDefinitions();
+  pexNoTransProcList.clear();
+  freeScriptGlobals();
+  headerTplLines.clear();
+  fieldSizeRefLines.clear();
+  mcmKeys.clear();
+  mcmCompareKeys.clear();
+  appliedDictNames.clear();
+}
+
+void TForm1::WMDropFiles(const QStringList &files)
+{
+  // A drop while a job pumps would clear what the job is walking.
+  if (!isIdle || files.isEmpty())
+    return;
+  const QString fileName = files.first();
+  if (askSaveIfModified())
+    openFileByExt(fileName);
+}
+
+void TForm1::openFileByExt(const QString &fileName)
+{
+  const QString base = QFileInfo(fileName).fileName();
+  const qsizetype dot = base.lastIndexOf(u'.');
+  const QString ext = dot >= 0 ? ansiLowerCase(base.mid(dot)) : QString();
+  if (ext == QLatin1String(".pex")) {
+    loadPex(fileName, false);
+  } else if (ext == QLatin1String(".bsa") || ext == QLatin1String(".txt")) {
+    loadMcm(fileName, false);
+  } else if (ext == QLatin1String(".esp") || ext == QLatin1String(".esm")) {
+    loadEsp(fileName, false);
+  } else if (std::find(stringTableExts.begin(), stringTableExts.end(), ext) != stringTableExts.end()) {
+    stringAddonFolder = QFileInfo(fileName).absolutePath() + u'/';
+    loadStringsFile(fileName, true);
+  }
+}
+
+// ---- settings file -------------------------------------------------------------------
+
+void TForm1::loadPrefs()
+{
+  tPrefsValues v;
+  settingsToPrefs(v);
+  v.showNullDefault = action(QStringLiteral("ToolButton27"))->isChecked();
+  v.mainPos = windowpos;
+  v.recentAddon = recentAddon;
+  v.presetlang = presetlang;
+  v.cacheDisabledList = cacheDisabledList;
+  v.loadOrder = loadOrder;
+
+  const QString fileName = appFolder + QStringLiteral("prefs.ini");
+  if (!fileCanOpen(fileName))
+    return;
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > prefsMaxFileSize)
+    return;
+  readPrefs(f.readAll(), v);
+
+  prefsToSettings(v);
+  action(QStringLiteral("ToolButton27"))->setChecked(v.showNullDefault);
+  windowpos = v.mainPos;
+  recentAddon = v.recentAddon;
+  presetlang = v.presetlang;
+  cacheDisabledList = v.cacheDisabledList;
+  loadOrder = v.loadOrder;
+}
+
+bool TForm1::savePrefs()
+{
+  tPrefsValues v;
+  settingsToPrefs(v);
+  v.showNullDefault = action(QStringLiteral("ToolButton27"))->isChecked();
+  // The restored rectangle in client coordinates, the same kind the start-up sets: mixing
+  // frame and client geometry would move the window a little at every start.
+  QRect r = normalGeometry();
+  if (r.isEmpty())
+    r = geometry();
+  v.mainPos.width = r.width();
+  v.mainPos.height = r.height();
+  v.mainPos.top = r.top();
+  v.mainPos.left = r.left();
+  v.mainPos.Control1 = lowerPanelHeight();
+  v.recentAddon = recentAddon;
+  v.presetlang = presetlang;
+  v.cacheDisabledList = cacheDisabledList;
+  v.loadOrder = loadOrder;
+
+  const QString fileName = appFolder + QStringLiteral("prefs.ini");
+  QSaveFile f(fileName);
+  const QByteArray bytes = writePrefs(v);
+  if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+    return true;
+  addLog(getResFmt(QStringLiteral("Fbk_PrefsWriteError"), {fileName}), true, mbOk);
+  return false;
+}
+
+void TForm1::applyWindowGeometry()
+{
+  const QSize screenSize = screen() ? screen()->size() : QSize(windowpos.width, windowpos.height);
+  const int w = qMin(screenSize.width(), windowpos.width);
+  const int h = qMin(screenSize.height(), windowpos.height);
+  setGeometry(windowpos.left, windowpos.top, w, h);
+  // Compared with the stored height, not the one the screen allowed.
+  if (windowpos.height - 100 < windowpos.Control1)
+    windowpos.Control1 = windowpos.height - 100;
+  setLowerPanelHeight(windowpos.Control1);
+}
+
+QString TForm1::logText() const { return memo1->text(); }

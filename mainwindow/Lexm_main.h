@@ -1,0 +1,264 @@
+#pragma once
+// The main window. Its creation performs the whole start-up; its close writes the settings.
+// The methods are split over several sources by concern: start-up and life (Lexm_main.cpp,
+// Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
+// the layout built from the command table (Lexm_layout.cpp) and the command handlers
+// (Lexm_handlers.cpp).
+#include "core/Lexm_globals.h"
+#include "core/Lexm_host.h"
+#include "core/Lexm_typedef.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QStandardItemModel;
+class QStatusBar;
+class QTabWidget;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
+class QTreeView;
+class QsciScintilla;
+class tBusyFilter;
+class tEditorLink;
+class tMainHost;
+struct tCommandDef;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // programFolder: where prefs.ini, res/ and the data files live (empty: the executable's
+  // folder). commandLineFile: the file to open at the first activation (absolute or empty).
+  explicit TForm1(const QString &programFolder = QString(), const QString &commandLineFile = QString(),
+                  QWidget *parent = nullptr);
+  ~TForm1() override;
+
+  // The editor window, once it exists (the start-up runs without it).
+  void setEditor(tEditorLink *editor) { editorLink = editor; }
+  tEditorLink *editor() const { return editorLink; }
+
+  // ---- life of the program -----------------------------------------------------------
+  void FormActivate();
+  bool FormCloseQuery();
+  void FormClose();
+  // Files dropped on the window: only the first one is opened.
+  void WMDropFiles(const QStringList &files);
+  void openFileByExt(const QString &fileName);
+  void showReadme();
+  void loadPrefs();
+  // False when prefs.ini could not be written (the failure is logged with the dialog).
+  bool savePrefs();
+
+  // ---- job frame, status bar, keys, clearing -----------------------------------------
+  void beginJob(const QString &message, bool logIt, bool lockAll);
+  void endJob(bool logTime);
+  void setStatusMessage(const QString &text);
+  void updateStatusLanguages();
+  static void enableMenuItems(QMenu *menu, bool itemsEnabled, bool menuEnabled);
+  void repaintTrees();
+  void clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTrees);
+  void clearPairLists(int first, int last);
+  void clearLoadedData();
+  void clearDictionaries();
+  void closeAll();
+  void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void FormResize();
+
+  // ---- modes -------------------------------------------------------------------------
+  void setModeUI(bool updateEditor);
+
+  // ---- routines of the string lists, dictionaries and loaders (see Lexm_handlers.cpp) --
+  virtual void loadPex(const QString &fileName, bool ask);
+  virtual void loadMcm(const QString &fileName, bool ask);
+  virtual void loadEsp(const QString &fileName, bool ask);
+  virtual void loadStringsFile(const QString &fileName, bool ask);
+  bool askSaveIfModified();
+  void editString(bool commitPending, tSkyStr *sk, const QString &override);
+  tSkyStr *getFocusedString() const;
+  void setFilterButtons(bool down);
+  void applyFilter(const QString &text);
+  virtual void validateSelection(sStrParams statusIn, sStrParams statusOut);
+  virtual void cancelSelection();
+  void refreshVocabTree();
+  void buildRecentMenu();
+  void buildPresetMenu();
+  void VocabTreeFocusChanged();
+
+  // ---- command handlers (bound through the command table) ----------------------------
+  void LoadEsp1Click();
+  void Button1Click();
+  void loadMCMmenu1Click();
+  void LoadScriptPex1Click();
+  void SaveVKBStringsClick();
+  void Save1Click();
+  void Save2Click();
+  void MenuCloseALL1Click();
+  void Close1Click();
+  void TranslateExactMenu1Click();
+  void HeuristicMenu1Click();
+  void HeuristicMenu2Click();
+  void SearchandReplace1Click();
+  void ResetallTranslations1Click();
+  virtual void SetStringsLanguage1Click();
+  void addPreset1Click();
+  void clearPreset1Click();
+  void OpenVKBcustomClick();
+  void SaveVKBcustomClick();
+  void ForceUtf8onload1Click();
+  void EspCompare1Click();
+  void McmCompare1Click();
+  void LoadCurrentXML1Click();
+  void xmlSave1Click();
+  void EditString2Click();
+  void ValidTranslation1Click();
+  void ValidTranslationPartialClick();
+  void CancelTranslation1Click();
+  void SelectionFixAliasMatch1Click();
+  void AddFieldCustom1Click();
+  void translate2Click();
+  void translate1Click();
+  void ExpandAll1Click();
+  void CollapseAll1Click();
+  void menuDelete1Click();
+  void ToolButton1Click();
+  void ToolButton23Click();
+  void ToolButton24Click();
+  void ToolButton16Click();
+  void ToolButton17Click();
+  void ToolButton18Click();
+  void ToolButton19Click();
+  void ToolButton28Click();
+  void ToolButton30Click();
+  void ToolButton31Click();
+  void ToolButton35Click();
+  void ToolButton37Click();
+  void ToolButton38Click();
+  void ButtonedEdit1Change();
+  void ButtonedEdit1RightButtonClick();
+  void TimerSearchTimer();
+  void TimerLDTimer();
+  void TimerSearchPexTimer();
+
+  // Runs the command of the table row; nothing while a job runs.
+  void runCommand(const tCommandDef &def, QAction *sender);
+
+  // ---- access by object name (tests, translation) ------------------------------------
+  QAction *action(const QString &name) const;
+  QMenu *menu(const QString &name) const;
+  QToolBar *toolBar(const QString &name) const;
+  QTimer *timer(const QString &name) const;
+  QTreeView *skyTree(int table) const { return skyTrees[size_t(table)]; }
+  QString logText() const;
+  int lowerPanelHeight() const;
+  void setLowerPanelHeight(int height);
+  QString commandLineFile() const { return cmdLineFile; }
+
+  // ---- main-window state kept in the settings ----------------------------------------
+  rwindowpos windowpos;
+  QStringList recentAddon;       // most recent first
+  QStringList cacheDisabledList; // sorted, no duplicates
+  QStringList presetlang;        // sorted, no duplicates
+  QStringList loadOrder;
+  tSkyStrList sharedIdList; // entries of localized-plugin strings that share an ID
+  int pexLogCursorLine = 0;
+  bool vtChecking = false;
+  bool firstActivation = true;
+
+  // ---- the window's parts (object names as in the layout) ----------------------------
+  QWidget *Panel2 = nullptr;
+  QLineEdit *ButtonedEdit1 = nullptr;
+  QToolBar *ToolBar1 = nullptr;
+  QSplitter *Splitter1 = nullptr;
+  QTabWidget *PageControl1 = nullptr;
+  QTreeView *SkyTree = nullptr;
+  QTreeView *dlSkyTree = nullptr;
+  QTreeView *ilSkyTree = nullptr;
+  QWidget *Panel4 = nullptr;
+  QTabWidget *pagecontrol2 = nullptr;
+  QTextBrowser *HtmlViewer1 = nullptr;
+  QTreeView *LDtree = nullptr;
+  QToolBar *ToolBar3 = nullptr;
+  QLineEdit *ButtonedEdit2 = nullptr;
+  QTreeView *VocabTree = nullptr;
+  QTreeView *espTree = nullptr;
+  QToolBar *ToolBar2 = nullptr;
+  QLineEdit *ButtonedEdit3 = nullptr;
+  QsciScintilla *SynEdit1 = nullptr;
+  QsciScintilla *SynEditRecord = nullptr;
+  QsciScintilla *memo1 = nullptr;
+  QStatusBar *StatusBar1 = nullptr;
+  QProgressBar *progressBar = nullptr;
+  QLabel *statusPanel1 = nullptr;
+  QLabel *statusPanel2 = nullptr;
+  QTimer *TimerSearch = nullptr;
+  QTimer *TimerLD = nullptr;
+  QTimer *TimerSearchPex = nullptr;
+  std::array<QTreeView *, 3> skyTrees{};
+
+signals:
+  // A command of the table ran (after the busy test); tests listen to it.
+  void commandRun(const QString &name);
+
+protected:
+  bool event(QEvent *e) override;
+  void closeEvent(QCloseEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+  void dragEnterEvent(QDragEnterEvent *e) override;
+  void dropEvent(QDropEvent *e) override;
+
+private:
+  friend class tBusyFilter;
+
+  void FormCreate(const QString &programFolder);
+  void buildLayout();
+  void buildCommands();
+  void buildStatusBar();
+  void loadRecordDefinitions();
+  void loadDataFiles();
+  void applyWindowGeometry();
+  void resetStringTree(int table);
+  void applyLowerPanelHeight();
+  // Steps of other subsystems the start-up, the clearing and the close run (Lexm_handlers.cpp).
+  void installHintWindow();
+  void loadDefinitions(QStringList &lines);
+  void freeRecordDefinitions();
+  void buildFieldSizeIndex();
+  void initScriptGlobals();
+  void freeScriptGlobals();
+  void installPapyrusHighlighter();
+  void clearCandidateTree();
+  void clearVocabTree();
+  void clearEsp();
+  void resetScriptData();
+
+  QString cmdLineFile;
+  tEditorLink *editorLink = nullptr;
+  std::unique_ptr<tMainHost> mainHost;
+  tHost *previousHost = nullptr;
+  std::unique_ptr<tBusyFilter> busyFilter;
+  QHash<QString, QAction *> actions;
+  QHash<QString, QMenu *> menus;
+  QHash<QString, QToolBar *> toolBars;
+  QActionGroup *searchTargetGroup = nullptr;
+  std::array<QStandardItemModel *, 3> stringTreeModels{};
+  QAction *commandSender = nullptr; // the action whose command runs, for handlers that need it
+  int wantedLowerPanelHeight = 300;
+  bool closing = false;
+  bool closed = false;
+};
+
+// The main window while one exists (dialogs are owned by it).
+TForm1 *mainForm();

@@ -1,0 +1,130 @@
+// The start-up of the main window, in the order the program depends on: folders, data
+// files, settings, geometry, language, then the mode and the dictionary tree.
+#include "mainwindow/Lexm_main.h"
+#include "mainwindow/Lexm_sharedVTProc.h"
+
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
+#include "core/view/Lexm_fileDialogs.h"
+#include "core/view/Lexm_translateForm.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
+
+namespace {
+
+QString withSlash(const QString &folder)
+{
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+void TForm1::FormCreate(const QString &programFolder)
+{
+  // 1. The program folder; the window accepts drops (set with the layout).
+  const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+  appFolder = withSlash(QDir::cleanPath(QDir(folder).absolutePath()));
+  // 2, 3. The progress bar, the log view and the string lists are parts of the layout.
+  // 4, 5.
+  searchData = rSearchData{};
+  searchData.mode1 = 1;
+  searchData.mode2 = 1;
+  sharedIdList.clear();
+  mcmKeys.clear();
+  mcmCompareKeys.clear();
+  pexLogCursorLine = 0;
+  // 6, 7.
+  installHintWindow();
+  // 8.
+  loadRecordDefinitions();
+  // 9.
+  for (QTreeView *tree : skyTrees)
+    vtInitTree(tree);
+  vtInitTree(LDtree);
+  // 10. The game's folders, when the game is there.
+  const QString dataPath = skyrimDataPath();
+  if (QDir::isAbsolutePath(dataPath) && QDir(dataPath).exists()) {
+    espFolder = withSlash(dataPath);
+    stringsFolder = withSlash(resolvePathNoCase(espFolder + QStringLiteral("strings")));
+    stringAddonFolder = stringsFolder;
+    papyrusPexFolder = withSlash(resolvePathNoCase(espFolder + QStringLiteral("scripts")));
+  } else {
+    espFolder.clear();
+  }
+  xmlFolder = appFolder;
+  espBackupFolder = espFolder;
+  espCompareFolder = espFolder;
+  // 11.
+  cacheFolder = appFolder + QStringLiteral("Cache/");
+  QDir().mkpath(cacheFolder);
+  // 12.
+  installPapyrusHighlighter();
+  // 13.
+  userDictFolder = appFolder + QStringLiteral("UserDictionary/");
+  userDictBackupFolder = appFolder + QStringLiteral("UserDictionary/Backup/");
+  QDir().mkpath(userDictBackupFolder);
+  appliedDictNames.clear();
+  // 14.
+  loadDataFiles();
+  // 15.
+  recentAddon.clear();
+  cacheDisabledList.clear();
+  presetlang.clear();
+  loadOrder.clear();
+  synFont = defaultSynFont;
+  defaultWindowPos(windowpos);
+  defaultWindowPos(editorWindowPos);
+  // 16.
+  PageControl1->setCurrentIndex(0);
+  pagecontrol2->setCurrentIndex(0);
+  // 17, 18.
+  loadPrefs();
+  applyWindowGeometry();
+  // 19. The language, with English for the keys it lacks, then the window's own texts.
+  loadUiLanguage();
+  translateForm(this);
+  // 20.
+  headerTplLines.clear();
+  const QString headerTpl = resolvePathNoCase(langFolder + QStringLiteral("header.tpl"));
+  if (fileCanOpen(headerTpl))
+    readTextFileLines(headerTpl, headerTplLines);
+  // 21.
+  showReadme();
+  resetFocusedNode();
+  updateStatusLanguages();
+  buildRecentMenu();
+  buildPresetMenu();
+  setModeUI(false);
+  refreshVocabTree();
+}
+
+void TForm1::loadRecordDefinitions()
+{
+  const QString fileName = appFolder + QStringLiteral("_recorddefs.txt");
+  QStringList lines;
+  if (fileCanOpen(fileName) && readTextFileLines(fileName, lines))
+    SynEditRecord->setText(lines.join(u'\n'));
+  lines = SynEditRecord->text().split(u'\n');
+  loadDefinitions(lines);
+  SynEditRecord->setText(lines.join(u'\n'));
+}
+
+void TForm1::loadDataFiles()
+{
+  vocabularyList = loadTextList(appFolder + QStringLiteral("vocabulary.txt"), false, false);
+  initScriptGlobals();
+  pexNoTransProcList = loadTextList(appFolder + QStringLiteral("pexNoTransProc.txt"), true, false);
+  codepageList = loadTextList(appFolder + QStringLiteral("codepage.txt"), false, false);
+  for (QString &line : codepageList)
+    line = ansiLowerCase(line);
+  fieldSizeRefLines = loadTextList(appFolder + QStringLiteral("fieldSizeRef.txt"), false, false);
+  buildFieldSizeIndex();
+}
+
+void TForm1::showReadme() { loadHtmlPage(QStringLiteral("../common/vkbreadme.htm"), HtmlViewer1); }

@@ -1,0 +1,325 @@
+// The start-up in a program folder of its own, the first activation, drops, the extension
+// table, and the close with its settings file.
+#include "Lexm_windowFixture.h"
+
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "mainwindow/Lexm_prefs.h"
+#include "support/Lexm_fakeHost.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QByteArray prefsFile(const char *lines) { return QByteArray("\xEF\xBB\xBF") + lines; }
+
+void dropFiles(QWidget *target, const QStringList &files)
+{
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString &f : files)
+    urls << QUrl::fromLocalFile(f);
+  mime.setUrls(urls);
+  // Qt delivers a drop only to the widget that accepted the drag's entry.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+using StartUp = tWindowTest;
+
+TEST_F(StartUp, ReadsItsDataFilesAndCreatesItsFoldersInTheProgramFolder)
+{
+  folder.writeRes(QStringLiteral("english"), {QStringLiteral("File=File")});
+  folder.write(QStringLiteral("codepage.txt"), "English=1252\r\n#polish=1250\r\nJAPANESE=932\r\n\r\nRussian=1251\r\n");
+  folder.write(QStringLiteral("pexNoTransProc.txt"), "Debug.Trace\r\nabc\r\ndebug.trace\r\nAbc\r\n# comment\r\n");
+  folder.write(QStringLiteral("vocabulary.txt"), "Skyrim\r\n\r\nDawnguard\r\n");
+  start();
+
+  EXPECT_EQ(appFolder, QDir(folder.path()).absolutePath() + u'/');
+  EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("Cache"))).isDir());
+  EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("UserDictionary/Backup"))).isDir());
+  EXPECT_EQ(cacheFolder, appFolder + QStringLiteral("Cache/"));
+  EXPECT_EQ(userDictBackupFolder, appFolder + QStringLiteral("UserDictionary/Backup/"));
+  EXPECT_EQ(xmlFolder, appFolder);
+  EXPECT_EQ(codepageList, QStringList({QStringLiteral("english=1252"), QStringLiteral("japanese=932"),
+                                       QStringLiteral("russian=1251")}));
+  EXPECT_EQ(pexNoTransProcList, QStringList({QStringLiteral("abc"), QStringLiteral("Debug.Trace")}));
+  EXPECT_EQ(vocabularyList, QStringList({QStringLiteral("Skyrim"), QStringLiteral("Dawnguard")}));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Lexmora - v1.3.3 - [mode: None]"));
+  EXPECT_EQ(form->minimumSize(), QSize(600, 480));
+  EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+  EXPECT_EQ(form->pagecontrol2->currentIndex(), 0);
+  EXPECT_TRUE(isIdle);
+}
+
+TEST_F(StartUp, WithoutDataFilesOrSettingsItStartsOnDefaults)
+{
+  start();
+  EXPECT_TRUE(codepageList.isEmpty());
+  EXPECT_TRUE(isFirstLaunch);
+  EXPECT_EQ(uiLang, QStringLiteral("English"));
+  EXPECT_EQ(form->windowpos.Control1, 300);
+  EXPECT_TRUE(form->action(QStringLiteral("ToolButton27"))->isChecked());
+  // The built-in record rules stand in for a missing "_recorddefs.txt".
+  EXPECT_TRUE(form->SynEditRecord->text().startsWith(QStringLiteral("Def_:DNAM=MGEF=0")));
+}
+
+TEST_F(StartUp, RecordRulesFileReplacesTheBuiltInOnes)
+{
+  folder.write(QStringLiteral("_recorddefs.txt"), "Def_:FULL=****=0\r\nSkip:PACK\r\n");
+  start();
+  EXPECT_EQ(form->SynEditRecord->text(), QStringLiteral("Def_:FULL=****=0\nSkip:PACK"));
+}
+
+TEST_F(StartUp, LanguageFolderFoundWithoutRegardToCaseAndEnglishFillsTheGaps)
+{
+  folder.writeRes(QStringLiteral("english"), {QStringLiteral("File=File"), QStringLiteral("Tools=Tools"),
+                                               QStringLiteral("XML=XML"), QStringLiteral("Load_Esp=Load plugin")});
+  folder.writeRes(QStringLiteral("Deutsch"), {QStringLiteral("File=Datei"), QStringLiteral("Tools=Werkzeuge")});
+  folder.write(QStringLiteral("prefs.ini"), prefsFile("UILang=deutsch\r\n"));
+  start();
+  EXPECT_EQ(form->menu(QStringLiteral("File1"))->title(), QStringLiteral("Datei"));
+  EXPECT_EQ(form->action(QStringLiteral("LoadEsp1"))->text(), QStringLiteral("Load plugin"));
+  const QString log = form->logText();
+  EXPECT_TRUE(log.contains(QStringLiteral("UIFallback found for: XML\n")));
+  EXPECT_TRUE(log.contains(QStringLiteral("UIFallback found for: Load_Esp\n")));
+  EXPECT_EQ(log.count(QStringLiteral("UIFallback found for: ")), 2);
+}
+
+TEST_F(StartUp, LowerPanelIsClampedToTheStoredHeight)
+{
+  folder.write(QStringLiteral("prefs.ini"), prefsFile("POSH=350\r\nPAGE1=300\r\n"));
+  start();
+  EXPECT_EQ(form->windowpos.Control1, 250);
+  EXPECT_EQ(form->lowerPanelHeight(), 250);
+}
+
+TEST_F(StartUp, WindowIsCappedAtTheScreenAndPlacedAsStored)
+{
+  folder.write(QStringLiteral("prefs.ini"), prefsFile("POSW=20000\r\nPOSH=15000\r\nPOST=7\r\nPOSL=9\r\nPAGE1=300\r\n"));
+  start();
+  const QSize screen = form->screen()->size();
+  EXPECT_EQ(form->geometry(), QRect(9, 7, screen.width(), screen.height()));
+  // The clamp uses the stored height, so a tall stored window keeps its panel.
+  EXPECT_EQ(form->windowpos.Control1, 300);
+}
+
+TEST_F(StartUp, FirstActivationOpensOptionsThenTheCommandLineFile)
+{
+  start(QStringLiteral("/mods/Plugin.ESP"));
+  form->FormActivate();
+  EXPECT_EQ(form->calls, QStringList({QStringLiteral("options"), QStringLiteral("esp:/mods/Plugin.ESP")}));
+  form->FormActivate();
+  EXPECT_EQ(form->calls.size(), 2);
+}
+
+TEST_F(StartUp, LaterLaunchesOpenOnlyTheFile)
+{
+  folder.write(QStringLiteral("prefs.ini"), prefsFile("isFirstLaunch=0\r\n"));
+  start(QStringLiteral("/mods/a_english.strings"));
+  isModified = true; // never asked at the first activation
+  tFakeHost fake;
+  form->FormActivate();
+  EXPECT_EQ(form->calls, QStringList({QStringLiteral("strings:/mods/a_english.strings")}));
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+}
+
+TEST_F(StartUp, FirstActivationComesWithTheWindowsActivation)
+{
+  folder.write(QStringLiteral("prefs.ini"), prefsFile("isFirstLaunch=0\r\nPOSW=700\r\nPOSH=500\r\n"));
+  start(QStringLiteral("/x/s.pex"));
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTRY_COMPARE(form->calls, QStringList({QStringLiteral("pex:/x/s.pex")}));
+}
+
+using OpenByExtension = tWindowTest;
+
+TEST_F(OpenByExtension, TheExtensionChoosesTheLoader)
+{
+  start();
+  tFakeHost fake;
+  struct tCase {
+    const char *file;
+    const char *call; // "" for nothing
+  };
+  const tCase cases[] = {
+      {"/d/Script.PEX", "pex:/d/Script.PEX"},
+      {"/d/mod_english.txt", "mcm:/d/mod_english.txt"},
+      {"/d/Mod.BSA", "mcm:/d/Mod.BSA"},
+      {"/d/Mod.esp", "esp:/d/Mod.esp"},
+      {"/d/Master.EsM", "esp:/d/Master.EsM"},
+      {"/d/s/mod_english.strings", "strings:/d/s/mod_english.strings"},
+      {"/d/s/mod_english.DLSTRINGS", "strings:/d/s/mod_english.DLSTRINGS"},
+      {"/d/s/mod_english.ilstrings", "strings:/d/s/mod_english.ilstrings"},
+      {"/d/readme.html", ""},
+      {"/d/noextension", ""},
+      {"/d/folder.esp/file", ""},
+      {"/d/mod.esp.bak", ""},
+  };
+  for (const tCase &c : cases) {
+    form->calls.clear();
+    form->openFileByExt(QLatin1String(c.file));
+    EXPECT_EQ(form->calls, *c.call ? QStringList{QLatin1String(c.call)} : QStringList{}) << c.file;
+  }
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+  EXPECT_TRUE(fake.logLines.isEmpty());
+}
+
+TEST_F(OpenByExtension, StringTablesSetTheAddonFolderOthersDoNot)
+{
+  start();
+  stringAddonFolder = QStringLiteral("/before/");
+  form->openFileByExt(QStringLiteral("/d/other.esp"));
+  EXPECT_EQ(stringAddonFolder, QStringLiteral("/before/"));
+  form->openFileByExt(QStringLiteral("/d/Data/Strings/mod_english.STRINGS"));
+  EXPECT_EQ(stringAddonFolder, QStringLiteral("/d/Data/Strings/"));
+}
+
+using Drop = tWindowTest;
+
+TEST_F(Drop, OnlyTheFirstFileIsOpenedWithItsWholePath)
+{
+  start();
+  const QString longName = QStringLiteral("/m/") + QString(300, u'x') + QStringLiteral(".esp");
+  dropFiles(form.get(), {longName, QStringLiteral("/m/b.esp"), QStringLiteral("/m/c.pex")});
+  EXPECT_EQ(form->calls, QStringList({QStringLiteral("esp:") + longName}));
+}
+
+TEST_F(Drop, CancelOfTheUnsavedWorkQuestionOpensNothing)
+{
+  start();
+  isModified = true;
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Ask_SavingVKB"), mrCancel);
+  dropFiles(form.get(), {QStringLiteral("/m/s.pex")});
+  EXPECT_TRUE(fake.allQuestionsAsked());
+  EXPECT_TRUE(form->calls.isEmpty());
+  EXPECT_TRUE(isModified);
+}
+
+TEST_F(Drop, NoDiscardsTheWorkAndOpens)
+{
+  start();
+  isModified = true;
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Ask_SavingVKB"), mrNo);
+  dropFiles(form.get(), {QStringLiteral("/m/s.pex")});
+  EXPECT_EQ(form->calls, QStringList({QStringLiteral("pex:/m/s.pex")}));
+  EXPECT_FALSE(isModified);
+}
+
+using Closing = tWindowTest;
+
+TEST_F(Closing, SettingsRoundTripByteForByte)
+{
+  const QByteArray file = prefsFile("isFirstLaunch=0\r\n"
+                                    "UILang=English\r\n"
+                                    "StringsFolder=/g/Data/strings/\r\n"
+                                    "StringAddonFolder=/g/mod/strings/\r\n"
+                                    "papyrusPexFolder=/g/Data/scripts/\r\n"
+                                    "EspFolder=/g/Data/\r\n"
+                                    "XMLFolder=/h/xml/\r\n"
+                                    "EspCompareFolder=/h/cmp/\r\n"
+                                    "EspBackup=/h/bak/\r\n"
+                                    "SourceLang=english\r\n"
+                                    "DestLang=german\r\n"
+                                    "SYNFONT=DejaVu Sans Mono\r\n"
+                                    "authSound=0\r\n"
+                                    "useAddonHash=-1\r\n"
+                                    "EspBackupOptSimple=0\r\n"
+                                    "EspBackupOptFolder=-1\r\n"
+                                    "OptAutoSelectField=0\r\n"
+                                    "showNullDefault=0\r\n"
+                                    "vkbbackupCount=5\r\n"
+                                    "lexmexpertMode=-1\r\n"
+                                    "POSW=700\r\nPOSH=500\r\nPOST=10\r\nPOSL=20\r\nPAGE1=200\r\n"
+                                    "SPOSW=640\r\nSPOSH=480\r\nSPOST=30\r\nSPOSL=40\r\nSPAGE1=150\r\n"
+                                    "Recent0=/m/b.esp\r\nRecent1=/m/a_english.strings\r\n"
+                                    "PresetLang0=preset_english_french\r\nPresetLang1=preset_english_german\r\n"
+                                    "cachedisabled000=a_english_german.cache\r\n"
+                                    "loadOrder000=z_english_german.vkb\r\nloadOrder001=a_english_german.cache\r\n");
+  folder.write(QStringLiteral("prefs.ini"), file);
+  start();
+  EXPECT_FALSE(form->action(QStringLiteral("ToolButton27"))->isChecked());
+  form->FormClose();
+  EXPECT_EQ(folder.read(QStringLiteral("prefs.ini")), file);
+}
+
+TEST_F(Closing, AShownWindowDoesNotCreepFromStartToStart)
+{
+  folder.write(QStringLiteral("prefs.ini"),
+               prefsFile("isFirstLaunch=0\r\nPOSW=700\r\nPOSH=520\r\nPOST=40\r\nPOSL=30\r\nPAGE1=180\r\n"));
+  for (int run = 0; run < 2; ++run) {
+    start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->FormClose();
+    const tPrefsMap prefs(folder.read(QStringLiteral("prefs.ini")));
+    EXPECT_EQ(prefs.value(QStringLiteral("POSW")), QStringLiteral("700")) << run;
+    EXPECT_EQ(prefs.value(QStringLiteral("POSH")), QStringLiteral("520")) << run;
+    EXPECT_EQ(prefs.value(QStringLiteral("POST")), QStringLiteral("40")) << run;
+    EXPECT_EQ(prefs.value(QStringLiteral("POSL")), QStringLiteral("30")) << run;
+    EXPECT_EQ(prefs.value(QStringLiteral("PAGE1")), QStringLiteral("180")) << run;
+    form.reset();
+  }
+}
+
+TEST_F(Closing, AnUnwritableSettingsFileIsReportedAndTheCloseGoesOn)
+{
+  folder.writeRes(QStringLiteral("english"), {QStringLiteral("Fbk_PrefsWriteError=Cannot write %s")});
+  start();
+  QDir().mkpath(folder.file(QStringLiteral("prefs.ini"))); // a folder where the file should be
+  tFakeHost fake;
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_EQ(fake.dialogs.size(), 1);
+  EXPECT_EQ(fake.dialogs[0].flags, mbOk);
+  EXPECT_TRUE(fake.logged(QStringLiteral("prefs.ini")));
+  EXPECT_TRUE(codepageList.isEmpty());
+}
+
+TEST_F(Closing, UnsavedWorkIsAskedAndCancelKeepsTheWindow)
+{
+  start();
+  form->show();
+  isModified = true;
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Ask_SavingVKB"), mrCancel);
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("prefs.ini"))));
+  fake.expectQuestion(QStringLiteral("Ask_SavingVKB"), mrNo);
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("prefs.ini"))));
+}
+
+TEST_F(Closing, RefusedWhileAJobRunsWithoutAskingAnything)
+{
+  start();
+  form->show();
+  isModified = true;
+  tFakeHost fake; // fails the test on any question
+  form->beginJob(QStringLiteral("job"), true, true);
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+  form->endJob(true);
+  fake.expectQuestion(QStringLiteral("Ask_SavingVKB"), mrNo);
+  EXPECT_TRUE(form->close());
+}
