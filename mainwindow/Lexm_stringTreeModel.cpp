@@ -1,0 +1,524 @@
+#include "mainwindow/Lexm_stringTreeModel.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_sortedLists.h"
+#include "core/Lexm_text.h"
+
+#include <QSize>
+#include <cstddef>
+#include <numeric>
+
+namespace {
+
+// A stable bottom-up merge sort of index vectors. Every loop is bounded by the ranges, so a
+// comparison that is not a strict weak order (the EDID comparison calls every entry without
+// a record equal to all others) still ends in a permutation instead of running off the end.
+template <typename Less> void stableMergeSort(std::vector<qint32> &v, Less less)
+{
+  const size_t n = v.size();
+  if (n < 2)
+    return;
+  std::vector<qint32> buf(n);
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n);
+      const size_t hi = std::min(lo + 2 * width, n);
+      size_t i = lo;
+      size_t j = mid;
+      size_t k = lo;
+      while (i < mid && j < hi)
+        buf[k++] = less(v[j], v[i]) ? v[j++] : v[i++];
+      while (i < mid)
+        buf[k++] = v[i++];
+      while (j < hi)
+        buf[k++] = v[j++];
+    }
+    v.swap(buf);
+  }
+}
+
+quint8 heightForLength(qsizetype n)
+{
+  // vtHeightForText with k = 1, without building anything per row.
+  if (n < 100)
+    return 18;
+  if (n < 200)
+    return 34;
+  if (n < 300)
+    return 50;
+  if (n < 400)
+    return 66;
+  if (n < 500)
+    return 82;
+  return 98;
+}
+
+const QStringList defaultTitles = {QStringLiteral("ID"), QStringLiteral("Original"), QStringLiteral("Translated"),
+                                   QStringLiteral("LD"), QStringLiteral("EDID")};
+
+} // namespace
+
+tStringTreeModel::tStringTreeModel(const tVtListOptions &options, QObject *parent)
+    : QAbstractItemModel(parent), m_options(options), m_titles(defaultTitles)
+{
+  static_assert(offsetof(tRow, nd) == 0, "a row's handle is its address");
+  static_assert(offsetof(tChildRow, nd) == 0, "a child row's handle is its address");
+}
+
+void tStringTreeModel::setOptions(const tVtListOptions &options)
+{
+  m_options = options;
+  if (!m_rows.empty())
+    emit dataChanged(index(0, 0), index(rowCount() - 1, vtColumnCount - 1));
+}
+
+// ---- filling ---------------------------------------------------------------------------
+
+void tStringTreeModel::fill(const tSkyStrList &entries, const tSkyStrList *sharedIdList)
+{
+  beginResetModel();
+  if (ownsNode(hintNode))
+    hintNode = nullptr;
+  m_rows.clear();
+  m_children.clear();
+  m_order.clear();
+  m_visible.clear();
+  m_visPos.clear();
+  m_pristine = true;
+  m_bindNodes = true;
+  // Reserved up front: each entry's pNode points into this vector.
+  m_rows.reserve(entries.size());
+  for (const std::unique_ptr<tSkyStr> &up : entries) {
+    tSkyStr *e = up.get();
+    tRow &r = m_rows.emplace_back(tRow{TNodeData(e)});
+    r.height = heightForLength(e->gS.size());
+    e->pNode = &r.nd;
+    if (sharedIdList && e->sInternalparams.contains(sStrInternalParam::toLocalizedSharedID))
+      addSharedIdRows(qint32(m_rows.size() - 1), e, *sharedIdList);
+  }
+  bindChildNodes();
+  if (m_sortColumn >= 0)
+    applySort(vtIdAsText());
+  endResetModel();
+}
+
+void tStringTreeModel::setEntries(const tSkyStrRefs &entries)
+{
+  beginResetModel();
+  if (ownsNode(hintNode))
+    hintNode = nullptr;
+  m_rows.clear();
+  m_children.clear();
+  m_order.clear();
+  m_visible.clear();
+  m_visPos.clear();
+  m_pristine = true;
+  m_bindNodes = false;
+  m_rows.reserve(entries.size());
+  for (tSkyStr *e : entries) {
+    tRow &r = m_rows.emplace_back(tRow{TNodeData(e)});
+    r.height = heightForLength(e->gS.size());
+  }
+  if (m_sortColumn >= 0)
+    applySort(vtIdAsText());
+  endResetModel();
+}
+
+void tStringTreeModel::clear()
+{
+  beginResetModel();
+  if (ownsNode(hintNode))
+    hintNode = nullptr;
+  m_rows.clear();
+  m_rows.shrink_to_fit();
+  m_children.clear();
+  m_children.shrink_to_fit();
+  m_order.clear();
+  m_visible.clear();
+  m_visPos.clear();
+  m_pristine = true;
+  endResetModel();
+}
+
+void tStringTreeModel::addSharedIdRows(qint32 parent, tSkyStr *e, const tSkyStrList &sharedIdList)
+{
+  qsizetype i = 0;
+  if (!findSorted(sharedIdList, cmpId, static_cast<const tSkyStr *>(e), i, true))
+    return;
+  tRow &p = m_rows[size_t(parent)];
+  p.firstChild = qint32(m_children.size());
+  for (; i < qsizetype(sharedIdList.size()) && sharedIdList[size_t(i)]->id == e->id; ++i) {
+    tChildRow &c = m_children.emplace_back(tChildRow{TNodeData(sharedIdList[size_t(i)].get())});
+    c.parent = parent;
+  }
+  p.childCount = qint32(m_children.size()) - p.firstChild;
+}
+
+void tStringTreeModel::bindChildNodes()
+{
+  // Only once the child vector has stopped growing do its addresses hold.
+  if (!m_bindNodes)
+    return;
+  for (tChildRow &c : m_children)
+    c.nd.s->pNode = &c.nd;
+}
+
+// ---- rows ------------------------------------------------------------------------------
+
+qsizetype tStringTreeModel::shownCount() const
+{
+  return m_pristine ? qsizetype(m_rows.size()) : qsizetype(m_visible.size());
+}
+
+const TNodeData *tStringTreeModel::nodeData(const QModelIndex &index) const
+{
+  if (!index.isValid() || index.model() != this)
+    return nullptr;
+  const quintptr id = index.internalId();
+  if (id == 0) {
+    if (index.row() >= shownCount())
+      return nullptr;
+    return &m_rows[size_t(storageAt(index.row()))].nd;
+  }
+  const size_t p = size_t(id - 1);
+  if (p >= m_rows.size() || index.row() >= m_rows[p].childCount)
+    return nullptr;
+  return &m_children[size_t(m_rows[p].firstChild + index.row())].nd;
+}
+
+tSkyStr *tStringTreeModel::entry(const QModelIndex &index) const
+{
+  const TNodeData *nd = nodeData(index);
+  return nd ? nd->s : nullptr;
+}
+
+QModelIndex tStringTreeModel::recordNode(const QModelIndex &index) const
+{
+  return isChild(index) ? parent(index) : index;
+}
+
+tTreeNode tStringTreeModel::nodeOf(const QModelIndex &index) const
+{
+  return const_cast<TNodeData *>(nodeData(index));
+}
+
+bool tStringTreeModel::ownsNode(tTreeNode node) const
+{
+  const auto p = reinterpret_cast<quintptr>(node);
+  const auto inside = [p](const void *data, size_t bytes) {
+    const auto base = reinterpret_cast<quintptr>(data);
+    return bytes != 0 && p >= base && p < base + bytes;
+  };
+  return node && (inside(m_rows.data(), m_rows.size() * sizeof(tRow)) ||
+                  inside(m_children.data(), m_children.size() * sizeof(tChildRow)));
+}
+
+QModelIndex tStringTreeModel::indexOfNode(tTreeNode node, int column) const
+{
+  if (!node)
+    return QModelIndex();
+  const auto p = reinterpret_cast<quintptr>(node);
+  if (!m_rows.empty()) {
+    const auto base = reinterpret_cast<quintptr>(m_rows.data());
+    const quintptr bytes = quintptr(m_rows.size()) * sizeof(tRow);
+    if (p >= base && p < base + bytes && (p - base) % sizeof(tRow) == 0) {
+      const qint32 pos = shownPos(qint32((p - base) / sizeof(tRow)));
+      return pos < 0 ? QModelIndex() : createIndex(pos, column, quintptr(0));
+    }
+  }
+  if (!m_children.empty()) {
+    const auto base = reinterpret_cast<quintptr>(m_children.data());
+    const quintptr bytes = quintptr(m_children.size()) * sizeof(tChildRow);
+    if (p >= base && p < base + bytes && (p - base) % sizeof(tChildRow) == 0) {
+      const size_t j = size_t((p - base) / sizeof(tChildRow));
+      const qint32 parentRow = m_children[j].parent;
+      if (shownPos(parentRow) < 0)
+        return QModelIndex();
+      return createIndex(int(j) - m_rows[size_t(parentRow)].firstChild, column, quintptr(parentRow) + 1);
+    }
+  }
+  return QModelIndex();
+}
+
+int tStringTreeModel::rowHeight(const QModelIndex &index) const
+{
+  if (!index.isValid() || index.internalId() != 0 || index.row() >= shownCount())
+    return vtDefaultRowHeight;
+  return m_rows[size_t(storageAt(index.row()))].height;
+}
+
+// ---- visibility and sorting ------------------------------------------------------------
+
+void tStringTreeModel::rebuildVisible()
+{
+  const size_t n = m_rows.size();
+  m_visible.clear();
+  m_visible.reserve(n);
+  m_visPos.assign(n, -1);
+  for (size_t k = 0; k < n; ++k) {
+    const qint32 s = storageInOrder(qsizetype(k));
+    if (m_rows[size_t(s)].shown) {
+      m_visPos[size_t(s)] = qint32(m_visible.size());
+      m_visible.push_back(s);
+    }
+  }
+  m_pristine = false;
+}
+
+void tStringTreeModel::restripe()
+{
+  qsizetype count = 0;
+  for (qsizetype k = 0; k < entryCount(); ++k) {
+    const tRow &r = m_rows[size_t(storageInOrder(k))];
+    if (r.shown)
+      ++count;
+    r.nd.s->sInternalparams.set(sStrInternalParam::altColor, (count & 1) != 0);
+  }
+}
+
+bool tStringTreeModel::headerClick(Qt::MouseButton button, int column, bool idAsText)
+{
+  if (button != Qt::LeftButton || column < 0 || column >= vtColumnCount)
+    return false;
+  Qt::SortOrder order = Qt::AscendingOrder;
+  if (column == m_sortColumn)
+    order = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  sortBy(column, order, idAsText);
+  return true;
+}
+
+void tStringTreeModel::sort(int column, Qt::SortOrder order) { sortBy(column, order, vtIdAsText()); }
+
+void tStringTreeModel::sortBy(int column, Qt::SortOrder order, bool idAsText)
+{
+  if (column < 0 || column >= vtColumnCount)
+    return;
+  m_sortColumn = column;
+  m_sortOrder = order;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Selections and the current row are persistent indexes: they follow their rows.
+  struct tKeep {
+    qint32 top;
+    const tSkyStr *child;
+  };
+  const QModelIndexList from = persistentIndexList();
+  std::vector<tKeep> keep;
+  keep.reserve(size_t(from.size()));
+  for (const QModelIndex &i : from) {
+    if (i.internalId() == 0)
+      keep.push_back({i.row() < shownCount() ? storageAt(i.row()) : -1, nullptr});
+    else
+      keep.push_back({qint32(i.internalId() - 1), entry(i)});
+  }
+
+  applySort(idAsText);
+
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (qsizetype k = 0; k < from.size(); ++k) {
+    const tKeep &kp = keep[size_t(k)];
+    const int column = from[k].column();
+    QModelIndex moved;
+    if (kp.top >= 0 && shownPos(kp.top) >= 0) {
+      if (!kp.child) {
+        moved = createIndex(shownPos(kp.top), column, quintptr(0));
+      } else {
+        const tRow &p = m_rows[size_t(kp.top)];
+        for (qint32 j = 0; j < p.childCount; ++j)
+          if (m_children[size_t(p.firstChild + j)].nd.s == kp.child) {
+            moved = createIndex(j, column, quintptr(kp.top) + 1);
+            break;
+          }
+      }
+    }
+    to.push_back(moved);
+  }
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void tStringTreeModel::applySort(bool idAsText)
+{
+  sortTopRows(m_sortColumn, m_sortOrder, idAsText);
+  sortChildRows(m_sortColumn, m_sortOrder, idAsText);
+  rebuildVisible();
+  if (m_options.useAltColor)
+    restripe();
+}
+
+void tStringTreeModel::sortTopRows(int column, Qt::SortOrder order, bool idAsText)
+{
+  const size_t n = m_rows.size();
+  if (m_order.size() != n) {
+    m_order.resize(n);
+    std::iota(m_order.begin(), m_order.end(), 0);
+  }
+  const int dir = order == Qt::AscendingOrder ? 1 : -1;
+  const auto at = [this](qint32 s) -> const tSkyStr & { return *m_rows[size_t(s)].nd.s; };
+
+  // Keys that cost a text to build are built once per row, not once per comparison.
+  switch (column) {
+  case vtColId:
+    if (idAsText) {
+      std::vector<QString> keys(n);
+      for (size_t s = 0; s < n; ++s)
+        keys[s] = vtIdText(at(qint32(s)));
+      stableMergeSort(m_order, [&](qint32 a, qint32 b) {
+        return dir * compareText(keys[size_t(a)], keys[size_t(b)]) < 0;
+      });
+    } else {
+      stableMergeSort(m_order, [&](qint32 a, qint32 b) {
+        const quint32 ia = at(a).id;
+        const quint32 ib = at(b).id;
+        return dir * (ia < ib ? -1 : (ia > ib ? 1 : 0)) < 0;
+      });
+    }
+    break;
+  case vtColSource:
+    stableMergeSort(m_order, [&](qint32 a, qint32 b) { return dir * compareText(at(a).gS, at(b).gS) < 0; });
+    break;
+  case vtColTrans:
+    stableMergeSort(m_order,
+                    [&](qint32 a, qint32 b) { return dir * compareText(at(a).gTrans, at(b).gTrans) < 0; });
+    break;
+  case vtColScore: {
+    std::vector<int> keys(n);
+    for (size_t s = 0; s < n; ++s)
+      keys[s] = vtScoreSortKey(at(qint32(s)));
+    stableMergeSort(m_order,
+                    [&](qint32 a, qint32 b) { return dir * (keys[size_t(b)] - keys[size_t(a)]) < 0; });
+    break;
+  }
+  case vtColEdid: {
+    // cmpEdidName: the names by CompareText, 0 unless both entries have a record.
+    std::vector<QString> keys(n);
+    std::vector<bool> hasRec(n);
+    for (size_t s = 0; s < n; ++s) {
+      hasRec[s] = at(qint32(s)).esp.rec != nullptr;
+      if (hasRec[s])
+        keys[s] = at(qint32(s)).getEdidName();
+    }
+    stableMergeSort(m_order, [&](qint32 a, qint32 b) {
+      if (!hasRec[size_t(a)] || !hasRec[size_t(b)])
+        return false;
+      return dir * compareText(keys[size_t(a)], keys[size_t(b)]) < 0;
+    });
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void tStringTreeModel::sortChildRows(int column, Qt::SortOrder order, bool idAsText)
+{
+  if (m_children.empty())
+    return;
+  const int dir = order == Qt::AscendingOrder ? 1 : -1;
+  std::vector<qint32> idx;
+  std::vector<tChildRow> moved;
+  for (tRow &p : m_rows) {
+    if (p.childCount < 2)
+      continue;
+    idx.resize(size_t(p.childCount));
+    std::iota(idx.begin(), idx.end(), p.firstChild);
+    stableMergeSort(idx, [&](qint32 a, qint32 b) {
+      return dir * vtCompareNodes(*m_children[size_t(a)].nd.s, *m_children[size_t(b)].nd.s, column, idAsText) < 0;
+    });
+    moved.clear();
+    for (qint32 j : idx)
+      moved.push_back(m_children[size_t(j)]);
+    for (qint32 j = 0; j < p.childCount; ++j) {
+      tChildRow &c = m_children[size_t(p.firstChild + j)];
+      c = moved[size_t(j)];
+      if (m_bindNodes)
+        c.nd.s->pNode = &c.nd;
+    }
+  }
+}
+
+// ---- QAbstractItemModel ----------------------------------------------------------------
+
+QModelIndex tStringTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+  if (row < 0 || column < 0 || column >= vtColumnCount)
+    return QModelIndex();
+  if (!parent.isValid())
+    return row < shownCount() ? createIndex(row, column, quintptr(0)) : QModelIndex();
+  if (parent.model() != this || parent.internalId() != 0 || parent.row() >= shownCount())
+    return QModelIndex();
+  const qint32 s = storageAt(parent.row());
+  if (row >= m_rows[size_t(s)].childCount)
+    return QModelIndex();
+  return createIndex(row, column, quintptr(s) + 1);
+}
+
+QModelIndex tStringTreeModel::parent(const QModelIndex &child) const
+{
+  if (!child.isValid() || child.internalId() == 0)
+    return QModelIndex();
+  const qint32 s = qint32(child.internalId() - 1);
+  if (size_t(s) >= m_rows.size())
+    return QModelIndex();
+  const qint32 pos = shownPos(s);
+  return pos < 0 ? QModelIndex() : createIndex(pos, 0, quintptr(0));
+}
+
+int tStringTreeModel::rowCount(const QModelIndex &parent) const
+{
+  if (!parent.isValid())
+    return int(shownCount());
+  if (parent.column() != 0 || parent.internalId() != 0 || parent.row() >= shownCount())
+    return 0;
+  return m_rows[size_t(storageAt(parent.row()))].childCount;
+}
+
+int tStringTreeModel::columnCount(const QModelIndex &) const { return vtColumnCount; }
+
+bool tStringTreeModel::hasChildren(const QModelIndex &parent) const { return rowCount(parent) > 0; }
+
+QVariant tStringTreeModel::data(const QModelIndex &index, int role) const
+{
+  const tSkyStr *e = entry(index);
+  if (!e)
+    return QVariant();
+  switch (role) {
+  case Qt::DisplayRole:
+    return vtGetText(*e, index.column(), m_options.oneLine, isChild(index) && m_options.showShared);
+  case Qt::SizeHintRole:
+    return QSize(-1, rowHeight(index));
+  default:
+    return QVariant();
+  }
+}
+
+QVariant tStringTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+    return QVariant();
+  if (role == Qt::DisplayRole)
+    return m_titles[section];
+  if (role == Qt::InitialSortOrderRole)
+    return int(Qt::AscendingOrder);
+  return QVariant();
+}
+
+bool tStringTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+  if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size() ||
+      (role != Qt::DisplayRole && role != Qt::EditRole))
+    return false;
+  m_titles[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
+Qt::ItemFlags tStringTreeModel::flags(const QModelIndex &index) const
+{
+  if (!index.isValid())
+    return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (isChild(index))
+    f |= Qt::ItemNeverHasChildren;
+  return f;
+}
