@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <random>
 #include <string>
 #include <vector>
@@ -24,12 +27,24 @@ struct rTable {
 };
 
 // About 40 bytes of cp1252 text per entry, with accented letters, in shuffled ID order.
-const rTable &table()
-{
+const rTable &table() {
   static const rTable t = [] {
-    static const char *const words[] = {"the",    "dragon", "\xE9p\xE9" "e", "of",     "fire",
-                                        "b\xE2ton", "and",    "ice",         "ma\xEEtre", "shield",
-                                        "r\xEAve",  "lost",   "na\xEFve",    "gold",   "for\xEAt"};
+    static const char *const words[] = {"the",
+                                        "dragon",
+                                        "\xE9p\xE9"
+                                        "e",
+                                        "of",
+                                        "fire",
+                                        "b\xE2ton",
+                                        "and",
+                                        "ice",
+                                        "ma\xEEtre",
+                                        "shield",
+                                        "r\xEAve",
+                                        "lost",
+                                        "na\xEFve",
+                                        "gold",
+                                        "for\xEAt"};
     std::mt19937 rng(4);
     std::vector<quint32> ids(entryCount);
     for (int i = 0; i < entryCount; ++i)
@@ -64,8 +79,7 @@ const rTable &table()
   return t;
 }
 
-void BM_IcuDecodeDataBlock(benchmark::State &state)
-{
+void BM_IcuDecodeDataBlock(benchmark::State &state) {
   const rTable &t = table();
   UErrorCode err = U_ZERO_ERROR;
   UConverter *conv = ucnv_open("windows-1252", &err);
@@ -80,8 +94,7 @@ void BM_IcuDecodeDataBlock(benchmark::State &state)
   ucnv_close(conv);
 }
 
-void BM_ParseStringTable(benchmark::State &state)
-{
+void BM_ParseStringTable(benchmark::State &state) {
   const rTable &t = table();
   const rCodepage cp = codepageByNumber(1252);
   tSkyStrList list;
@@ -94,8 +107,7 @@ void BM_ParseStringTable(benchmark::State &state)
   }
 }
 
-void BM_BuildStringTable(benchmark::State &state)
-{
+void BM_BuildStringTable(benchmark::State &state) {
   const rTable &t = table();
   const rCodepage cp = codepageByNumber(1252);
   tSkyStrList list;
@@ -119,8 +131,7 @@ BENCHMARK(BM_BuildStringTable)->Unit(benchmark::kMillisecond);
 class tRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> perIteration;
-  void ReportRuns(const std::vector<Run> &runs) override
-  {
+  void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs)
       if (r.run_type == Run::RT_Iteration)
@@ -130,8 +141,14 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
+#if defined(__GLIBC__)
+  // Each parse run frees 200,000 entries; without this glibc hands the memory back and the
+  // next run spends its time in page faults, which measures the machine, not the parser.
+  // The decode it is compared with writes into a buffer that is already mapped as well.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
@@ -141,8 +158,9 @@ int main(int argc, char **argv)
   const auto decode = t.find("BM_IcuDecodeDataBlock");
   if (decode == t.end() || decode->second <= 0)
     return 0;
-  for (const auto &[name, label, limit] : {std::tuple{"BM_ParseStringTable", "parse/decode", "at most 3"},
-                                            std::tuple{"BM_BuildStringTable", "write/decode", "for information"}}) {
+  for (const auto &[name, label, limit] :
+       {std::tuple{"BM_ParseStringTable", "parse/decode", "at most 3"},
+        std::tuple{"BM_BuildStringTable", "write/decode", "for information"}}) {
     const auto it = t.find(name);
     if (it != t.end())
       std::printf("string table %s ratio: %.2f (%s)\n", label, it->second / decode->second, limit);

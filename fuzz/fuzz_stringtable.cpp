@@ -13,16 +13,14 @@
 
 namespace {
 
-QMap<quint32, QString> textsById(const tSkyStrList &list)
-{
+QMap<quint32, QString> textsById(const tSkyStrList &list) {
   QMap<quint32, QString> m;
   for (const auto &sk : list)
     m.insert(sk->id, sk->gS);
   return m;
 }
 
-void roundTrip(const QByteArray &bytes, int listIndex, const rCodepage &utf8)
-{
+void roundTrip(const QByteArray &bytes, int listIndex, const rCodepage &utf8) {
   tSkyStrList first;
   try {
     parseStringTable(bytes, first, mergeAdd, 0, listIndex, 99, utf8);
@@ -43,8 +41,7 @@ void roundTrip(const QByteArray &bytes, int listIndex, const rCodepage &utf8)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   const rCodepage cp1252 = codepageByNumber(1252);
   const rCodepage cp932 = codepageByNumber(932);

@@ -14,31 +14,29 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace {
 
-const QString &dashLine()
-{
+const QString &dashLine() {
   static const QString line(41, u'-');
   return line;
 }
 
-quint32 le32At(const char *p) { return qFromLittleEndian<quint32>(p); }
+quint32 le32At(const char *p) {
+  return qFromLittleEndian<quint32>(p);
+}
 
 // The name without its folder; names from archives may still carry "\".
-QString withoutFolder(const QString &name)
-{
+QString withoutFolder(const QString &name) {
   const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
   return name.mid(cut + 1);
 }
 
-int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode)
-{
+int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode) {
   switch (mergeMode) {
   case mergeAdd:
     list.push_back(std::move(sk));
@@ -59,8 +57,7 @@ int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode)
 }
 
 int parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
-                 int ld, const rCodepage &codepage)
-{
+                 int ld, const rCodepage &codepage) {
   tByteReader reader(table.data(), table.size());
   const quint32 count = reader.u32();
   const quint32 dataSize = reader.u32();
@@ -92,15 +89,12 @@ int parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32
 class eFileError : public std::runtime_error {
 public:
   eFileError(const QString &fileName, const QString &reason)
-      : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString())
-  {
-  }
+      : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString()) {}
 };
 
 // The message of a failed read or write: a UI text for our own errors, the platform's for a
 // file that failed; anything else (memory exhausted by a damaged table) is the fallback text.
-QString failureText(const std::exception &e, const QString &fallbackKey)
-{
+QString failureText(const std::exception &e, const QString &fallbackKey) {
   if (const auto *ui = dynamic_cast<const eUiTextError *>(&e))
     return getRes(ui->textKey());
   if (dynamic_cast<const eFileError *>(&e))
@@ -110,8 +104,7 @@ QString failureText(const std::exception &e, const QString &fallbackKey)
 
 // Sorts by unsigned ID and keeps the order of equal IDs. The keys are sorted apart from the
 // entries: comparing through a large list of scattered entries costs a cache miss per look.
-void sortById(tSkyStrList &list)
-{
+void sortById(tSkyStrList &list) {
   std::vector<std::pair<quint32, size_t>> keys(list.size());
   for (size_t i = 0; i < list.size(); ++i)
     keys[i] = {list[i]->id, i};
@@ -128,8 +121,7 @@ void sortById(tSkyStrList &list)
 // first key) instead of a list kept sorted by inserts, which made large tables quadratic.
 class tExportIndex {
 public:
-  explicit tExportIndex(size_t expected)
-  {
+  explicit tExportIndex(size_t expected) {
     size_t capacity = 16;
     while (capacity < expected * 2)
       capacity *= 2;
@@ -138,8 +130,7 @@ public:
   }
 
   // The record of an equal text already written, or null after keeping rec as a new one.
-  const tStringExport *findOrAdd(const tStringExport &rec)
-  {
+  const tStringExport *findOrAdd(const tStringExport &rec) {
     const size_t mask = buckets.size() - 1;
     for (size_t i = rec.sk->hashTrans & mask;; i = (i + 1) & mask) {
       if (buckets[i] == noRecord) {
@@ -159,8 +150,7 @@ private:
 };
 
 int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, int mergeMode,
-              quint32 idOffset, int listIndex, int ld, bool forceUtf8Load, QString *shownName)
-{
+              quint32 idOffset, int listIndex, int ld, bool forceUtf8Load, QString *shownName) {
   try {
     const rCodepage codepage = getCodepage(name, codepageList, forceUtf8Load);
     const QString shown = withoutFolder(name);
@@ -184,13 +174,15 @@ int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, 
   } catch (const std::exception &e) {
     addLog(failureText(e, QStringLiteral("Fbk_ReadError")), true, mbOk);
     return -1;
+  } catch (...) {
+    addLog(getRes(QStringLiteral("Fbk_ReadError")), true, mbOk);
+    return -1;
   }
 }
 
 } // namespace
 
-QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex)
-{
+QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex) {
   const qint64 size = table.size();
   qint64 pos = dataStart + qint64(offset);
   if (pos >= size)
@@ -213,8 +205,7 @@ QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 o
 }
 
 int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
-                     int ld, const rCodepage &codepage)
-{
+                     int ld, const rCodepage &codepage) {
   int orphans = 0;
   try {
     orphans = parseEntries(table, list, mergeMode, idOffset, listIndex, ld, codepage);
@@ -226,8 +217,7 @@ int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, qui
   return orphans;
 }
 
-bool matchStringById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, bool keepOrphan)
-{
+bool matchStringById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, bool keepOrphan) {
   qsizetype index = 0;
   if (findSorted(list, cmpId, sk.get(), index, true)) {
     tSkyStr *e = list[size_t(index)].get();
@@ -251,8 +241,7 @@ bool matchStringById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, bool keepOr
   return false;
 }
 
-void setTransById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list)
-{
+void setTransById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list) {
   qsizetype index = 0;
   if (!findSorted(list, cmpId, sk.get(), index, false))
     return;
@@ -262,19 +251,16 @@ void setTransById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list)
 }
 
 int readStringTableFile(const QString &fileName, tSkyStrList &list, int mergeMode, quint32 idOffset,
-                        int listIndex, int ld, bool forceUtf8Load, QString *shownName)
-{
+                        int listIndex, int ld, bool forceUtf8Load, QString *shownName) {
   return readTable(fileName, nullptr, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load, shownName);
 }
 
 int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
-                       quint32 idOffset, int listIndex, int ld, bool forceUtf8Load, QString *shownName)
-{
+                       quint32 idOffset, int listIndex, int ld, bool forceUtf8Load, QString *shownName) {
   return readTable(name, &buffer, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load, shownName);
 }
 
-QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage)
-{
+QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage) {
   sortById(list);
   for (const auto &sk : list)
     if (sk->gS.size() == 1 && sk->gTrans.isEmpty())
@@ -302,8 +288,7 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
 }
 
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
-                      QString *writtenFile)
-{
+                      QString *writtenFile) {
   const QString ext = stringTableExts[size_t(std::clamp(listIndex, 0, 2))];
   try {
     const rCodepage codepage = getCodepage(basePath, codepageList, forceUtf8Export);

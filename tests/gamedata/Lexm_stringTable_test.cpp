@@ -22,32 +22,27 @@ using tB = tStringTableBuilder;
 
 const QString dashes(41, u'-');
 
-QByteArray textAt(const QByteArray &table, quint32 offset, int listIndex)
-{
+QByteArray textAt(const QByteArray &table, quint32 offset, int listIndex) {
   const quint32 count = quint32(uchar(table[0])) | quint32(uchar(table[1])) << 8;
   return stringTableText(table, 8 + 8 * qint64(count), offset, listIndex).toByteArray();
 }
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
+void writeFile(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(bytes);
 }
 
-std::unique_ptr<tSkyStr> entry(quint32 id, const QString &source, const QString &trans = QString())
-{
+std::unique_ptr<tSkyStr> entry(quint32 id, const QString &source, const QString &trans = QString()) {
   return tSkyStr::init(source, trans, 0, id, 99, {}, {}, nullptr, false);
 }
 
-QMap<quint32, QString> sourcesById(const tSkyStrList &list)
-{
+QMap<quint32, QString> sourcesById(const tSkyStrList &list) {
   QMap<quint32, QString> m;
   for (const auto &sk : list)
     m.insert(sk->id, sk->gS);
@@ -57,23 +52,20 @@ QMap<quint32, QString> sourcesById(const tSkyStrList &list)
 // Every test gets its own host, UI texts that show their arguments, and fresh globals.
 class StringTableTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     resetGlobals();
     resetUiTexts();
     resList().setLines({"Log_Count=Count %d", "Log_Size=Size %d", "Log_codepage=Codepage %s",
                         "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error"});
     codepageList = QStringList{"french=1252", "russian=1251", "japanese=932", "chinese=utf8"};
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     resetUiTexts();
     resetGlobals();
   }
 
   int parse(const QByteArray &table, tSkyStrList &list, int mode, int listIndex = 0, quint32 idOffset = 0,
-            int ld = 99)
-  {
+            int ld = 99) {
     return parseStringTable(table, list, mode, idOffset, listIndex, ld, codepageByNumber(1252));
   }
 
@@ -85,16 +77,14 @@ protected:
 // ---- the text of a directory entry -------------------------------------------------------
 
 // A hand-written table, so that the builder and the reader do not share one mistake.
-TEST(StringTableText, ReadsHandWrittenBytes)
-{
+TEST(StringTableText, ReadsHandWrittenBytes) {
   const QByteArray strings = tB::fromHex("01000000 03000000 07000000 00000000 486900");
   EXPECT_EQ(textAt(strings, 0, 0), "Hi");
   const QByteArray dl = tB::fromHex("01000000 07000000 07000000 00000000 03000000 486900");
   EXPECT_EQ(textAt(dl, 0, 1), "Hi");
 }
 
-TEST(StringTableText, BuilderMatchesHandWrittenBytes)
-{
+TEST(StringTableText, BuilderMatchesHandWrittenBytes) {
   tB b(0);
   b.add(7, "Hi");
   EXPECT_EQ(b.build(), tB::fromHex("01000000 03000000 07000000 00000000 486900"));
@@ -103,8 +93,7 @@ TEST(StringTableText, BuilderMatchesHandWrittenBytes)
   EXPECT_EQ(dl.build(), tB::fromHex("01000000 07000000 07000000 00000000 03000000 486900"));
 }
 
-TEST(StringTableText, StringsTextsStopAtNulAndNeverTakeTheLastByte)
-{
+TEST(StringTableText, StringsTextsStopAtNulAndNeverTakeTheLastByte) {
   tB b(0);
   const quint32 first = b.add(1, "abc");
   const quint32 cut = b.addUnterminated(2, "xyz");
@@ -117,8 +106,7 @@ TEST(StringTableText, StringsTextsStopAtNulAndNeverTakeTheLastByte)
   EXPECT_EQ(textAt(t, 0xFFFFFFFFu, 0), ""); // far past it
 }
 
-TEST(StringTableText, LengthPrefixedTexts)
-{
+TEST(StringTableText, LengthPrefixedTexts) {
   struct rCase {
     const char *what;
     quint32 declared;
@@ -143,8 +131,7 @@ TEST(StringTableText, LengthPrefixedTexts)
   }
 }
 
-TEST(StringTableText, LengthFieldThatDoesNotFitIsEmpty)
-{
+TEST(StringTableText, LengthFieldThatDoesNotFitIsEmpty) {
   tB b(1);
   b.addEntry(1, 0);
   b.addStrayBytes(QByteArray("\x05\x00", 2));
@@ -155,8 +142,7 @@ TEST(StringTableText, LengthFieldThatDoesNotFitIsEmpty)
 
 // ---- parsing and merging -----------------------------------------------------------------
 
-TEST_F(StringTableTest, ParsesEntriesInFileOrderAsLightEntries)
-{
+TEST_F(StringTableTest, ParsesEntriesInFileOrderAsLightEntries) {
   tB b(0);
   b.add(30, "third");
   const quint32 shared = b.add(10, "shared \xE9t\xE9"); // cp1252 bytes
@@ -184,8 +170,7 @@ TEST_F(StringTableTest, ParsesEntriesInFileOrderAsLightEntries)
   EXPECT_EQ(fakeHost.progressMax, 3);
 }
 
-TEST_F(StringTableTest, IdOffsetWrapsLikeTheUnsignedId)
-{
+TEST_F(StringTableTest, IdOffsetWrapsLikeTheUnsignedId) {
   tB b(0);
   b.add(0xFFFFFFFFu, "x");
   tSkyStrList list;
@@ -194,8 +179,7 @@ TEST_F(StringTableTest, IdOffsetWrapsLikeTheUnsignedId)
   EXPECT_EQ(list[0]->id, 1u);
 }
 
-TEST_F(StringTableTest, DamagedButReadableTablesAreAccepted)
-{
+TEST_F(StringTableTest, DamagedButReadableTablesAreAccepted) {
   // Offsets past the end, an oversized length and a text cut by the end of the table give
   // empty or shortened texts; nothing past the bytes is read (the fuzz target watches that).
   tB dl(1);
@@ -216,8 +200,7 @@ TEST_F(StringTableTest, DamagedButReadableTablesAreAccepted)
   EXPECT_EQ(sourcesById(list), (QMap<quint32, QString>{{1, "whole"}, {2, ""}, {3, "ope"}}));
 }
 
-TEST_F(StringTableTest, ModeOneAnalysesEveryEntry)
-{
+TEST_F(StringTableTest, ModeOneAnalysesEveryEntry) {
   tB b(1);
   b.add(1, "Read <Alias=Player> now");
   tSkyStrList list;
@@ -229,8 +212,7 @@ TEST_F(StringTableTest, ModeOneAnalysesEveryEntry)
   EXPECT_FALSE(list[0]->sLD.isEmpty());
 }
 
-TEST_F(StringTableTest, ModeTwoGivesTextsToPluginStringsAndKeepsOrphans)
-{
+TEST_F(StringTableTest, ModeTwoGivesTextsToPluginStringsAndKeepsOrphans) {
   // The strings of a localized plugin, sorted by ID, two fields sharing ID 20.
   tField f10, f20a, f20b;
   tSkyStrList plugin;
@@ -275,16 +257,14 @@ TEST_F(StringTableTest, ModeTwoGivesTextsToPluginStringsAndKeepsOrphans)
   EXPECT_EQ(plugin[1]->gS, "Orphan one");
 }
 
-TEST_F(StringTableTest, MatchWithoutKeepOrphanDropsTheEntry)
-{
+TEST_F(StringTableTest, MatchWithoutKeepOrphanDropsTheEntry) {
   tSkyStrList list;
   list.push_back(entry(5, QString()));
   EXPECT_FALSE(matchStringById(entry(6, "x"), list, false));
   EXPECT_EQ(list.size(), 1u);
 }
 
-TEST_F(StringTableTest, ModeThreeSetsTranslationsByIdAndDropsUnknownIds)
-{
+TEST_F(StringTableTest, ModeThreeSetsTranslationsByIdAndDropsUnknownIds) {
   tSkyStrList list;
   list.push_back(entry(1, "One"));
   list.push_back(entry(2, "Two"));
@@ -305,8 +285,7 @@ TEST_F(StringTableTest, ModeThreeSetsTranslationsByIdAndDropsUnknownIds)
   EXPECT_NE(list[0]->hashTrans, list[1]->hashTrans);
 }
 
-TEST_F(StringTableTest, DamagedTablesAreTheReadErrorWithoutCrash)
-{
+TEST_F(StringTableTest, DamagedTablesAreTheReadErrorWithoutCrash) {
   tB big(0);
   big.add(1, "a");
   big.setCount(2); // the directory would run into the texts and past the end
@@ -335,18 +314,17 @@ TEST_F(StringTableTest, DamagedTablesAreTheReadErrorWithoutCrash)
   }
 }
 
-TEST_F(StringTableTest, EmptyBufferIsNotParsed)
-{
+TEST_F(StringTableTest, EmptyBufferIsNotParsed) {
   tSkyStrList list;
   QString shown;
-  EXPECT_EQ(readStringTableBsa(QByteArray(), "Data/Strings/mod_french", list, mergeAdd, 0, 0, 99, false, &shown),
-            0);
+  EXPECT_EQ(
+      readStringTableBsa(QByteArray(), "Data/Strings/mod_french", list, mergeAdd, 0, 0, 99, false, &shown),
+      0);
   EXPECT_EQ(shown, "mod_french");
   EXPECT_EQ(fakeHost.logLines, QStringList({"mod_french"}));
 }
 
-TEST_F(StringTableTest, ReadersChooseTheCodePageFromTheNameOrUtf8)
-{
+TEST_F(StringTableTest, ReadersChooseTheCodePageFromTheNameOrUtf8) {
   tB b(0);
   b.add(1, "\xC3\xA9t\xC3\xA9"); // "été" in UTF-8, "Ã©tÃ©" in cp1252
   const QByteArray table = b.build();
@@ -356,8 +334,9 @@ TEST_F(StringTableTest, ReadersChooseTheCodePageFromTheNameOrUtf8)
     const char *codepage;
     const char *text;
   };
-  for (const rCase &c : {rCase{"mod_french", false, "1252", "Ã©tÃ©"}, rCase{"mod_french", true, "Utf8", "été"},
-                         rCase{"mod_chinese", false, "Utf8", "été"}}) {
+  for (const rCase &c :
+       {rCase{"mod_french", false, "1252", "Ã©tÃ©"}, rCase{"mod_french", true, "Utf8", "été"},
+        rCase{"mod_chinese", false, "Utf8", "été"}}) {
     tFakeHost host;
     tSkyStrList list;
     EXPECT_EQ(readStringTableBsa(table, c.name, list, mergeAdd, 0, 0, 99, c.forceUtf8), 0);
@@ -367,15 +346,15 @@ TEST_F(StringTableTest, ReadersChooseTheCodePageFromTheNameOrUtf8)
   }
 }
 
-TEST_F(StringTableTest, FileReaderFindsTheFileInAnyLetterCase)
-{
+TEST_F(StringTableTest, FileReaderFindsTheFileInAnyLetterCase) {
   QTemporaryDir dir;
   tB b(0);
   b.add(4, "four");
   writeFile(dir.filePath("Mod_French.STRINGS"), b.build());
   tSkyStrList list;
   QString shown;
-  EXPECT_EQ(readStringTableFile(dir.filePath("mod_french.strings"), list, mergeAdd, 0, 0, 99, false, &shown), 0);
+  EXPECT_EQ(readStringTableFile(dir.filePath("mod_french.strings"), list, mergeAdd, 0, 0, 99, false, &shown),
+            0);
   EXPECT_EQ(sourcesById(list), (QMap<quint32, QString>{{4, "four"}}));
   EXPECT_EQ(shown, "mod_french.strings");
 
@@ -390,8 +369,7 @@ TEST_F(StringTableTest, FileReaderFindsTheFileInAnyLetterCase)
 
 // ---- writing -----------------------------------------------------------------------------
 
-TEST_F(StringTableTest, GoldenBytesOfSharedTranslations)
-{
+TEST_F(StringTableTest, GoldenBytesOfSharedTranslations) {
   const QList<std::pair<int, const char *>> golden = {
       {0, "02000000 03000000 05000000 00000000 09000000 00000000 486900"},
       {1, "02000000 07000000 05000000 00000000 09000000 00000000 03000000 486900"},
@@ -405,13 +383,12 @@ TEST_F(StringTableTest, GoldenBytesOfSharedTranslations)
   }
 }
 
-TEST_F(StringTableTest, WriterSortsByUnsignedIdAndSharesEqualTexts)
-{
+TEST_F(StringTableTest, WriterSortsByUnsignedIdAndSharesEqualTexts) {
   tSkyStrList list;
   list.push_back(entry(0x80000000u, "High", "Haut"));
-  list.push_back(entry(7, "Open"));        // never translated
-  list.push_back(entry(3, "Closed"));      // never translated either: one empty text for both
-  list.push_back(entry(5, "?"));           // one character, no translation
+  list.push_back(entry(7, "Open"));   // never translated
+  list.push_back(entry(3, "Closed")); // never translated either: one empty text for both
+  list.push_back(entry(5, "?"));      // one character, no translation
   list.push_back(entry(1, "Also high", "Haut"));
   tSkyStr *oneChar = list[3].get();
 
@@ -431,8 +408,7 @@ TEST_F(StringTableTest, WriterSortsByUnsignedIdAndSharesEqualTexts)
                                "48617574 00 00 2000"));
 }
 
-TEST_F(StringTableTest, WriterSharesTextsExactlyWhenTheExportComparatorSaysEqual)
-{
+TEST_F(StringTableTest, WriterSharesTextsExactlyWhenTheExportComparatorSaysEqual) {
   // Equal by cmpExportTrans: the same translation hash and the same text with a-z folded.
   // Hashes are forced here, since real ones differ for texts that differ in case.
   tSkyStrList list;
@@ -456,8 +432,7 @@ TEST_F(StringTableTest, WriterSharesTextsExactlyWhenTheExportComparatorSaysEqual
   EXPECT_EQ(sourcesById(back), (QMap<quint32, QString>{{1, "abc"}, {2, "ABC"}}));
 }
 
-TEST_F(StringTableTest, WriteNamesTheFileWithTheUpperCaseExtensionAndReplacesCaseVariants)
-{
+TEST_F(StringTableTest, WriteNamesTheFileWithTheUpperCaseExtensionAndReplacesCaseVariants) {
   QTemporaryDir dir;
   writeFile(dir.filePath("mymod_FRENCH.strings"), "old");
   tSkyStrList list;
@@ -479,8 +454,7 @@ TEST_F(StringTableTest, WriteNamesTheFileWithTheUpperCaseExtensionAndReplacesCas
   EXPECT_TRUE(QFile::exists(written));
 }
 
-TEST_F(StringTableTest, WriterEncodesInTheTargetLanguageOrUtf8)
-{
+TEST_F(StringTableTest, WriterEncodesInTheTargetLanguageOrUtf8) {
   QTemporaryDir dir;
   tSkyStrList list;
   list.push_back(entry(1, "Yes", QString::fromUtf8("Да")));
@@ -492,8 +466,7 @@ TEST_F(StringTableTest, WriterEncodesInTheTargetLanguageOrUtf8)
   EXPECT_TRUE(fakeHost.logged("Codepage Utf8"));
 }
 
-TEST_F(StringTableTest, FailedWriteLeavesNoFileAndSaysWhy)
-{
+TEST_F(StringTableTest, FailedWriteLeavesNoFileAndSaysWhy) {
   QTemporaryDir dir;
   writeFile(dir.filePath("blocker"), "a file where a folder should be");
   tSkyStrList list;
@@ -507,8 +480,7 @@ TEST_F(StringTableTest, FailedWriteLeavesNoFileAndSaysWhy)
 
 // ---- round trips ------------------------------------------------------------------------
 
-TEST_F(StringTableTest, RoundTripKeepsTheIdToTextMap)
-{
+TEST_F(StringTableTest, RoundTripKeepsTheIdToTextMap) {
   for (int listIndex : {0, 1, 2}) {
     tB b(listIndex);
     b.add(300, "Fer \xE0 repasser"); // cp1252
@@ -521,7 +493,8 @@ TEST_F(StringTableTest, RoundTripKeepsTheIdToTextMap)
     b.add(42, "");
 
     tSkyStrList first;
-    ASSERT_EQ(readStringTableBsa(b.build(), "strings/mod_french", first, mergeAdd, 0, listIndex, 99, false), 0);
+    ASSERT_EQ(readStringTableBsa(b.build(), "strings/mod_french", first, mergeAdd, 0, listIndex, 99, false),
+              0);
     const QMap<quint32, QString> expected = sourcesById(first);
     ASSERT_EQ(expected.size(), 7);
     for (const auto &sk : first)
@@ -536,8 +509,7 @@ TEST_F(StringTableTest, RoundTripKeepsTheIdToTextMap)
   }
 }
 
-TEST_F(StringTableTest, ReadsTheThreeTablesOfAnArchive)
-{
+TEST_F(StringTableTest, ReadsTheThreeTablesOfAnArchive) {
   QTemporaryDir dir;
   QList<QMap<quint32, QString>> expected(3);
   tBsaBuilder archive(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed |
@@ -558,8 +530,8 @@ TEST_F(StringTableTest, ReadsTheThreeTablesOfAnArchive)
     ASSERT_TRUE(getBsaFile(bsa, buffer, dir.filePath("MyMod.bsa"), "strings", "mymod_french",
                            stringTableExts[size_t(listIndex)], true));
     tSkyStrList list;
-    EXPECT_EQ(readStringTableBsa(buffer, dir.filePath("strings/mymod_french"), list, mergeAdd, 0, listIndex, 99,
-                                 false),
+    EXPECT_EQ(readStringTableBsa(buffer, dir.filePath("strings/mymod_french"), list, mergeAdd, 0, listIndex,
+                                 99, false),
               0);
     EXPECT_EQ(sourcesById(list), expected[listIndex]) << listIndex;
   }
@@ -567,8 +539,7 @@ TEST_F(StringTableTest, ReadsTheThreeTablesOfAnArchive)
 
 // ---- seeds of the fuzz target ------------------------------------------------------------
 
-TEST(FuzzSeeds, WriteStringTableSeeds)
-{
+TEST(FuzzSeeds, WriteStringTableSeeds) {
   const QString dir = binaryDir() + QStringLiteral("/fuzz-seeds/fuzz_stringtable");
   ASSERT_TRUE(QDir().mkpath(dir));
   QList<QByteArray> seeds;

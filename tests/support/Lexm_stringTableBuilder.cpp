@@ -34,9 +34,13 @@ quint32 tStringTableBuilder::addTextWithLength(const QByteArray &bytes, quint32 
   return offset;
 }
 
-void tStringTableBuilder::addEntry(quint32 id, quint32 offset) { directory.append({id, offset}); }
+void tStringTableBuilder::addEntry(quint32 id, quint32 offset) {
+  directory.append({id, offset});
+}
 
-void tStringTableBuilder::addStrayBytes(const QByteArray &bytes) { data += bytes; }
+void tStringTableBuilder::addStrayBytes(const QByteArray &bytes) {
+  data += bytes;
+}
 
 quint32 tStringTableBuilder::addUnterminated(quint32 id, const QByteArray &bytes) {
   const quint32 offset = quint32(data.size());
