@@ -155,5 +155,5 @@ void stepProgress(int i, int step);
 void resetFocusedNode();
 void defaultWindowPos(rwindowpos &r);
 
-// Back to the start values of everything above, freeing the owned entries (tests, close-all).
+// Back to the start values of everything above, freeing the owned entries; for tests.
 void resetGlobals();

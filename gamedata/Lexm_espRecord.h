@@ -49,7 +49,7 @@ public:
   QByteArray buffer;
   sfieldParams params;
   quint8 listIndex = 0;
-  bool hasCR = true;   // line breaks allowed
+  bool hasCR = false;    // line breaks allowed (set from the field limits)
   int maxStrSize = 0;  // 0: no limit
   tSkyStr *sk = nullptr; // the entry made from this field, not owned
 
