@@ -140,6 +140,10 @@ void TForm1::ForceUtf8onload1Click()
   // The item is checkable and has inverted its own check; the readers and writers read it.
 }
 
+bool TForm1::forceUtf8Load() const { return action(QStringLiteral("ForceUtf8onload1"))->isChecked(); }
+
+bool TForm1::forceUtf8Export() const { return action(QStringLiteral("ForceUtf8onsave1"))->isChecked(); }
+
 void TForm1::CollapseAll1Click() { espTree->collapseAll(); }
 
 void TForm1::ExpandAll1Click() { espTree->expandAll(); }

@@ -204,7 +204,10 @@ void TForm1::beginJob(const QString &message, bool logIt, bool lockAll)
   isIdle = false;
   jobStartTick = getTickCount();
   cancelRequested = false;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!jobCursor) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    jobCursor = true;
+  }
   progressBar->setRange(0, 100);
   progressBar->setValue(0);
   for (const char *m : jobMenus)
@@ -255,8 +258,10 @@ void TForm1::endJob(bool logTime)
   enable("menueditvkb1", vocabSelected);
   enable("menuApplyvkb1", fileLoaded && vocabSelected);
   enable("SaveVKBStrings", !sameLanguages() && (fileLoaded || currentMode == modeVkbViewEdit));
-  if (QApplication::overrideCursor())
+  if (jobCursor) {
     QApplication::restoreOverrideCursor();
+    jobCursor = false;
+  }
   ToolBar1->setEnabled(true);
   ToolBar3->setEnabled(true);
   ButtonedEdit1->setEnabled(true);
@@ -418,14 +423,14 @@ void TForm1::FormResize()
 
 int TForm1::lowerPanelHeight() const
 {
-  if (Splitter1->isVisible() && Splitter1->sizes().size() == 2)
+  if (lowerPanelApplied && Splitter1->sizes().size() == 2)
     return Splitter1->sizes()[1];
   return wantedLowerPanelHeight;
 }
 
 void TForm1::setLowerPanelHeight(int h)
 {
-  wantedLowerPanelHeight = h;
+  wantedLowerPanelHeight = qMax(0, h);
   applyLowerPanelHeight();
 }
 
@@ -435,4 +440,5 @@ void TForm1::applyLowerPanelHeight()
     return;
   const int total = Splitter1->height() - Splitter1->handleWidth();
   Splitter1->setSizes({qMax(0, total - wantedLowerPanelHeight), wantedLowerPanelHeight});
+  lowerPanelApplied = true;
 }

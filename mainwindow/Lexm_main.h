@@ -164,6 +164,9 @@ public:
   int lowerPanelHeight() const;
   void setLowerPanelHeight(int height);
   QString commandLineFile() const { return cmdLineFile; }
+  // The two UTF-8 switches of the Options menu, which the readers and writers follow.
+  bool forceUtf8Load() const;
+  bool forceUtf8Export() const;
 
   // ---- main-window state kept in the settings ----------------------------------------
   rwindowpos windowpos;
@@ -256,6 +259,8 @@ private:
   std::array<QStandardItemModel *, 3> stringTreeModels{};
   QAction *commandSender = nullptr; // the action whose command runs, for handlers that need it
   int wantedLowerPanelHeight = 300;
+  bool lowerPanelApplied = false; // the splitter holds the height once the window is shown
+  bool jobCursor = false;
   bool closing = false;
   bool closed = false;
 };

@@ -3,6 +3,7 @@
 #include "Lexm_windowFixture.h"
 
 #include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
 #include "mainwindow/Lexm_commands.h"
 
 #include <QAction>
@@ -185,4 +186,22 @@ TEST_F(CommandMap, SearchTargetsAreOneGroupAndCategoriesAreChecks)
   EXPECT_TRUE(form->action(QStringLiteral("ToolButton27"))->isChecked()); // not a category
   form->ToolButton23Click();
   EXPECT_TRUE(form->action(QStringLiteral("ToolButton12"))->isChecked());
+}
+
+// The repository's English file has a text for every caption, hint and tab of the window.
+TEST_F(CommandMap, EveryKeyOfTheWindowHasAnEnglishText)
+{
+  folder.copyRepositoryRes();
+  start();
+  QStringList keys;
+  for (const tCommandDef &c : commandTable())
+    if (*c.key)
+      keys << QLatin1String(c.key);
+  for (const tTabDef &t : tabTable())
+    keys << QLatin1String(t.key);
+  keys << QStringLiteral("ID") << QStringLiteral("Original") << QStringLiteral("Translated") << QStringLiteral("LD")
+       << QStringLiteral("EDID") << QStringLiteral("Dictionaries") << QStringLiteral("Closing")
+       << QStringLiteral("FbK_Total");
+  for (const QString &k : keys)
+    EXPECT_FALSE(resList().text(k).isEmpty()) << k.toStdString();
 }
