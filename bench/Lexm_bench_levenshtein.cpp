@@ -22,8 +22,7 @@ struct tCorpus {
   int limit = 0;
 };
 
-QString randomWord(std::mt19937 &rng)
-{
+QString randomWord(std::mt19937 &rng) {
   std::uniform_int_distribution<int> len(2, 10);
   std::uniform_int_distribution<int> letter(0, 25);
   QString w;
@@ -33,8 +32,7 @@ QString randomWord(std::mt19937 &rng)
   return w;
 }
 
-const tCorpus &corpus()
-{
+const tCorpus &corpus() {
   static const tCorpus c = [] {
     tCorpus r;
     std::mt19937 rng(1729);
@@ -63,8 +61,7 @@ const tCorpus &corpus()
 }
 
 // The distance exactly as a full (|a|+1) x (|b|+1) matrix, allocated per call.
-int naiveLevenshtein(const QString &a, const QString &b)
-{
+int naiveLevenshtein(const QString &a, const QString &b) {
   if (a.isEmpty())
     return int(b.size());
   if (b.isEmpty())
@@ -77,14 +74,13 @@ int naiveLevenshtein(const QString &a, const QString &b)
   for (qsizetype i = 1; i <= a.size(); ++i)
     for (qsizetype j = 1; j <= b.size(); ++j) {
       const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[size_t(i)][size_t(j)] =
-          std::min({d[size_t(i)][size_t(j - 1)] + 1, d[size_t(i - 1)][size_t(j)] + 1, d[size_t(i - 1)][size_t(j - 1)] + cost});
+      d[size_t(i)][size_t(j)] = std::min({d[size_t(i)][size_t(j - 1)] + 1, d[size_t(i - 1)][size_t(j)] + 1,
+                                          d[size_t(i - 1)][size_t(j - 1)] + cost});
     }
   return d[size_t(a.size())][size_t(b.size())];
 }
 
-void BM_NaiveFullMatrix(benchmark::State &state)
-{
+void BM_NaiveFullMatrix(benchmark::State &state) {
   const tCorpus &c = corpus();
   for (auto _ : state) {
     int accepted = 0;
@@ -96,8 +92,7 @@ void BM_NaiveFullMatrix(benchmark::State &state)
 }
 BENCHMARK(BM_NaiveFullMatrix)->Unit(benchmark::kMillisecond);
 
-void BM_TwoRowsFull(benchmark::State &state)
-{
+void BM_TwoRowsFull(benchmark::State &state) {
   const tCorpus &c = corpus();
   for (auto _ : state) {
     int accepted = 0;
@@ -109,8 +104,7 @@ void BM_TwoRowsFull(benchmark::State &state)
 }
 BENCHMARK(BM_TwoRowsFull)->Unit(benchmark::kMillisecond);
 
-void BM_Bounded(benchmark::State &state)
-{
+void BM_Bounded(benchmark::State &state) {
   const tCorpus &c = corpus();
   for (auto _ : state) {
     int accepted = 0;
@@ -126,8 +120,7 @@ BENCHMARK(BM_Bounded)->Unit(benchmark::kMillisecond);
 class tRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override
-  {
+  void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (r.run_type == Run::RT_Iteration)
         times[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -137,8 +130,7 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   const tCorpus &c = corpus();
   std::printf("corpus: %d entries of 1-20 words; query of %lld units, limit %d\n", corpusSize,
@@ -152,7 +144,8 @@ int main(int argc, char **argv)
     std::printf("naive full matrix: %.3f ms, bounded: %.3f ms, ratio naive/bounded: %.1fx (target >= 5x)\n",
                 naive, bounded, naive / bounded);
     if (twoRows > 0)
-      std::printf("two-row full distance: %.3f ms, ratio two-row/bounded: %.1fx\n", twoRows, twoRows / bounded);
+      std::printf("two-row full distance: %.3f ms, ratio two-row/bounded: %.1fx\n", twoRows,
+                  twoRows / bounded);
   }
   benchmark::Shutdown();
   return 0;

@@ -13,15 +13,13 @@ public:
   using storage_type = S;
 
   constexpr tEnumSet() = default;
-  constexpr tEnumSet(std::initializer_list<E> members)
-  {
+  constexpr tEnumSet(std::initializer_list<E> members) {
     for (E e : members)
       v |= bit(e);
   }
 
   static constexpr S bit(E e) { return S(S(1) << unsigned(e)); }
-  static constexpr tEnumSet fromBits(S bits)
-  {
+  static constexpr tEnumSet fromBits(S bits) {
     tEnumSet r;
     r.v = bits;
     return r;

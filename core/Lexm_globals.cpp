@@ -5,15 +5,17 @@
 #include "core/Lexm_text.h"
 
 const std::array<QLatin1StringView, 33> ctrlCharNames = {
-    QLatin1StringView("NUL "), QLatin1StringView("SOH "), QLatin1StringView("STX "), QLatin1StringView("ETX "),
-    QLatin1StringView("EOT "), QLatin1StringView("ENQ "), QLatin1StringView("ACK "), QLatin1StringView("BEL "),
-    QLatin1StringView("BS "),  QLatin1StringView("HT "),  QLatin1StringView("LF "),  QLatin1StringView("VT "),
-    QLatin1StringView("FF "),  QLatin1StringView("CR "),  QLatin1StringView("SO "),  QLatin1StringView("SI "),
-    QLatin1StringView("DLE "), QLatin1StringView("DC1 "), QLatin1StringView("DC2 "), QLatin1StringView("DC3 "),
-    QLatin1StringView("DC4 "), QLatin1StringView("NAK "), QLatin1StringView("SYN "), QLatin1StringView("ETB "),
-    QLatin1StringView("CAN "), QLatin1StringView("EM "),  QLatin1StringView("SUB "), QLatin1StringView("ESC "),
-    QLatin1StringView("FS "),  QLatin1StringView("GS "),  QLatin1StringView("RS "),  QLatin1StringView("US "),
-    QLatin1StringView("SPACECHAR ")};
+    QLatin1StringView("NUL "), QLatin1StringView("SOH "), QLatin1StringView("STX "),
+    QLatin1StringView("ETX "), QLatin1StringView("EOT "), QLatin1StringView("ENQ "),
+    QLatin1StringView("ACK "), QLatin1StringView("BEL "), QLatin1StringView("BS "),
+    QLatin1StringView("HT "),  QLatin1StringView("LF "),  QLatin1StringView("VT "),
+    QLatin1StringView("FF "),  QLatin1StringView("CR "),  QLatin1StringView("SO "),
+    QLatin1StringView("SI "),  QLatin1StringView("DLE "), QLatin1StringView("DC1 "),
+    QLatin1StringView("DC2 "), QLatin1StringView("DC3 "), QLatin1StringView("DC4 "),
+    QLatin1StringView("NAK "), QLatin1StringView("SYN "), QLatin1StringView("ETB "),
+    QLatin1StringView("CAN "), QLatin1StringView("EM "),  QLatin1StringView("SUB "),
+    QLatin1StringView("ESC "), QLatin1StringView("FS "),  QLatin1StringView("GS "),
+    QLatin1StringView("RS "),  QLatin1StringView("US "),  QLatin1StringView("SPACECHAR ")};
 
 const QString blankChars = [] {
   QString s;
@@ -89,14 +91,23 @@ const bool startValuesSet = [] {
 }();
 } // namespace
 
-bool isModeVkbEditCustom() { return currentMode == modeVkbEditCustom; }
-bool isModeVkb() { return currentMode == modeVkbEditCustom || currentMode == modeVkbViewEdit; }
-bool isModeFile() { return currentMode >= modeStrings && currentMode <= modeScriptPex; }
-bool isModeEsp() { return currentMode == modeEsp || currentMode == modeStringsEspLayout; }
-bool isModeEspOnly() { return currentMode == modeEsp; }
+bool isModeVkbEditCustom() {
+  return currentMode == modeVkbEditCustom;
+}
+bool isModeVkb() {
+  return currentMode == modeVkbEditCustom || currentMode == modeVkbViewEdit;
+}
+bool isModeFile() {
+  return currentMode >= modeStrings && currentMode <= modeScriptPex;
+}
+bool isModeEsp() {
+  return currentMode == modeEsp || currentMode == modeStringsEspLayout;
+}
+bool isModeEspOnly() {
+  return currentMode == modeEsp;
+}
 
-int modeKind()
-{
+int modeKind() {
   switch (currentMode) {
   case modeScriptPex:
     return 3;
@@ -109,24 +120,25 @@ int modeKind()
   }
 }
 
-bool isVocabActive() { return vocabLoaded || isModeVkb(); }
-bool sameLanguages() { return ansiLowerCase(sourceLang) == ansiLowerCase(destLang); }
+bool isVocabActive() {
+  return vocabLoaded || isModeVkb();
+}
+bool sameLanguages() {
+  return ansiLowerCase(sourceLang) == ansiLowerCase(destLang);
+}
 
-QString mainCaption()
-{
+QString mainCaption() {
   const QLatin1StringView mode = currentMode < modeNames.size() ? modeNames[currentMode] : modeNames[0];
   return QStringLiteral("%1 - %2 - [mode: %3]").arg(programName, programVersion, mode);
 }
 
-QString addonHashSuffix()
-{
+QString addonHashSuffix() {
   if (!useAddonHash || addonHash == 0)
     return QString();
   return QStringLiteral("_%1").arg(addonHash, 8, 16, QChar('0')).toLower();
 }
 
-QString addonBaseName(bool lower)
-{
+QString addonBaseName(bool lower) {
   QString s = lowerIf(stripExtension(currentAddon), lower);
   if (currentMode == modeMCMTranslate)
     s += QLatin1StringView("_mcm");
@@ -135,22 +147,26 @@ QString addonBaseName(bool lower)
   return s;
 }
 
-QString lowerIf(const QString &s, bool flag) { return flag ? ansiLowerCase(s) : s; }
+QString lowerIf(const QString &s, bool flag) {
+  return flag ? ansiLowerCase(s) : s;
+}
 
-void stepProgress(int i, int step)
-{
+void stepProgress(int i, int step) {
   if (step <= 0 || i % step != 0)
     return;
   host().setProgressPos(i);
   host().processEvents();
 }
 
-void resetFocusedNode() { focusedNode = rfocusedNode(); }
+void resetFocusedNode() {
+  focusedNode = rfocusedNode();
+}
 
-void defaultWindowPos(rwindowpos &r) { r = rwindowpos{800, 600, 50, 50, 300}; }
+void defaultWindowPos(rwindowpos &r) {
+  r = rwindowpos{800, 600, 50, 50, 300};
+}
 
-void resetGlobals()
-{
+void resetGlobals() {
   sourceLang = QStringLiteral("english");
   destLang = QStringLiteral("french");
   uiLang = QStringLiteral("English");

@@ -26,8 +26,8 @@ inline constexpr std::array<QLatin1StringView, 3> ldIgnoredBreaks = {
 inline constexpr std::array<QLatin1StringView, 4> longTagPrefixes = {
     QLatin1StringView("<alias"), QLatin1StringView("<globa"), QLatin1StringView("<relat"),
     QLatin1StringView("<basen")};
-inline constexpr std::array<QLatin1StringView, 4> shortTags = {QLatin1StringView("<a>"), QLatin1StringView("<g>"),
-                                                               QLatin1StringView("<r>"), QLatin1StringView("<b>")};
+inline constexpr std::array<QLatin1StringView, 4> shortTags = {
+    QLatin1StringView("<a>"), QLatin1StringView("<g>"), QLatin1StringView("<r>"), QLatin1StringView("<b>")};
 inline constexpr std::array<quint32, 2> blankSourceHashes = {0x250C8F7F, 0x811C9DC5};
 inline constexpr std::array<QLatin1StringView, 2> blankTranslations = {QLatin1StringView(" "),
                                                                        QLatin1StringView("")};
@@ -39,8 +39,9 @@ constexpr int progressInterval = 10;
 constexpr bool keepOrphanStrings = true;
 constexpr int hintMaxHeight = 400;
 inline constexpr std::array<QLatin1StringView, 8> modeNames = {
-    QLatin1StringView("None"),    QLatin1StringView("vkbEditCustom"),     QLatin1StringView("vkbViewEdit"),
-    QLatin1StringView("Strings"), QLatin1StringView("Esp"),               QLatin1StringView("Strings+ EspLayout"),
+    QLatin1StringView("None"),         QLatin1StringView("vkbEditCustom"),
+    QLatin1StringView("vkbViewEdit"),  QLatin1StringView("Strings"),
+    QLatin1StringView("Esp"),          QLatin1StringView("Strings+ EspLayout"),
     QLatin1StringView("MCMTranslate"), QLatin1StringView("ScriptPex")};
 inline constexpr std::array<QLatin1StringView, 2> authPrefixes = {QLatin1StringView(""),
                                                                   QLatin1StringView("vkb_")};

@@ -7,26 +7,40 @@
 #include <QIODevice>
 
 namespace {
-template <typename T> int cmpUnsigned(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
-int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+template <typename T> int cmpUnsigned(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+int sign(int v) {
+  return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 } // namespace
 
-int cmpHash(const tSkyStr *a, const tSkyStr *b) { return cmpUnsigned(a->hash, b->hash); }
-int cmpHashTrans(const tSkyStr *a, const tSkyStr *b) { return cmpUnsigned(a->hashTrans, b->hashTrans); }
-int cmpId(const tSkyStr *a, const tSkyStr *b) { return cmpUnsigned(a->id, b->id); }
-int cmpSourceText(const tSkyStr *a, const tSkyStr *b) { return sign(compareText(a->gS, b->gS)); }
-int cmpTransText(const tSkyStr *a, const tSkyStr *b) { return sign(compareText(a->gTrans, b->gTrans)); }
+int cmpHash(const tSkyStr *a, const tSkyStr *b) {
+  return cmpUnsigned(a->hash, b->hash);
+}
+int cmpHashTrans(const tSkyStr *a, const tSkyStr *b) {
+  return cmpUnsigned(a->hashTrans, b->hashTrans);
+}
+int cmpId(const tSkyStr *a, const tSkyStr *b) {
+  return cmpUnsigned(a->id, b->id);
+}
+int cmpSourceText(const tSkyStr *a, const tSkyStr *b) {
+  return sign(compareText(a->gS, b->gS));
+}
+int cmpTransText(const tSkyStr *a, const tSkyStr *b) {
+  return sign(compareText(a->gTrans, b->gTrans));
+}
 
-int cmpHashSource(const tSkyStr *a, const tSkyStr *b)
-{
+int cmpHashSource(const tSkyStr *a, const tSkyStr *b) {
   const int h = cmpHash(a, b) * 15;
   return h != 0 ? h : cmpSourceText(a, b);
 }
 
-int cmpHashSourceId(const tSkyStr *a, const tSkyStr *b) { return cmpHashSource(a, b) * 15 + cmpId(a, b); }
+int cmpHashSourceId(const tSkyStr *a, const tSkyStr *b) {
+  return cmpHashSource(a, b) * 15 + cmpId(a, b);
+}
 
-int cmpStringFull(const tSkyStr *a, const tSkyStr *b)
-{
+int cmpStringFull(const tSkyStr *a, const tSkyStr *b) {
   if (const int r = cmpHash(a, b) * 65535)
     return r;
   if (const int r = cmpSourceText(a, b) * 4095)
@@ -36,30 +50,30 @@ int cmpStringFull(const tSkyStr *a, const tSkyStr *b)
   return cmpTransText(a, b) * 15;
 }
 
-int cmpEdidName(const tSkyStr *a, const tSkyStr *b)
-{
+int cmpEdidName(const tSkyStr *a, const tSkyStr *b) {
   if (!a->esp.rec || !b->esp.rec)
     return 0;
   return compareText(a->esp.rec->EdidName(), b->esp.rec->EdidName());
 }
 
-int cmpExportTrans(const tStringExport *a, const tStringExport *b)
-{
+int cmpExportTrans(const tStringExport *a, const tStringExport *b) {
   if (const int r = cmpHashTrans(a->sk, b->sk) * 255)
     return r;
   return cmpTransText(a->sk, b->sk) * 15;
 }
 
-int cmpFormId(const trecord *a, const trecord *b)
-{
+int cmpFormId(const trecord *a, const trecord *b) {
   return cmpUnsigned(a->headerData.formID, b->headerData.formID);
 }
 
-int cmpWordText(const rStrSearch *a, const rStrSearch *b) { return compareText(b->s, a->s); }
-int cmpWordCount(const rStrSearch *a, const rStrSearch *b) { return a->nb - b->nb; }
+int cmpWordText(const rStrSearch *a, const rStrSearch *b) {
+  return compareText(b->s, a->s);
+}
+int cmpWordCount(const rStrSearch *a, const rStrSearch *b) {
+  return a->nb - b->nb;
+}
 
-void markEqualHashes(tSkyStrLists &lists, sStrInternalParam bit)
-{
+void markEqualHashes(tSkyStrLists &lists, sStrInternalParam bit) {
   for (tSkyStrList &list : lists) {
     tSkyStr *prev = nullptr;
     for (const std::unique_ptr<tSkyStr> &sk : list) {
@@ -73,8 +87,7 @@ void markEqualHashes(tSkyStrLists &lists, sStrInternalParam bit)
   }
 }
 
-void initShortStrings(tSkyStrLists &lists, qsizetype total)
-{
+void initShortStrings(tSkyStrLists &lists, qsizetype total) {
   host().setProgressMax(int(total));
   int counter = 0;
   for (tSkyStrList &list : lists) {
@@ -87,21 +100,18 @@ void initShortStrings(tSkyStrLists &lists, qsizetype total)
   }
 }
 
-static quint32 littleEndian32(const uchar *p)
-{
+static quint32 littleEndian32(const uchar *p) {
   return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
 }
 
-bool checkMagic(QIODevice &stream, quint32 expected)
-{
+bool checkMagic(QIODevice &stream, quint32 expected) {
   uchar buf[4];
   if (!stream.isReadable() || stream.read(reinterpret_cast<char *>(buf), 4) != 4)
     return false;
   return littleEndian32(buf) == expected;
 }
 
-bool checkMagic(const QByteArray &bytes, qsizetype &pos, quint32 expected)
-{
+bool checkMagic(const QByteArray &bytes, qsizetype &pos, quint32 expected) {
   if (pos < 0 || pos > bytes.size() || bytes.size() - pos < 4)
     return false;
   const quint32 v = littleEndian32(reinterpret_cast<const uchar *>(bytes.constData()) + pos);
@@ -109,8 +119,7 @@ bool checkMagic(const QByteArray &bytes, qsizetype &pos, quint32 expected)
   return v == expected;
 }
 
-void addPair(tSkyStr *sk, tSkyStr *entry)
-{
+void addPair(tSkyStr *sk, tSkyStr *entry) {
   if (!sk || sk->listIndex >= ldPairs.size())
     return;
   tLdPairList &p = ldPairs[sk->listIndex];
@@ -118,8 +127,7 @@ void addPair(tSkyStr *sk, tSkyStr *entry)
   p.B.push_back(entry);
 }
 
-QString pairSource(const tSkyStr *sk)
-{
+QString pairSource(const tSkyStr *sk) {
   if (!sk || sk->listIndex >= ldPairs.size())
     return QString();
   const tLdPairList &p = ldPairs[sk->listIndex];
@@ -130,8 +138,7 @@ QString pairSource(const tSkyStr *sk)
   return QString();
 }
 
-void dropPairsOfNode(tTreeNode node)
-{
+void dropPairsOfNode(tTreeNode node) {
   for (tLdPairList &p : ldPairs) {
     for (size_t i = 0; i < p.A.size() && i < p.B.size(); ++i) {
       if (p.B[i] && p.B[i]->pNode == node) {
@@ -142,16 +149,20 @@ void dropPairsOfNode(tTreeNode node)
   }
 }
 
-bool filterAll(const tSkyStr *) { return true; }
-bool filterNotTranslated(const tSkyStr *sk) { return !sk->sparams.contains(sStrParam::translated); }
-bool filterOpen(const tSkyStr *sk)
-{
+bool filterAll(const tSkyStr *) {
+  return true;
+}
+bool filterNotTranslated(const tSkyStr *sk) {
+  return !sk->sparams.contains(sStrParam::translated);
+}
+bool filterOpen(const tSkyStr *sk) {
   return !sk->sparams.contains(sStrParam::translated) && !sk->sparams.contains(sStrParam::validated);
 }
-bool isStringSelected(const tSkyStr *sk) { return host().isStringSelected(sk); }
+bool isStringSelected(const tSkyStr *sk) {
+  return host().isStringSelected(sk);
+}
 
-tStringFilter stringFilterFor(int index)
-{
+tStringFilter stringFilterFor(int index) {
   switch (index) {
   case 1:
     return filterNotTranslated;

@@ -34,14 +34,19 @@ using tSkyStrCompare = int (*)(const tSkyStr *, const tSkyStr *);
 // ---- list helpers, for owning (unique_ptr), plain pointer and value vectors -------------
 
 namespace sortedDetail {
-template <typename T> const T *ptr(const std::unique_ptr<T> &p) { return p.get(); }
-template <typename T> const T *ptr(T *const &p) { return p; }
-template <typename T> const T *ptr(const T &v) { return &v; }
+template <typename T> const T *ptr(const std::unique_ptr<T> &p) {
+  return p.get();
+}
+template <typename T> const T *ptr(T *const &p) {
+  return p;
+}
+template <typename T> const T *ptr(const T &v) {
+  return &v;
+}
 } // namespace sortedDetail
 
 template <typename List, typename Cmp, typename Item>
-qsizetype firstOfRun(const List &list, Cmp cmp, const Item *item, qsizetype start)
-{
+qsizetype firstOfRun(const List &list, Cmp cmp, const Item *item, qsizetype start) {
   qsizetype result = start;
   for (qsizetype i = start - 1; i >= 0; --i) {
     if (cmp(sortedDetail::ptr(list[size_t(i)]), item) != 0)
@@ -53,8 +58,7 @@ qsizetype firstOfRun(const List &list, Cmp cmp, const Item *item, qsizetype star
 
 // The comparator gets the list element first. When not found, index is the insertion point.
 template <typename List, typename Cmp, typename Item>
-bool findSorted(const List &list, Cmp cmp, const Item *item, qsizetype &index, bool firstOfRunFlag)
-{
+bool findSorted(const List &list, Cmp cmp, const Item *item, qsizetype &index, bool firstOfRunFlag) {
   qsizetype lo = 0;
   qsizetype hi = qsizetype(list.size()) - 1;
   bool found = false;
@@ -80,8 +84,7 @@ bool findSorted(const List &list, Cmp cmp, const Item *item, qsizetype &index, b
 
 // Inserts unless an equal element exists; then the item is freed and the result is false.
 template <typename T, typename Cmp>
-bool insertSorted(std::vector<std::unique_ptr<T>> &list, Cmp cmp, std::unique_ptr<T> &&item)
-{
+bool insertSorted(std::vector<std::unique_ptr<T>> &list, Cmp cmp, std::unique_ptr<T> &&item) {
   qsizetype index = 0;
   if (findSorted(list, cmp, item.get(), index, false)) {
     item.reset();
@@ -91,8 +94,7 @@ bool insertSorted(std::vector<std::unique_ptr<T>> &list, Cmp cmp, std::unique_pt
   return true;
 }
 
-template <typename T, typename Cmp> bool insertSorted(std::vector<T *> &list, Cmp cmp, T *item)
-{
+template <typename T, typename Cmp> bool insertSorted(std::vector<T *> &list, Cmp cmp, T *item) {
   qsizetype index = 0;
   if (findSorted(list, cmp, item, index, false))
     return false;
@@ -100,20 +102,18 @@ template <typename T, typename Cmp> bool insertSorted(std::vector<T *> &list, Cm
   return true;
 }
 
-template <typename List, typename Cmp> void sortList(List &list, Cmp cmp)
-{
-  std::sort(list.begin(), list.end(),
-            [&](const auto &a, const auto &b) { return cmp(sortedDetail::ptr(a), sortedDetail::ptr(b)) < 0; });
+template <typename List, typename Cmp> void sortList(List &list, Cmp cmp) {
+  std::sort(list.begin(), list.end(), [&](const auto &a, const auto &b) {
+    return cmp(sortedDetail::ptr(a), sortedDetail::ptr(b)) < 0;
+  });
 }
 
-template <typename Lists, typename Cmp> void sortLists(Lists &lists, Cmp cmp)
-{
+template <typename Lists, typename Cmp> void sortLists(Lists &lists, Cmp cmp) {
   for (auto &l : lists)
     sortList(l, cmp);
 }
 
-template <typename Lists> qsizetype totalCount(const Lists &lists)
-{
+template <typename Lists> qsizetype totalCount(const Lists &lists) {
   qsizetype n = 0;
   for (const auto &l : lists)
     n += qsizetype(l.size());

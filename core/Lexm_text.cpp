@@ -2,8 +2,7 @@
 
 #include <unicode/uchar.h>
 
-char16_t ansiLowerUnit(char16_t u)
-{
+char16_t ansiLowerUnit(char16_t u) {
   if (u < 0x80)
     return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u;
   if (QChar::isSurrogate(u))
@@ -12,16 +11,14 @@ char16_t ansiLowerUnit(char16_t u)
   return l <= 0xFFFF ? char16_t(l) : u;
 }
 
-QString ansiLowerCase(const QString &s)
-{
+QString ansiLowerCase(const QString &s) {
   QString r(s);
   for (QChar &c : r)
     c = QChar(ansiLowerUnit(c.unicode()));
   return r;
 }
 
-QString ansiUpperCase(const QString &s)
-{
+QString ansiUpperCase(const QString &s) {
   QString r(s);
   for (QChar &c : r) {
     const char16_t u = c.unicode();
@@ -39,10 +36,11 @@ QString ansiUpperCase(const QString &s)
   return r;
 }
 
-static inline int foldAscii(char16_t u) { return (u >= 'a' && u <= 'z') ? u - 32 : u; }
+static inline int foldAscii(char16_t u) {
+  return (u >= 'a' && u <= 'z') ? u - 32 : u;
+}
 
-int compareText(const QString &a, const QString &b)
-{
+int compareText(const QString &a, const QString &b) {
   const qsizetype n = qMin(a.size(), b.size());
   const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
   const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());

@@ -12,4 +12,6 @@ QString ansiUpperCase(const QString &s);
 // Ordinal comparison of UTF-16 units with only 'a'..'z' folded to upper case. Returns the
 // difference of the first differing (folded) units, else the difference of the lengths.
 int compareText(const QString &a, const QString &b);
-inline bool sameText(const QString &a, const QString &b) { return compareText(a, b) == 0; }
+inline bool sameText(const QString &a, const QString &b) {
+  return compareText(a, b) == 0;
+}

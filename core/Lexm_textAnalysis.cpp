@@ -8,21 +8,23 @@
 #include <cstdlib>
 #include <vector>
 
-quint32 strHash(const QChar *s, qsizetype n)
-{
+quint32 strHash(const QChar *s, qsizetype n) {
   quint32 h = fnvOffsetBasis;
   for (qsizetype i = 0; i < n; ++i)
     h = (h ^ (s[i].unicode() & 0xFFu)) * fnvPrime;
   return h;
 }
 
-quint32 strHash(const QString &s) { return strHash(s.constData(), s.size()); }
+quint32 strHash(const QString &s) {
+  return strHash(s.constData(), s.size());
+}
 
-quint32 fnv1aStep(quint32 h, quint32 v) { return ((h != 0 ? h : fnvOffsetBasis) ^ v) * fnvPrime; }
+quint32 fnv1aStep(quint32 h, quint32 v) {
+  return ((h != 0 ? h : fnvOffsetBasis) ^ v) * fnvPrime;
+}
 
 namespace {
-int longTagIndex(const QString &tag)
-{
+int longTagIndex(const QString &tag) {
   if (tag.size() < 6)
     return -1;
   char16_t head[6];
@@ -40,8 +42,7 @@ int longTagIndex(const QString &tag)
 }
 } // namespace
 
-void parseTags(const QString &s, QStringList *tagList, rParse &r)
-{
+void parseTags(const QString &s, QStringList *tagList, rParse &r) {
   r = rParse();
   r.sLD.reserve(s.size());
   QString buf;
@@ -86,8 +87,7 @@ void parseTags(const QString &s, QStringList *tagList, rParse &r)
   r.sTagHash = tagCount > 0 ? strHash(ansiLowerCase(r.sTag)) : 0;
 }
 
-QString replacePunct(const QString &s)
-{
+QString replacePunct(const QString &s) {
   QString t(s);
   for (QChar &c : t)
     if (isPunctChar(c.unicode()))
@@ -95,8 +95,7 @@ QString replacePunct(const QString &s)
   return t;
 }
 
-void addWordHash(QStringView word, tWordHashes &aWords)
-{
+void addWordHash(QStringView word, tWordHashes &aWords) {
   if (word.size() <= 2)
     return;
   // strHash of the lower-cased word, without making the lower-cased copy.
@@ -106,8 +105,7 @@ void addWordHash(QStringView word, tWordHashes &aWords)
   aWords.append(h);
 }
 
-void splitWords(const QString &s, tWordHashes &aWords)
-{
+void splitWords(const QString &s, tWordHashes &aWords) {
   // The word is gathered in a buffer because a CR inside it is dropped, not a break.
   constexpr qsizetype stackWord = 256;
   QChar local[stackWord];
@@ -139,8 +137,7 @@ void splitWords(const QString &s, tWordHashes &aWords)
     flush();
 }
 
-int compareWords(const tSkyStr *a, const tSkyStr *b)
-{
+int compareWords(const tSkyStr *a, const tSkyStr *b) {
   const int n = a->aWords.size();
   if (n == 0)
     return 2;
@@ -168,8 +165,7 @@ int compareWords(const tSkyStr *a, const tSkyStr *b)
   return 0;
 }
 
-int levenshtein(QStringView a, QStringView b)
-{
+int levenshtein(QStringView a, QStringView b) {
   const qsizetype la = a.size();
   const qsizetype lb = b.size();
   if (la == 0)
@@ -193,10 +189,11 @@ int levenshtein(QStringView a, QStringView b)
   return prev[size_t(lb)];
 }
 
-int levenshtein(const QString &a, const QString &b) { return levenshtein(QStringView(a), QStringView(b)); }
+int levenshtein(const QString &a, const QString &b) {
+  return levenshtein(QStringView(a), QStringView(b));
+}
 
-int levenshteinBounded(QStringView a, QStringView b, int limit)
-{
+int levenshteinBounded(QStringView a, QStringView b, int limit) {
   if (limit <= 0)
     return 0;
   const qsizetype la = a.size();

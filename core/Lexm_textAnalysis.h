@@ -16,13 +16,14 @@ quint32 strHash(const QChar *s, qsizetype n);
 quint32 fnv1aStep(quint32 h, quint32 v);
 
 // Codes 33-63 except the hyphen.
-constexpr bool isPunctChar(char16_t c) { return c >= 33 && c <= 63 && c != 45; }
+constexpr bool isPunctChar(char16_t c) {
+  return c >= 33 && c <= 63 && c != 45;
+}
 
 // Long game tags become their short forms in r.sLD; when tagList is given it receives each
 // long tag as written.
 void parseTags(const QString &s, QStringList *tagList, rParse &r);
-inline rParse parseTags(const QString &s, QStringList *tagList = nullptr)
-{
+inline rParse parseTags(const QString &s, QStringList *tagList = nullptr) {
   rParse r;
   parseTags(s, tagList, r);
   return r;

@@ -6,16 +6,14 @@
 #include "gamedata/Lexm_espRecord.h"
 
 namespace {
-QString withoutTrailingNuls(const QString &s)
-{
+QString withoutTrailingNuls(const QString &s) {
   qsizetype n = s.size();
   while (n > 0 && s.at(n - 1).unicode() == 0)
     --n;
   return n == s.size() ? s : s.left(n);
 }
 
-bool sameTextIgnoringCase(const QString &a, const QString &b)
-{
+bool sameTextIgnoringCase(const QString &a, const QString &b) {
   return a.size() == b.size() && ansiLowerCase(a) == ansiLowerCase(b);
 }
 } // namespace
@@ -23,8 +21,7 @@ bool sameTextIgnoringCase(const QString &a, const QString &b)
 tSkyStr::tSkyStr(const QString &sourceStr, const QString &destStr, int l, quint32 id, int ld, sStrParams sp,
                  sStrInternalParams spi, tTreeNode node, bool initStr)
     : id(id), listIndex(quint8(l)), LDResult(float(ld)), pNode(node),
-      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), sInternalparams(spi)
-{
+      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), sInternalparams(spi) {
   if (initStr) {
     setSource(sourceStr);
     setTrans(destStr);
@@ -34,40 +31,34 @@ tSkyStr::tSkyStr(const QString &sourceStr, const QString &destStr, int l, quint3
   }
 }
 
-void tSkyStr::setSourceLite(const QString &str)
-{
+void tSkyStr::setSourceLite(const QString &str) {
   gS = withoutTrailingNuls(str);
   hash = strHash(gS);
 }
 
-void tSkyStr::setTransLite(const QString &s)
-{
+void tSkyStr::setTransLite(const QString &s) {
   gTrans = withoutTrailingNuls(s);
   hashTrans = strHash(gTrans);
 }
 
-void tSkyStr::setSource(const QString &str)
-{
+void tSkyStr::setSource(const QString &str) {
   setSourceLite(str);
   initSource();
 }
 
-void tSkyStr::setTrans(const QString &s)
-{
+void tSkyStr::setTrans(const QString &s) {
   setTransLite(s);
   initTrans();
 }
 
-void tSkyStr::initStrings()
-{
+void tSkyStr::initStrings() {
   if (has(sStrInternalParam::isSourceInitialized) && has(sStrInternalParam::isTransInitialized))
     return;
   initSource();
   initTrans();
 }
 
-void tSkyStr::initSource()
-{
+void tSkyStr::initSource() {
   // A source analysed again (an edited dictionary source) must not keep the words of its
   // earlier text.
   aWords.clear();
@@ -98,8 +89,7 @@ void tSkyStr::initSource()
   sInternalparams.include(sStrInternalParam::isSourceInitialized);
 }
 
-void tSkyStr::initTrans()
-{
+void tSkyStr::initTrans() {
   sInternalparams -= {sStrInternalParam::aliasError, sStrInternalParam::aliasOneWordError};
   if (gTrans.contains(QLatin1Char('<'))) {
     rParse r;
@@ -111,8 +101,7 @@ void tSkyStr::initTrans()
   checkStringIntegrity();
 }
 
-void tSkyStr::checkAliases()
-{
+void tSkyStr::checkAliases() {
   QStringList sourceTags;
   QStringList transTags;
   rParse r;
@@ -136,8 +125,7 @@ void tSkyStr::checkAliases()
     sInternalparams.include(sStrInternalParam::aliasOneWordError);
 }
 
-void tSkyStr::checkStringIntegrity()
-{
+void tSkyStr::checkStringIntegrity() {
   sInternalparams -= {sStrInternalParam::stringSizeError, sStrInternalParam::stringCRError};
   if (!isEspAssigned())
     return;
@@ -148,8 +136,7 @@ void tSkyStr::checkStringIntegrity()
     sInternalparams.include(sStrInternalParam::stringSizeError);
 }
 
-void tSkyStr::resetStatus(sStrParams v1, sStrParams v2)
-{
+void tSkyStr::resetStatus(sStrParams v1, sStrParams v2) {
   sparams = (sparams + v1) - v2 - sStrParams{sStrParam::translated};
   LDResult = 0;
   LDFound = 0;
@@ -158,8 +145,7 @@ void tSkyStr::resetStatus(sStrParams v1, sStrParams v2)
                         sStrInternalParam::nTransUser};
 }
 
-void tSkyStr::resetTrans()
-{
+void tSkyStr::resetTrans() {
   LDResult = 99.0f;
   LDFound = 0;
   sparams.clear();
@@ -167,19 +153,19 @@ void tSkyStr::resetTrans()
   sInternalparams -= {sStrInternalParam::Warning, sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
 }
 
-QString tSkyStr::getEspRef() const
-{
+QString tSkyStr::getEspRef() const {
   if (!isEspAssigned())
     return QStringLiteral("EDID [Null]");
   return QStringLiteral("EDID [%1] %2 [Field: %3]")
       .arg(esp.rec->EdidName(), esp.rec->getname(), esp.field->signature());
 }
 
-QString tSkyStr::getEdidName() const { return esp.rec ? esp.rec->EdidName() : QString(); }
+QString tSkyStr::getEdidName() const {
+  return esp.rec ? esp.rec->EdidName() : QString();
+}
 
 tSkyFolder::tSkyFolder(const QString &name, sFdrParams fp) : s(ansiLowerCase(name)), fparams(fp) {}
 
-QString tSkyFolder::getAuthName() const
-{
+QString tSkyFolder::getAuthName() const {
   return fparams.contains(sFdrParam::fdrUser) ? authPrefixes[1] + s : s;
 }

@@ -67,13 +67,11 @@ public:
   bool isFull() const { return n >= capacity; }
   void clear() { n = 0; }
   // Beyond the capacity a hash is dropped; the word splitter never gets that far.
-  void append(quint32 h)
-  {
+  void append(quint32 h) {
     if (n < capacity)
       v[n++] = h;
   }
-  bool contains(quint32 h) const
-  {
+  bool contains(quint32 h) const {
     for (int i = 0; i < n; ++i)
       if (v[i] == h)
         return true;
@@ -101,8 +99,7 @@ public:
           sStrInternalParams spi, tTreeNode node, bool initStr);
   static std::unique_ptr<tSkyStr> init(const QString &sourceStr, const QString &destStr, int l, quint32 id,
                                        int ld, sStrParams sp, sStrInternalParams spi, tTreeNode node,
-                                       bool initStr)
-  {
+                                       bool initStr) {
     return std::make_unique<tSkyStr>(sourceStr, destStr, l, id, ld, sp, spi, node, initStr);
   }
 

@@ -15,7 +15,9 @@ class tSkyStr;
 
 using sHeaderSig = std::array<char, 4>;
 
-inline QString sigToString(const sHeaderSig &sig) { return QString::fromLatin1(sig.data(), 4); }
+inline QString sigToString(const sHeaderSig &sig) {
+  return QString::fromLatin1(sig.data(), 4);
+}
 
 // First 8 bytes of every record and group header.
 struct rGenericHeader {
@@ -50,7 +52,7 @@ public:
   sfieldParams params;
   quint8 listIndex = 0;
   bool hasCR = false;    // line breaks allowed (set from the field limits)
-  int maxStrSize = 0;  // 0: no limit
+  int maxStrSize = 0;    // 0: no limit
   tSkyStr *sk = nullptr; // the entry made from this field, not owned
 
   QString signature() const { return sigToString(header.name); }
@@ -83,20 +85,17 @@ public:
   bool compressed = false;
 
   // The EDID text without its closing NUL, or the kept EDID text.
-  QString EdidNameEx() const
-  {
+  QString EdidNameEx() const {
     if (!nameField)
       return edidNameString;
     const QByteArray &b = nameField->buffer;
     return QString::fromLatin1(b.constData(), b.isEmpty() ? 0 : b.size() - 1);
   }
-  QString EdidName() const
-  {
+  QString EdidName() const {
     const QString n = EdidNameEx();
     return n.isEmpty() ? QStringLiteral("[%1]").arg(formIdHex()) : n;
   }
-  QString getname() const override
-  {
+  QString getname() const override {
     return QStringLiteral("%1 [%2] [%3|%4|%5]")
         .arg(sigToString(header.name), formIdHex())
         .arg(qsizetype(fList.size()))
@@ -105,5 +104,7 @@ public:
   }
 
 private:
-  QString formIdHex() const { return QStringLiteral("%1").arg(headerData.formID, 8, 16, QChar('0')).toUpper(); }
+  QString formIdHex() const {
+    return QStringLiteral("%1").arg(headerData.formID, 8, 16, QChar('0')).toUpper();
+  }
 };

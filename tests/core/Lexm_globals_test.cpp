@@ -13,8 +13,7 @@ protected:
 };
 } // namespace
 
-TEST_F(Globals, ModeTests)
-{
+TEST_F(Globals, ModeTests) {
   struct tRow {
     bool vkbEditCustom, vkb, file, esp, espOnly;
     int kind;
@@ -45,8 +44,7 @@ TEST_F(Globals, ModeTests)
   }
 }
 
-TEST_F(Globals, CaptionNamesTheMode)
-{
+TEST_F(Globals, CaptionNamesTheMode) {
   EXPECT_EQ(mainCaption(), QStringLiteral("Lexmora - v1.3.3 - [mode: None]"));
   currentMode = modeStringsEspLayout;
   EXPECT_EQ(mainCaption(), QStringLiteral("Lexmora - v1.3.3 - [mode: Strings+ EspLayout]"));
@@ -56,8 +54,7 @@ TEST_F(Globals, CaptionNamesTheMode)
   EXPECT_EQ(mainCaption(), QStringLiteral("Lexmora - v1.3.3 - [mode: None]"));
 }
 
-TEST_F(Globals, AddonHashSuffix)
-{
+TEST_F(Globals, AddonHashSuffix) {
   addonHash = 0x00ABCDEFu;
   EXPECT_TRUE(addonHashSuffix().isEmpty()); // option off
   useAddonHash = true;
@@ -68,8 +65,7 @@ TEST_F(Globals, AddonHashSuffix)
   EXPECT_TRUE(addonHashSuffix().isEmpty());
 }
 
-TEST_F(Globals, AddonBaseNameByMode)
-{
+TEST_F(Globals, AddonBaseNameByMode) {
   currentAddon = QStringLiteral("My.Cool_Mod.ESP");
   currentMode = modeMCMTranslate;
   EXPECT_EQ(addonBaseName(true), QStringLiteral("my.cool_mod_mcm"));
@@ -82,8 +78,7 @@ TEST_F(Globals, AddonBaseNameByMode)
   EXPECT_EQ(addonBaseName(false), QStringLiteral("My.Cool_Mod"));
 }
 
-TEST_F(Globals, LowerIfAndSameLanguages)
-{
+TEST_F(Globals, LowerIfAndSameLanguages) {
   EXPECT_EQ(lowerIf(QStringLiteral("ÉCOLE"), true), QStringLiteral("école"));
   EXPECT_EQ(lowerIf(QStringLiteral("ÉCOLE"), false), QStringLiteral("ÉCOLE"));
   EXPECT_FALSE(sameLanguages());
@@ -92,8 +87,7 @@ TEST_F(Globals, LowerIfAndSameLanguages)
   EXPECT_TRUE(sameLanguages());
 }
 
-TEST_F(Globals, StepProgressMovesOnlyOnMultiples)
-{
+TEST_F(Globals, StepProgressMovesOnlyOnMultiples) {
   tFakeHost fake;
   stepProgress(20, 10);
   stepProgress(25, 10);
@@ -103,8 +97,7 @@ TEST_F(Globals, StepProgressMovesOnlyOnMultiples)
   EXPECT_EQ(fake.processEventsCalls, 2);
 }
 
-TEST_F(Globals, StartValues)
-{
+TEST_F(Globals, StartValues) {
   EXPECT_EQ(sourceLang, QStringLiteral("english"));
   EXPECT_EQ(destLang, QStringLiteral("french"));
   EXPECT_EQ(uiLang, QStringLiteral("English"));
@@ -136,8 +129,7 @@ TEST_F(Globals, StartValues)
   EXPECT_FALSE(searchData.caseSensitive);
 }
 
-TEST_F(Globals, ResetFreesEntriesAndClearsEveryPointerToThem)
-{
+TEST_F(Globals, ResetFreesEntriesAndClearsEveryPointerToThem) {
   auto sk = tSkyStr::init(QStringLiteral("a"), QString(), 0, 0, 0, {}, {}, nullptr, false);
   tSkyStr *raw = sk.get();
   stringLists[0].push_back(std::move(sk));
@@ -166,8 +158,7 @@ TEST_F(Globals, ResetFreesEntriesAndClearsEveryPointerToThem)
   EXPECT_EQ(focusedNode.editedEspNode, nullptr);
 }
 
-TEST(Constants, TablesHoldTheirFixedValues)
-{
+TEST(Constants, TablesHoldTheirFixedValues) {
   EXPECT_EQ(blankSourceHashes[0], strHash(QStringLiteral(" ")));
   EXPECT_EQ(blankSourceHashes[1], strHash(QString()));
   const QByteArray vkb2("VKB2");

@@ -11,12 +11,10 @@ using SI = sStrInternalParam;
 namespace {
 const QString nul(1, QChar(0));
 
-std::unique_ptr<tSkyStr> full(const QString &src, const QString &trans, int table = 0)
-{
+std::unique_ptr<tSkyStr> full(const QString &src, const QString &trans, int table = 0) {
   return tSkyStr::init(src, trans, table, 7, 99, {}, {}, nullptr, true);
 }
-std::unique_ptr<tSkyStr> light(const QString &src, const QString &trans, int table = 0)
-{
+std::unique_ptr<tSkyStr> light(const QString &src, const QString &trans, int table = 0) {
   return tSkyStr::init(src, trans, table, 7, 0, {}, {}, nullptr, false);
 }
 
@@ -24,8 +22,7 @@ std::unique_ptr<tSkyStr> light(const QString &src, const QString &trans, int tab
 struct tLinkedField {
   trecord rec;
   tField *field;
-  tLinkedField(bool hasCR, int maxSize)
-  {
+  tLinkedField(bool hasCR, int maxSize) {
     rec.header.name = {'B', 'O', 'O', 'K'};
     rec.headerData.formID = 0x0001A2B3;
     auto f = std::make_unique<tField>();
@@ -35,16 +32,14 @@ struct tLinkedField {
     field = f.get();
     rec.fList.push_back(std::move(f));
   }
-  void link(tSkyStr &sk)
-  {
+  void link(tSkyStr &sk) {
     sk.esp = {&rec, field};
     field->sk = &sk;
   }
 };
 } // namespace
 
-TEST(SkyStr, TrailingNulsAreCutBeforeHashing)
-{
+TEST(SkyStr, TrailingNulsAreCutBeforeHashing) {
   auto sk = full(QStringLiteral("abc") + nul + nul, QStringLiteral("a") + nul + QStringLiteral("b") + nul);
   EXPECT_EQ(sk->gS, QStringLiteral("abc"));
   EXPECT_EQ(sk->hash, 0x1A47E90Bu);
@@ -58,8 +53,7 @@ TEST(SkyStr, TrailingNulsAreCutBeforeHashing)
   EXPECT_EQ(onlyNuls->hashTrans, 0x811C9DC5u);
 }
 
-TEST(SkyStr, InitDropsOnlyTheDeprecatedStatusBit)
-{
+TEST(SkyStr, InitDropsOnlyTheDeprecatedStatusBit) {
   auto sk = tSkyStr::init(QStringLiteral("x"), QString(), 1, 42, 17, sStrParams::fromBits(0xFF),
                           {SI::isCache, SI::pexWarn}, reinterpret_cast<tTreeNode>(0x10), false);
   EXPECT_EQ(sk->sparams.bits(), 0xEF);
@@ -77,8 +71,7 @@ TEST(SkyStr, InitDropsOnlyTheDeprecatedStatusBit)
   EXPECT_EQ(sk->esp.rec, nullptr);
 }
 
-TEST(SkyStr, LightConstructionHashesButAnalysesNothingUntilInitStrings)
-{
+TEST(SkyStr, LightConstructionHashesButAnalysesNothingUntilInitStrings) {
   auto sk = light(QStringLiteral("The <Alias=Hero> draws a Sword"), QStringLiteral("<alias=Hero> tire"));
   EXPECT_EQ(sk->hash, strHash(sk->gS));
   EXPECT_EQ(sk->hashTrans, strHash(sk->gTrans));
@@ -98,8 +91,7 @@ TEST(SkyStr, LightConstructionHashesButAnalysesNothingUntilInitStrings)
   EXPECT_FALSE(sk->has(SI::aliasError));
 }
 
-TEST(SkyStr, SourceAnalysisShortensTagsAndCutsByTable)
-{
+TEST(SkyStr, SourceAnalysisShortensTagsAndCutsByTable) {
   auto sk = full(QStringLiteral("Give it to <Alias=Player>"), QString());
   EXPECT_EQ(sk->sLD, QStringLiteral("give it to <a>"));
   EXPECT_EQ(sk->sTagCount, 1);
@@ -114,8 +106,7 @@ TEST(SkyStr, SourceAnalysisShortensTagsAndCutsByTable)
   EXPECT_EQ(full(s201, QString(), 1)->sLD.size(), 200);
 }
 
-TEST(SkyStr, WordHashesComeFromTheUncutText)
-{
+TEST(SkyStr, WordHashesComeFromTheUncutText) {
   // The last word lies beyond the 150-unit cut, yet it is one of the entry's words.
   const QString src = QString(148, QLatin1Char('a')) + QStringLiteral(" lastword");
   auto sk = full(src, QString());
@@ -123,8 +114,7 @@ TEST(SkyStr, WordHashesComeFromTheUncutText)
   EXPECT_TRUE(sk->aWords.contains(strHash(QStringLiteral("lastword"))));
 }
 
-TEST(SkyStr, DlstringsDropPageBreaksAndLineBreaksFromTheComparisonText)
-{
+TEST(SkyStr, DlstringsDropPageBreaksAndLineBreaksFromTheComparisonText) {
   const QString src = QStringLiteral("A[pagebreak]B");
   EXPECT_EQ(full(src, QString(), 1)->sLD, QStringLiteral("ab"));
   EXPECT_EQ(full(src, QString(), 0)->sLD, QStringLiteral("a[pagebreak]b"));
@@ -137,8 +127,7 @@ TEST(SkyStr, DlstringsDropPageBreaksAndLineBreaksFromTheComparisonText)
   EXPECT_FALSE(dl->aWords.contains(strHash(QStringLiteral("second"))));
 }
 
-TEST(SkyStr, OneWordSourceHasExactlyTheHashOfThatWord)
-{
+TEST(SkyStr, OneWordSourceHasExactlyTheHashOfThatWord) {
   auto sk = full(QStringLiteral("Dragonborn"), QString());
   EXPECT_TRUE(sk->has(SI::isOneWord));
   ASSERT_EQ(sk->aWords.size(), 1);
@@ -150,8 +139,7 @@ TEST(SkyStr, OneWordSourceHasExactlyTheHashOfThatWord)
   EXPECT_EQ(two->aWords.size(), 1);
 }
 
-TEST(SkyStr, AnalysingAChangedSourceForgetsTheEarlierWords)
-{
+TEST(SkyStr, AnalysingAChangedSourceForgetsTheEarlierWords) {
   auto sk = full(QStringLiteral("Dragonborn"), QString());
   sk->setSource(QStringLiteral("The iron sword"));
   EXPECT_FALSE(sk->has(SI::isOneWord));
@@ -164,8 +152,7 @@ TEST(SkyStr, AnalysingAChangedSourceForgetsTheEarlierWords)
   EXPECT_EQ(sk->aWords.size(), 1);
 }
 
-TEST(SkyStr, AliasChecks)
-{
+TEST(SkyStr, AliasChecks) {
   struct tCase {
     const char *src;
     const char *trans;
@@ -191,8 +178,7 @@ TEST(SkyStr, AliasChecks)
   }
 }
 
-TEST(SkyStr, NewTranslationClearsAnEarlierAliasError)
-{
+TEST(SkyStr, NewTranslationClearsAnEarlierAliasError) {
   auto sk = full(QStringLiteral("Hello <Alias=Hero>"), QStringLiteral("Salut <Alias=Hreo>"));
   ASSERT_TRUE(sk->has(SI::aliasError));
   sk->setTrans(QStringLiteral("Salut <Alias=Hero>"));
@@ -200,8 +186,7 @@ TEST(SkyStr, NewTranslationClearsAnEarlierAliasError)
   EXPECT_FALSE(sk->has(SI::aliasOneWordError));
 }
 
-TEST(SkyStr, IntegrityChecksFollowThePluginField)
-{
+TEST(SkyStr, IntegrityChecksFollowThePluginField) {
   tLinkedField noBreaks(false, 10);
   auto sk = full(QStringLiteral("src"), QString());
   noBreaks.link(*sk);
@@ -230,8 +215,7 @@ TEST(SkyStr, IntegrityChecksFollowThePluginField)
   EXPECT_FALSE(unlinked->has(SI::stringCRError));
 }
 
-TEST(SkyStr, ResetStatusValidateAndPartial)
-{
+TEST(SkyStr, ResetStatusValidateAndPartial) {
   const sStrInternalParams flags{SI::Warning, SI::bigWarning, SI::nTrans, SI::nTransUser, SI::isCache};
   auto make = [&] {
     auto sk = full(QStringLiteral("a"), QStringLiteral("b"));
@@ -264,8 +248,7 @@ TEST(SkyStr, ResetStatusValidateAndPartial)
   EXPECT_FALSE(t->has(SP::translated));
 }
 
-TEST(SkyStr, ResetTransCopiesTheSourceAndKeepsTheBigWarning)
-{
+TEST(SkyStr, ResetTransCopiesTheSourceAndKeepsTheBigWarning) {
   auto sk = full(QStringLiteral("Hello <Alias=Hero>"), QStringLiteral("Salut <Alias=Hreo>"));
   sk->sparams = {SP::validated, SP::sstrparam3};
   sk->sInternalparams += {SI::Warning, SI::bigWarning, SI::nTrans, SI::nTransUser};
@@ -284,8 +267,7 @@ TEST(SkyStr, ResetTransCopiesTheSourceAndKeepsTheBigWarning)
   EXPECT_TRUE(sk->has(SI::bigWarning));
 }
 
-TEST(SkyStr, PluginReference)
-{
+TEST(SkyStr, PluginReference) {
   auto sk = full(QStringLiteral("x"), QString());
   EXPECT_EQ(sk->getEspRef(), QStringLiteral("EDID [Null]"));
   EXPECT_TRUE(sk->getEdidName().isEmpty());
@@ -307,8 +289,7 @@ TEST(SkyStr, PluginReference)
   EXPECT_EQ(sk->getEspRef(), QStringLiteral("EDID [IronSword] BOOK [0001A2B3] [2|0|0] [Field: FULL]"));
 }
 
-TEST(SkyFolder, NameIsLowerCasedAndUserDictionariesGetThePrefix)
-{
+TEST(SkyFolder, NameIsLowerCasedAndUserDictionariesGetThePrefix) {
   tSkyFolder user(QStringLiteral("MyMod_English_French"), {sFdrParam::fdrUser});
   EXPECT_EQ(user.s, QStringLiteral("mymod_english_french"));
   EXPECT_EQ(user.getAuthName(), QStringLiteral("vkb_mymod_english_french"));

@@ -11,12 +11,11 @@ using SI = sStrInternalParam;
 using SP = sStrParam;
 
 namespace {
-std::unique_ptr<tSkyStr> mk(const QString &src, const QString &trans = QString(), quint32 id = 0, int table = 0)
-{
+std::unique_ptr<tSkyStr> mk(const QString &src, const QString &trans = QString(), quint32 id = 0,
+                            int table = 0) {
   return tSkyStr::init(src, trans, table, id, 0, {}, {}, nullptr, false);
 }
-std::unique_ptr<tSkyStr> withHash(quint32 h)
-{
+std::unique_ptr<tSkyStr> withHash(quint32 h) {
   auto sk = mk(QStringLiteral("x"));
   sk->hash = h;
   return sk;
@@ -29,8 +28,7 @@ protected:
 };
 } // namespace
 
-TEST(Comparators, HashesAndIdsCompareUnsigned)
-{
+TEST(Comparators, HashesAndIdsCompareUnsigned) {
   // int(a - b) would call 0xFFFFFFFF smaller than 1.
   auto big = withHash(0xFFFFFFFFu);
   auto small = withHash(1);
@@ -56,8 +54,7 @@ TEST(Comparators, HashesAndIdsCompareUnsigned)
   EXPECT_EQ(cmpFormId(&r1, &r1), 0);
 }
 
-TEST(Comparators, TextOrderFoldsOnlyAsciiLetters)
-{
+TEST(Comparators, TextOrderFoldsOnlyAsciiLetters) {
   auto a = mk(QStringLiteral("a"), QStringLiteral("ABC"));
   auto under = mk(QStringLiteral("_"), QStringLiteral("abc"));
   EXPECT_EQ(cmpSourceText(a.get(), under.get()), -1); // 'A' (65) sorts before '_' (95)
@@ -70,8 +67,7 @@ TEST(Comparators, TextOrderFoldsOnlyAsciiLetters)
   EXPECT_NE(cmpSourceText(accented.get(), upperAccented.get()), 0);
 }
 
-TEST(Comparators, CombinedWeightsArePartOfTheOrder)
-{
+TEST(Comparators, CombinedWeightsArePartOfTheOrder) {
   // "a" and U+0161 share their low byte, so they share a hash but not a text.
   auto a = mk(QStringLiteral("a"), QStringLiteral("x"), 2);
   auto s = mk(QString(QChar(0x161)), QStringLiteral("x"), 1);
@@ -109,8 +105,7 @@ TEST(Comparators, CombinedWeightsArePartOfTheOrder)
   EXPECT_EQ(cmpExportTrans(&e1, &e3), 255 * cmpHashTrans(t1.get(), t3.get()));
 }
 
-TEST(Comparators, EdidNameNeedsBothRecordsWordOrdersAreRaw)
-{
+TEST(Comparators, EdidNameNeedsBothRecordsWordOrdersAreRaw) {
   trecord r1;
   trecord r2;
   r1.edidNameString = QStringLiteral("Zeta");
@@ -131,8 +126,7 @@ TEST(Comparators, EdidNameNeedsBothRecordsWordOrdersAreRaw)
   EXPECT_EQ(cmpWordCount(&w1, &w2), -4);
 }
 
-TEST(FindSorted, EmptyAndPastTheEnd)
-{
+TEST(FindSorted, EmptyAndPastTheEnd) {
   tSkyStrList list;
   auto probe = withHash(5);
   qsizetype index = -1;
@@ -154,12 +148,12 @@ TEST(FindSorted, EmptyAndPastTheEnd)
   EXPECT_EQ(index, 2);
 }
 
-TEST(FindSorted, FirstOfRunFindsTheFirstOfEqualEntries)
-{
+TEST(FindSorted, FirstOfRunFindsTheFirstOfEqualEntries) {
   tSkyStrRefs list;
   std::vector<std::unique_ptr<tSkyStr>> owner;
   for (int i = 0; i < 9; ++i) {
-    const QString src = i < 3 ? QStringLiteral("a%1").arg(i) : (i < 6 ? QStringLiteral("same") : QStringLiteral("z%1").arg(i));
+    const QString src = i < 3 ? QStringLiteral("a%1").arg(i)
+                              : (i < 6 ? QStringLiteral("same") : QStringLiteral("z%1").arg(i));
     owner.push_back(mk(src, QString(), quint32(i)));
   }
   for (auto &o : owner)
@@ -184,8 +178,7 @@ TEST(FindSorted, FirstOfRunFindsTheFirstOfEqualEntries)
   EXPECT_EQ(firstOfRun(run, cmpHashSource, probe.get(), 2), 0);
 }
 
-TEST(FindSorted, CallsTheComparatorElementFirst)
-{
+TEST(FindSorted, CallsTheComparatorElementFirst) {
   tSkyStrList list;
   for (quint32 h : {10u, 20u, 30u, 40u, 50u})
     list.push_back(withHash(h));
@@ -203,8 +196,7 @@ TEST(FindSorted, CallsTheComparatorElementFirst)
   EXPECT_GT(calls, 0);
 }
 
-TEST(InsertSorted, OwningListRefusesExactDuplicatesAndFreesThem)
-{
+TEST(InsertSorted, OwningListRefusesExactDuplicatesAndFreesThem) {
   tSkyStrList list;
   EXPECT_TRUE(insertSorted(list, cmpStringFull, mk(QStringLiteral("Sword"), QStringLiteral("Épée"))));
   EXPECT_TRUE(insertSorted(list, cmpStringFull, mk(QStringLiteral("Shield"), QStringLiteral("Bouclier"))));
@@ -228,8 +220,7 @@ TEST(InsertSorted, OwningListRefusesExactDuplicatesAndFreesThem)
     EXPECT_LT(cmpStringFull(list[i - 1].get(), list[i].get()), 0);
 }
 
-TEST(InsertSorted, PlainListKeepsOrderAndRefusesEqual)
-{
+TEST(InsertSorted, PlainListKeepsOrderAndRefusesEqual) {
   std::vector<std::unique_ptr<tSkyStr>> owner;
   tSkyStrRefs list;
   for (quint32 id : {5u, 1u, 9u, 3u, 7u, 3u}) {
@@ -241,8 +232,7 @@ TEST(InsertSorted, PlainListKeepsOrderAndRefusesEqual)
     EXPECT_EQ(list[i]->id, quint32(2 * i + 1));
 }
 
-TEST(SortLists, SortsEachTableAndCountsAll)
-{
+TEST(SortLists, SortsEachTableAndCountsAll) {
   tSkyStrLists lists;
   for (int t = 0; t < 3; ++t)
     for (quint32 id : {3u, 1u, 2u})
@@ -254,8 +244,7 @@ TEST(SortLists, SortsEachTableAndCountsAll)
   EXPECT_EQ(totalCount(lists), 9);
 }
 
-TEST(MarkEqualHashes, MarksExactlyTheNeighboursWithEqualHashes)
-{
+TEST(MarkEqualHashes, MarksExactlyTheNeighboursWithEqualHashes) {
   tSkyStrLists lists;
   for (quint32 h : {5u, 7u, 7u, 7u, 9u}) {
     auto sk = withHash(h);
@@ -278,8 +267,7 @@ TEST(MarkEqualHashes, MarksExactlyTheNeighboursWithEqualHashes)
   EXPECT_FALSE(lists[0][2]->has(SI::nTransUser));
 }
 
-TEST(InitShortStrings, AnalysesOnlySourcesShorterThan150)
-{
+TEST(InitShortStrings, AnalysesOnlySourcesShorterThan150) {
   tFakeHost fake;
   tSkyStrLists lists;
   for (int i = 0; i < 400; ++i)
@@ -298,8 +286,7 @@ TEST(InitShortStrings, AnalysesOnlySourcesShorterThan150)
   EXPECT_TRUE(lists[1].back()->has(SI::isSourceInitialized));
 }
 
-TEST(CheckMagic, ShortOrWrongStreamsAreFalseWithoutThrowing)
-{
+TEST(CheckMagic, ShortOrWrongStreamsAreFalseWithoutThrowing) {
   QByteArray good("VKB2rest");
   QBuffer dev(&good);
   ASSERT_TRUE(dev.open(QIODevice::ReadOnly));
@@ -331,8 +318,7 @@ TEST(CheckMagic, ShortOrWrongStreamsAreFalseWithoutThrowing)
   EXPECT_FALSE(checkMagic(twice, pos, userDictMagic));
 }
 
-TEST_F(PairListsTest, PairListsRememberTheDictionaryEntry)
-{
+TEST_F(PairListsTest, PairListsRememberTheDictionaryEntry) {
   auto sk = mk(QStringLiteral("Hello"), QString(), 1, 2);
   auto other = mk(QStringLiteral("Bye"), QString(), 2, 2);
   auto entry = mk(QStringLiteral("Hello!"), QStringLiteral("Salut !"));
@@ -364,8 +350,7 @@ TEST_F(PairListsTest, PairListsRememberTheDictionaryEntry)
   EXPECT_TRUE(pairSource(other.get()).isEmpty());
 }
 
-TEST(StringFilters, ChosenByTheCompareOption)
-{
+TEST(StringFilters, ChosenByTheCompareOption) {
   tFakeHost fake;
   auto open = mk(QStringLiteral("a"));
   auto auto_ = mk(QStringLiteral("b"));
@@ -379,8 +364,8 @@ TEST(StringFilters, ChosenByTheCompareOption)
     bool open, translated, validated;
   };
   const tCase cases[] = {
-      {0, true, true, true},   {1, true, false, true},  {2, true, false, false},
-      {3, false, false, true}, {-1, true, true, true},  {4, true, true, true},
+      {0, true, true, true},   {1, true, false, true}, {2, true, false, false},
+      {3, false, false, true}, {-1, true, true, true}, {4, true, true, true},
   };
   for (const tCase &c : cases) {
     const tStringFilter f = stringFilterFor(c.index);

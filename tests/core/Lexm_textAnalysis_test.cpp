@@ -1,3 +1,4 @@
+#include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
 #include "core/Lexm_typedef.h"
 
@@ -5,8 +6,7 @@
 
 #include <random>
 
-TEST(StrHash, PinnedValues)
-{
+TEST(StrHash, PinnedValues) {
   struct tCase {
     QString s;
     quint32 h;
@@ -24,23 +24,20 @@ TEST(StrHash, PinnedValues)
     EXPECT_EQ(strHash(c.s), c.h) << c.s.toStdString();
 }
 
-TEST(StrHash, OnlyTheLowByteOfEachUnitCounts)
-{
+TEST(StrHash, OnlyTheLowByteOfEachUnitCounts) {
   // U+0129 hashes like ")" (U+0029); U+012C like ",".
   EXPECT_EQ(strHash(QString(QChar(0x129))), strHash(QStringLiteral(")")));
   EXPECT_EQ(strHash(QString(QChar(0x12C)) + QStringLiteral("ron")), 0xF1D44F16u);
   EXPECT_NE(strHash(QStringLiteral("a")), strHash(QStringLiteral("A")));
 }
 
-TEST(StrHash, StepRestartsFromTheBasisOnZero)
-{
+TEST(StrHash, StepRestartsFromTheBasisOnZero) {
   EXPECT_EQ(fnv1aStep(0, 0), fnv1aStep(0x811C9DC5u, 0));
   EXPECT_EQ(fnv1aStep(0, 0), 0x050C5D1Fu);
   EXPECT_EQ(fnv1aStep(1, 2), (1u ^ 2u) * 16777619u);
 }
 
-TEST(ParseTags, LongTagsAreShortenedAndCollected)
-{
+TEST(ParseTags, LongTagsAreShortenedAndCollected) {
   struct tCase {
     const char *in;
     const char *sLD;
@@ -75,8 +72,7 @@ TEST(ParseTags, LongTagsAreShortenedAndCollected)
   }
 }
 
-TEST(ParseTags, OneWordTest)
-{
+TEST(ParseTags, OneWordTest) {
   struct tCase {
     QString in;
     bool oneWord;
@@ -84,7 +80,7 @@ TEST(ParseTags, OneWordTest)
   const tCase cases[] = {
       {QStringLiteral("Sword"), true},
       {QStringLiteral("Ok"), true},
-      {QStringLiteral("x-ray"), true},         // the hyphen is not punctuation
+      {QStringLiteral("x-ray"), true},        // the hyphen is not punctuation
       {QStringLiteral("Hello\nWorld"), true}, // line breaks are not blanks
       {QStringLiteral("Écu"), true},
       {QStringLiteral("two words"), false},
@@ -105,8 +101,7 @@ TEST(ParseTags, OneWordTest)
   EXPECT_TRUE(parseTags(QString(30, QLatin1Char('w'))).sOneWord.isEmpty());
 }
 
-TEST(ReplacePunct, ExactlyCodes33To63ExceptTheHyphen)
-{
+TEST(ReplacePunct, ExactlyCodes33To63ExceptTheHyphen) {
   QString all;
   for (char16_t c = 0; c < 400; ++c)
     all.append(QChar(c));
@@ -121,8 +116,7 @@ TEST(ReplacePunct, ExactlyCodes33To63ExceptTheHyphen)
   EXPECT_EQ(replaced, 30);
 }
 
-TEST(SplitWords, BlanksAndLineFeedsEndWordsShortWordsAreIgnored)
-{
+TEST(SplitWords, BlanksAndLineFeedsEndWordsShortWordsAreIgnored) {
   struct tCase {
     QString in;
     QStringList words;
@@ -132,8 +126,8 @@ TEST(SplitWords, BlanksAndLineFeedsEndWordsShortWordsAreIgnored)
       {QStringLiteral("The SWORD, the shield."),
        {QStringLiteral("the"), QStringLiteral("sword"), QStringLiteral("the"), QStringLiteral("shield")}},
       {QStringLiteral("one\ntwo"), {QStringLiteral("one"), QStringLiteral("two")}},
-      {QStringLiteral("on\re"), {QStringLiteral("one")}},                  // CR is dropped, not a break
-      {QStringLiteral("tab\tbed"), {QStringLiteral("tab\tbed")}},          // a tab is part of the word
+      {QStringLiteral("on\re"), {QStringLiteral("one")}},         // CR is dropped, not a break
+      {QStringLiteral("tab\tbed"), {QStringLiteral("tab\tbed")}}, // a tab is part of the word
       {QStringLiteral("x-ray 42abc"), {QStringLiteral("x-ray"), QStringLiteral("abc")}},
       {QStringLiteral("état"), {QStringLiteral("état")}},
       {QString(), {}},
@@ -147,11 +141,11 @@ TEST(SplitWords, BlanksAndLineFeedsEndWordsShortWordsAreIgnored)
   }
 }
 
-TEST(SplitWords, AtMost31HashesDuplicatesIncluded)
-{
+TEST(SplitWords, AtMost31HashesDuplicatesIncluded) {
   QStringList words;
   for (int i = 0; i < 40; ++i)
-    words << QStringLiteral("word%1x").arg(QChar(char16_t('a' + i % 26))) + QString(i / 26 + 1, QLatin1Char('q'));
+    words << QStringLiteral("word%1x").arg(QChar(char16_t('a' + i % 26))) +
+                 QString(i / 26 + 1, QLatin1Char('q'));
   tWordHashes h;
   splitWords(words.join(QLatin1Char(' ')), h);
   EXPECT_EQ(h.size(), 31);
@@ -170,14 +164,12 @@ TEST(SplitWords, AtMost31HashesDuplicatesIncluded)
 }
 
 namespace {
-std::unique_ptr<tSkyStr> entry(const QString &s)
-{
+std::unique_ptr<tSkyStr> entry(const QString &s) {
   return tSkyStr::init(s, QString(), 0, 0, 0, {}, {}, nullptr, true);
 }
 } // namespace
 
-TEST(CompareWords, ThresholdsAndEarlyOutcomes)
-{
+TEST(CompareWords, ThresholdsAndEarlyOutcomes) {
   // One word: one shared gives 10, none 0.
   auto one = entry(QStringLiteral("Dragonborn"));
   EXPECT_EQ(compareWords(one.get(), entry(QStringLiteral("the dragonborn comes")).get()), 10);
@@ -212,16 +204,14 @@ TEST(CompareWords, ThresholdsAndEarlyOutcomes)
   EXPECT_EQ(compareWords(longText.get(), longText.get()), 25);
 }
 
-TEST(CompareWords, DuplicateWordsCountTwice)
-{
+TEST(CompareWords, DuplicateWordsCountTwice) {
   auto a = entry(QStringLiteral("echo echo other thing"));
   ASSERT_EQ(a->aWords.size(), 4);
   // need 2: "echo" twice already reaches it.
   EXPECT_GT(compareWords(a.get(), entry(QStringLiteral("echo")).get()), 0);
 }
 
-TEST(Levenshtein, SpecifiedCases)
-{
+TEST(Levenshtein, SpecifiedCases) {
   EXPECT_EQ(levenshtein(QString(), QStringLiteral("abc")), 3);
   EXPECT_EQ(levenshtein(QStringLiteral("abc"), QString()), 3);
   EXPECT_EQ(levenshtein(QStringLiteral("abc"), QStringLiteral("ABC")), 3);
@@ -230,8 +220,7 @@ TEST(Levenshtein, SpecifiedCases)
   EXPECT_EQ(levenshtein(QStringLiteral("flaw"), QStringLiteral("lawn")), 2);
 }
 
-TEST(Levenshtein, BoundedAgreesBelowTheLimitAndNeverUnderstatesAbove)
-{
+TEST(Levenshtein, BoundedAgreesBelowTheLimitAndNeverUnderstatesAbove) {
   EXPECT_EQ(levenshteinBounded(u"kitten", u"sitting", 4), 3);
   EXPECT_GE(levenshteinBounded(u"kitten", u"sitting", 3), 3);
   EXPECT_GE(levenshteinBounded(u"a", u"abcdefgh", 5), 5); // length gap alone reaches the limit
@@ -291,4 +280,24 @@ TEST(Levenshtein, BoundedAgreesBelowTheLimitAndNeverUnderstatesAbove)
   // The property is only shown if both sides were exercised.
   EXPECT_GT(below, 500);
   EXPECT_GT(atOrAbove, 500);
+}
+
+TEST(SplitWords, WordHashIsTheHashOfTheUnitWiseLowerCase) {
+  // Hashing lower-cases unit by unit without a copy; it must agree with ansiLowerCase for
+  // every unit, including those whose full mapping would change the length (U+0130).
+  QString every;
+  for (char32_t u = 0x80; u < 0x10000; ++u)
+    if (!QChar::isSurrogate(u))
+      every.append(QChar(char16_t(u)));
+  for (qsizetype i = 0; i < every.size(); i += 100) {
+    const QString word = every.mid(i, 100);
+    tWordHashes h;
+    addWordHash(word, h);
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_EQ(h[0], strHash(ansiLowerCase(word))) << i;
+  }
+  tWordHashes dotted;
+  splitWords(QString(QChar(0x130)) + QStringLiteral("STANBUL"), dotted);
+  ASSERT_EQ(dotted.size(), 1);
+  EXPECT_EQ(dotted[0], strHash(QStringLiteral("istanbul")));
 }
