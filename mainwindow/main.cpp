@@ -4,7 +4,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lexmora"));
 
