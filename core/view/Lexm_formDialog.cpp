@@ -40,7 +40,6 @@ TFormDialog::TFormDialog(QWidget *owner)
     auto *b = new QPushButton(QString::fromLatin1(key), this);
     b->setObjectName(QString::fromLatin1(name));
     b->resize(buttonWidth, buttonHeight);
-    b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
     return b;
   };
@@ -62,7 +61,8 @@ void TFormDialog::setButtons(int flags)
   ButtonNo->setVisible(flags & mbNo);
   ButtonOk->setVisible(flags & mbOk);
   ButtonCancel->setVisible(flags & mbCancel);
-  // Enter chooses Yes; a message with Ok alone closes with Enter too.
+  // Enter chooses Yes (or the button the user moved the focus to); a message with Ok
+  // alone closes with Enter too.
   ButtonYes->setDefault(flags & mbYes);
   ButtonOk->setDefault(!(flags & mbYes) && (flags & mbOk));
 }

@@ -90,7 +90,8 @@ TEST(ResFormat, SlotsTellWhatEachArgumentMustBe)
 {
   auto slotsOf = [](const char *fmt) {
     QStringList out;
-    for (const tFmtSlot &s : formatSlots(QString::fromUtf8(fmt)).value())
+    const QList<tFmtSlot> found = formatSlots(QString::fromUtf8(fmt)).value();
+    for (const tFmtSlot &s : found)
       out << QStringLiteral("%1%2").arg(s.argIndex).arg("ifsp"[int(s.need)]);
     return out.join(u' ');
   };
