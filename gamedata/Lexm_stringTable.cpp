@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,88 @@ QString withoutFolder(const QString &name) {
   return name.mid(cut + 1);
 }
 
-int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode) {
+// e takes the text of the table's entry; the plugin strings after it with the same ID give
+// their fields to it.
+void takeText(tSkyStrList &list, size_t index, const tSkyStr &fromTable) {
+  tSkyStr *e = list[index].get();
+  e->setSourceLite(fromTable.gS);
+  e->initStrings();
+  e->sInternalparams.include(sStrInternalParam::toLocalizedEsp);
+  for (size_t j = index + 1; j < list.size() && list[j]->id == e->id; ++j) {
+    tSkyStr *other = list[j].get();
+    other->sInternalparams.include(sStrInternalParam::isDeleted);
+    if (other->esp.field)
+      other->esp.field->sk = e;
+    e->sInternalparams.include(sStrInternalParam::toLocalizedSharedID);
+  }
+}
+
+void makeOrphan(tSkyStr &sk) {
+  sk.sInternalparams.include(sStrInternalParam::isOrphean);
+  sk.initStrings();
+}
+
+// Sorts by unsigned ID and keeps the order of equal IDs. The keys are sorted apart from the
+// entries: comparing through a large list of scattered entries costs a cache miss per look.
+void sortById(tSkyStrList &list) {
+  std::vector<std::pair<quint32, size_t>> keys(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    keys[i] = {list[i]->id, i};
+  std::sort(keys.begin(), keys.end());
+  tSkyStrList sorted;
+  sorted.reserve(list.size());
+  for (const auto &k : keys)
+    sorted.push_back(std::move(list[k.second]));
+  list.swap(sorted);
+}
+
+// matchStringById over a whole table. Orphans wait aside and join the list in one merge at
+// the end: inserting each into a large sorted vector made a table of unknown IDs quadratic.
+// Until then a later entry of the same ID finds its orphan, as it would in the list.
+class tIdMatcher {
+public:
+  explicit tIdMatcher(tSkyStrList &list) : list(list) {}
+
+  bool match(std::unique_ptr<tSkyStr> sk) {
+    qsizetype index = 0;
+    if (findSorted(list, cmpId, sk.get(), index, true)) {
+      takeText(list, size_t(index), *sk);
+      return true;
+    }
+    if (const auto waiting = orphanById.find(sk->id); waiting != orphanById.end()) {
+      takeText(orphans, waiting->second, *sk);
+      return true;
+    }
+    if (!keepOrphanStrings)
+      return false;
+    makeOrphan(*sk);
+    orphanById.emplace(sk->id, orphans.size());
+    orphans.push_back(std::move(sk));
+    return false;
+  }
+
+  // Puts the orphans into the list at their sorted places.
+  void finish() {
+    if (orphans.empty())
+      return;
+    sortById(orphans);
+    tSkyStrList merged;
+    merged.reserve(list.size() + orphans.size());
+    std::merge(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()),
+               std::make_move_iterator(orphans.begin()), std::make_move_iterator(orphans.end()),
+               std::back_inserter(merged), [](const auto &a, const auto &b) { return a->id < b->id; });
+    list.swap(merged);
+    orphans.clear();
+    orphanById.clear();
+  }
+
+private:
+  tSkyStrList &list;
+  tSkyStrList orphans; // in table order; each ID once
+  std::unordered_map<quint32, size_t> orphanById;
+};
+
+int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tIdMatcher &matcher) {
   switch (mergeMode) {
   case mergeAdd:
     list.push_back(std::move(sk));
@@ -46,7 +129,7 @@ int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode) {
     list.push_back(std::move(sk));
     return 0;
   case mergeMatchById:
-    return matchStringById(std::move(sk), list, keepOrphanStrings) ? 0 : 1;
+    return matcher.match(std::move(sk)) ? 0 : 1;
   case mergeSetTrans:
     setTransById(std::move(sk), list);
     return 0;
@@ -73,14 +156,21 @@ int parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32
   if (mergeMode == mergeAdd || mergeMode == mergeInitAdd)
     list.reserve(list.size() + count);
   int orphans = 0;
-  for (quint32 i = 0; i < count; ++i) {
-    stepProgress(int(i), progressInterval);
-    const char *slot = directory + qsizetype(i) * stringTableDirEntrySize;
-    const QByteArrayView bytes = stringTableText(table, dataStart, le32At(slot + 4), listIndex);
-    auto sk = tSkyStr::init(decodeBytes(bytes.data(), bytes.size(), codepage), QString(), listIndex,
-                            le32At(slot) + idOffset, ld, {}, {}, nullptr, false);
-    orphans += mergeEntry(std::move(sk), list, mergeMode);
+  tIdMatcher matcher(list);
+  try {
+    for (quint32 i = 0; i < count; ++i) {
+      stepProgress(int(i), progressInterval);
+      const char *slot = directory + qsizetype(i) * stringTableDirEntrySize;
+      const QByteArrayView bytes = stringTableText(table, dataStart, le32At(slot + 4), listIndex);
+      auto sk = tSkyStr::init(decodeBytes(bytes.data(), bytes.size(), codepage), QString(), listIndex,
+                              le32At(slot) + idOffset, ld, {}, {}, nullptr, false);
+      orphans += mergeEntry(std::move(sk), list, mergeMode, matcher);
+    }
+  } catch (...) {
+    matcher.finish(); // what was merged stays merged
+    throw;
   }
+  matcher.finish();
   return orphans;
 }
 
@@ -100,20 +190,6 @@ QString failureText(const std::exception &e, const QString &fallbackKey) {
   if (dynamic_cast<const eFileError *>(&e))
     return QString::fromUtf8(e.what());
   return fallbackKey.isEmpty() ? QString::fromUtf8(e.what()) : getRes(fallbackKey);
-}
-
-// Sorts by unsigned ID and keeps the order of equal IDs. The keys are sorted apart from the
-// entries: comparing through a large list of scattered entries costs a cache miss per look.
-void sortById(tSkyStrList &list) {
-  std::vector<std::pair<quint32, size_t>> keys(list.size());
-  for (size_t i = 0; i < list.size(); ++i)
-    keys[i] = {list[i]->id, i};
-  std::sort(keys.begin(), keys.end());
-  tSkyStrList sorted;
-  sorted.reserve(list.size());
-  for (const auto &k : keys)
-    sorted.push_back(std::move(list[k.second]));
-  list.swap(sorted);
 }
 
 // The texts a table already holds. Two entries share a text exactly when cmpExportTrans
@@ -220,22 +296,11 @@ int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, qui
 bool matchStringById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, bool keepOrphan) {
   qsizetype index = 0;
   if (findSorted(list, cmpId, sk.get(), index, true)) {
-    tSkyStr *e = list[size_t(index)].get();
-    e->setSourceLite(sk->gS);
-    e->initStrings();
-    e->sInternalparams.include(sStrInternalParam::toLocalizedEsp);
-    for (size_t j = size_t(index) + 1; j < list.size() && list[j]->id == e->id; ++j) {
-      tSkyStr *other = list[j].get();
-      other->sInternalparams.include(sStrInternalParam::isDeleted);
-      if (other->esp.field)
-        other->esp.field->sk = e;
-      e->sInternalparams.include(sStrInternalParam::toLocalizedSharedID);
-    }
+    takeText(list, size_t(index), *sk);
     return true;
   }
   if (keepOrphan) {
-    sk->sInternalparams.include(sStrInternalParam::isOrphean);
-    sk->initStrings();
+    makeOrphan(*sk);
     list.insert(list.begin() + index, std::move(sk));
   }
   return false;

@@ -257,6 +257,41 @@ TEST_F(StringTableTest, ModeTwoGivesTextsToPluginStringsAndKeepsOrphans) {
   EXPECT_EQ(plugin[1]->gS, "Orphan one");
 }
 
+TEST_F(StringTableTest, ModeTwoOverAWholeTableEqualsMatchingEntryByEntry) {
+  // The parser keeps orphans aside until the end of the table; the result must be what one
+  // matchStringById per entry gives, including an ID that comes back after its orphan.
+  const auto pluginList = [] {
+    tSkyStrList list;
+    for (quint32 id : {2u, 4u, 4u, 8u, 9u, 9u, 9u, 30u})
+      list.push_back(entry(id, QString()));
+    return list;
+  };
+  tB b(0);
+  const QList<quint32> tableIds = {30, 5, 4, 1, 5, 40, 9, 0xFFFFFFFFu, 3, 1, 2};
+  for (int i = 0; i < tableIds.size(); ++i)
+    b.add(tableIds[i], "text " + QByteArray::number(i));
+  const QByteArray table = b.build();
+
+  tSkyStrList parsed = pluginList();
+  const int orphans = parse(table, parsed, mergeMatchById);
+
+  tSkyStrList stepwise = pluginList();
+  tSkyStrList fromTable;
+  parse(table, fromTable, mergeAdd);
+  int expectedOrphans = 0;
+  for (auto &sk : fromTable)
+    expectedOrphans += matchStringById(std::move(sk), stepwise, true) ? 0 : 1;
+
+  EXPECT_EQ(orphans, expectedOrphans);
+  EXPECT_EQ(orphans, 5); // 5, 1, 40, 0xFFFFFFFF and 3; the second 5 and 1 find their orphans
+  ASSERT_EQ(parsed.size(), stepwise.size());
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    EXPECT_EQ(parsed[i]->id, stepwise[i]->id) << i;
+    EXPECT_EQ(parsed[i]->gS, stepwise[i]->gS) << i;
+    EXPECT_EQ(parsed[i]->sInternalparams.bits(), stepwise[i]->sInternalparams.bits()) << i;
+  }
+}
+
 TEST_F(StringTableTest, MatchWithoutKeepOrphanDropsTheEntry) {
   tSkyStrList list;
   list.push_back(entry(5, QString()));
