@@ -5,6 +5,7 @@
 #include "core/Lexm_text.h"
 
 #include <QSize>
+#include <algorithm>
 #include <cstddef>
 #include <numeric>
 
@@ -39,18 +40,10 @@ template <typename Less> void stableMergeSort(std::vector<qint32> &v, Less less)
 
 quint8 heightForLength(qsizetype n)
 {
-  // vtHeightForText with k = 1, without building anything per row.
-  if (n < 100)
-    return 18;
-  if (n < 200)
-    return 34;
-  if (n < 300)
-    return 50;
-  if (n < 400)
-    return 66;
-  if (n < 500)
-    return 82;
-  return 98;
+  // vtHeightForText with k = 1, without a branch: the length comes from a cache miss, and a
+  // mispredicted branch on it would stall the loads of the entries that follow.
+  const qsizetype steps = std::min<qsizetype>(n / 100, 5);
+  return quint8(vtDefaultRowHeight + 16 * steps);
 }
 
 const QStringList defaultTitles = {QStringLiteral("ID"), QStringLiteral("Original"), QStringLiteral("Translated"),
@@ -61,7 +54,6 @@ const QStringList defaultTitles = {QStringLiteral("ID"), QStringLiteral("Origina
 tStringTreeModel::tStringTreeModel(const tVtListOptions &options, QObject *parent)
     : QAbstractItemModel(parent), m_options(options), m_titles(defaultTitles)
 {
-  static_assert(offsetof(tRow, nd) == 0, "a row's handle is its address");
   static_assert(offsetof(tChildRow, nd) == 0, "a child row's handle is its address");
 }
 
@@ -79,22 +71,24 @@ void tStringTreeModel::fill(const tSkyStrList &entries, const tSkyStrList *share
   beginResetModel();
   if (ownsNode(hintNode))
     hintNode = nullptr;
-  m_rows.clear();
-  m_children.clear();
-  m_order.clear();
-  m_visible.clear();
-  m_visPos.clear();
-  m_pristine = true;
-  m_bindNodes = true;
+  resetRows(true);
   // Reserved up front: each entry's pNode points into this vector.
   m_rows.reserve(entries.size());
-  for (const std::unique_ptr<tSkyStr> &up : entries) {
-    tSkyStr *e = up.get();
-    tRow &r = m_rows.emplace_back(tRow{TNodeData(e)});
-    r.height = heightForLength(e->gS.size());
-    e->pNode = &r.nd;
-    if (sharedIdList && e->sInternalparams.contains(sStrInternalParam::toLocalizedSharedID))
-      addSharedIdRows(qint32(m_rows.size() - 1), e, *sharedIdList);
+  // Nothing of the entry is read here but what the handle needs: the flags sit on another
+  // cache line and are read only when some entry can have child rows at all.
+  if (sharedIdList && !sharedIdList->empty()) {
+    m_childRanges.assign(entries.size(), tChildRange());
+    for (const std::unique_ptr<tSkyStr> &up : entries) {
+      tSkyStr *e = up.get();
+      e->pNode = &m_rows.emplace_back(e);
+      if (e->sInternalparams.contains(sStrInternalParam::toLocalizedSharedID))
+        addSharedIdRows(qint32(m_rows.size() - 1), e, *sharedIdList);
+    }
+    if (m_children.empty())
+      m_childRanges.clear();
+  } else {
+    for (const std::unique_ptr<tSkyStr> &up : entries)
+      up->pNode = &m_rows.emplace_back(up.get());
   }
   bindChildNodes();
   if (m_sortColumn >= 0)
@@ -107,18 +101,10 @@ void tStringTreeModel::setEntries(const tSkyStrRefs &entries)
   beginResetModel();
   if (ownsNode(hintNode))
     hintNode = nullptr;
-  m_rows.clear();
-  m_children.clear();
-  m_order.clear();
-  m_visible.clear();
-  m_visPos.clear();
-  m_pristine = true;
-  m_bindNodes = false;
+  resetRows(false);
   m_rows.reserve(entries.size());
-  for (tSkyStr *e : entries) {
-    tRow &r = m_rows.emplace_back(tRow{TNodeData(e)});
-    r.height = heightForLength(e->gS.size());
-  }
+  for (tSkyStr *e : entries)
+    m_rows.emplace_back(e);
   if (m_sortColumn >= 0)
     applySort(vtIdAsText());
   endResetModel();
@@ -129,15 +115,23 @@ void tStringTreeModel::clear()
   beginResetModel();
   if (ownsNode(hintNode))
     hintNode = nullptr;
-  m_rows.clear();
+  resetRows(m_bindNodes);
   m_rows.shrink_to_fit();
-  m_children.clear();
   m_children.shrink_to_fit();
+  endResetModel();
+}
+
+void tStringTreeModel::resetRows(bool bindNodes)
+{
+  m_rows.clear();
+  m_children.clear();
+  m_childRanges.clear();
+  m_shown.clear();
   m_order.clear();
   m_visible.clear();
   m_visPos.clear();
   m_pristine = true;
-  endResetModel();
+  m_bindNodes = bindNodes;
 }
 
 void tStringTreeModel::addSharedIdRows(qint32 parent, tSkyStr *e, const tSkyStrList &sharedIdList)
@@ -145,13 +139,11 @@ void tStringTreeModel::addSharedIdRows(qint32 parent, tSkyStr *e, const tSkyStrL
   qsizetype i = 0;
   if (!findSorted(sharedIdList, cmpId, static_cast<const tSkyStr *>(e), i, true))
     return;
-  tRow &p = m_rows[size_t(parent)];
-  p.firstChild = qint32(m_children.size());
-  for (; i < qsizetype(sharedIdList.size()) && sharedIdList[size_t(i)]->id == e->id; ++i) {
-    tChildRow &c = m_children.emplace_back(tChildRow{TNodeData(sharedIdList[size_t(i)].get())});
-    c.parent = parent;
-  }
-  p.childCount = qint32(m_children.size()) - p.firstChild;
+  tChildRange &range = m_childRanges[size_t(parent)];
+  range.first = qint32(m_children.size());
+  for (; i < qsizetype(sharedIdList.size()) && sharedIdList[size_t(i)]->id == e->id; ++i)
+    m_children.push_back(tChildRow{TNodeData(sharedIdList[size_t(i)].get()), parent});
+  range.count = qint32(m_children.size()) - range.first;
 }
 
 void tStringTreeModel::bindChildNodes()
@@ -178,12 +170,15 @@ const TNodeData *tStringTreeModel::nodeData(const QModelIndex &index) const
   if (id == 0) {
     if (index.row() >= shownCount())
       return nullptr;
-    return &m_rows[size_t(storageAt(index.row()))].nd;
+    return &m_rows[size_t(storageAt(index.row()))];
   }
   const size_t p = size_t(id - 1);
-  if (p >= m_rows.size() || index.row() >= m_rows[p].childCount)
+  if (p >= m_rows.size())
     return nullptr;
-  return &m_children[size_t(m_rows[p].firstChild + index.row())].nd;
+  const tChildRange range = childRange(qint32(p));
+  if (index.row() >= range.count)
+    return nullptr;
+  return &m_children[size_t(range.first + index.row())].nd;
 }
 
 tSkyStr *tStringTreeModel::entry(const QModelIndex &index) const
@@ -209,7 +204,7 @@ bool tStringTreeModel::ownsNode(tTreeNode node) const
     const auto base = reinterpret_cast<quintptr>(data);
     return bytes != 0 && p >= base && p < base + bytes;
   };
-  return node && (inside(m_rows.data(), m_rows.size() * sizeof(tRow)) ||
+  return node && (inside(m_rows.data(), m_rows.size() * sizeof(TNodeData)) ||
                   inside(m_children.data(), m_children.size() * sizeof(tChildRow)));
 }
 
@@ -220,9 +215,9 @@ QModelIndex tStringTreeModel::indexOfNode(tTreeNode node, int column) const
   const auto p = reinterpret_cast<quintptr>(node);
   if (!m_rows.empty()) {
     const auto base = reinterpret_cast<quintptr>(m_rows.data());
-    const quintptr bytes = quintptr(m_rows.size()) * sizeof(tRow);
-    if (p >= base && p < base + bytes && (p - base) % sizeof(tRow) == 0) {
-      const qint32 pos = shownPos(qint32((p - base) / sizeof(tRow)));
+    const quintptr bytes = quintptr(m_rows.size()) * sizeof(TNodeData);
+    if (p >= base && p < base + bytes && (p - base) % sizeof(TNodeData) == 0) {
+      const qint32 pos = shownPos(qint32((p - base) / sizeof(TNodeData)));
       return pos < 0 ? QModelIndex() : createIndex(pos, column, quintptr(0));
     }
   }
@@ -234,7 +229,7 @@ QModelIndex tStringTreeModel::indexOfNode(tTreeNode node, int column) const
       const qint32 parentRow = m_children[j].parent;
       if (shownPos(parentRow) < 0)
         return QModelIndex();
-      return createIndex(int(j) - m_rows[size_t(parentRow)].firstChild, column, quintptr(parentRow) + 1);
+      return createIndex(int(j) - childRange(parentRow).first, column, quintptr(parentRow) + 1);
     }
   }
   return QModelIndex();
@@ -244,7 +239,7 @@ int tStringTreeModel::rowHeight(const QModelIndex &index) const
 {
   if (!index.isValid() || index.internalId() != 0 || index.row() >= shownCount())
     return vtDefaultRowHeight;
-  return m_rows[size_t(storageAt(index.row()))].height;
+  return heightForLength(m_rows[size_t(storageAt(index.row()))].s->gS.size());
 }
 
 // ---- visibility and sorting ------------------------------------------------------------
@@ -257,7 +252,7 @@ void tStringTreeModel::rebuildVisible()
   m_visPos.assign(n, -1);
   for (size_t k = 0; k < n; ++k) {
     const qint32 s = storageInOrder(qsizetype(k));
-    if (m_rows[size_t(s)].shown) {
+    if (isShownRow(s)) {
       m_visPos[size_t(s)] = qint32(m_visible.size());
       m_visible.push_back(s);
     }
@@ -269,10 +264,10 @@ void tStringTreeModel::restripe()
 {
   qsizetype count = 0;
   for (qsizetype k = 0; k < entryCount(); ++k) {
-    const tRow &r = m_rows[size_t(storageInOrder(k))];
-    if (r.shown)
+    const qint32 s = storageInOrder(k);
+    if (isShownRow(s))
       ++count;
-    r.nd.s->sInternalparams.set(sStrInternalParam::altColor, (count & 1) != 0);
+    m_rows[size_t(s)].s->sInternalparams.set(sStrInternalParam::altColor, (count & 1) != 0);
   }
 }
 
@@ -323,9 +318,9 @@ void tStringTreeModel::sortBy(int column, Qt::SortOrder order, bool idAsText)
       if (!kp.child) {
         moved = createIndex(shownPos(kp.top), column, quintptr(0));
       } else {
-        const tRow &p = m_rows[size_t(kp.top)];
-        for (qint32 j = 0; j < p.childCount; ++j)
-          if (m_children[size_t(p.firstChild + j)].nd.s == kp.child) {
+        const tChildRange range = childRange(kp.top);
+        for (qint32 j = 0; j < range.count; ++j)
+          if (m_children[size_t(range.first + j)].nd.s == kp.child) {
             moved = createIndex(j, column, quintptr(kp.top) + 1);
             break;
           }
@@ -354,7 +349,7 @@ void tStringTreeModel::sortTopRows(int column, Qt::SortOrder order, bool idAsTex
     std::iota(m_order.begin(), m_order.end(), 0);
   }
   const int dir = order == Qt::AscendingOrder ? 1 : -1;
-  const auto at = [this](qint32 s) -> const tSkyStr & { return *m_rows[size_t(s)].nd.s; };
+  const auto at = [this](qint32 s) -> const tSkyStr & { return *m_rows[size_t(s)].s; };
 
   // Keys that cost a text to build are built once per row, not once per comparison.
   switch (column) {
@@ -417,19 +412,19 @@ void tStringTreeModel::sortChildRows(int column, Qt::SortOrder order, bool idAsT
   const int dir = order == Qt::AscendingOrder ? 1 : -1;
   std::vector<qint32> idx;
   std::vector<tChildRow> moved;
-  for (tRow &p : m_rows) {
-    if (p.childCount < 2)
+  for (const tChildRange &p : m_childRanges) {
+    if (p.count < 2)
       continue;
-    idx.resize(size_t(p.childCount));
-    std::iota(idx.begin(), idx.end(), p.firstChild);
+    idx.resize(size_t(p.count));
+    std::iota(idx.begin(), idx.end(), p.first);
     stableMergeSort(idx, [&](qint32 a, qint32 b) {
       return dir * vtCompareNodes(*m_children[size_t(a)].nd.s, *m_children[size_t(b)].nd.s, column, idAsText) < 0;
     });
     moved.clear();
     for (qint32 j : idx)
       moved.push_back(m_children[size_t(j)]);
-    for (qint32 j = 0; j < p.childCount; ++j) {
-      tChildRow &c = m_children[size_t(p.firstChild + j)];
+    for (qint32 j = 0; j < p.count; ++j) {
+      tChildRow &c = m_children[size_t(p.first + j)];
       c = moved[size_t(j)];
       if (m_bindNodes)
         c.nd.s->pNode = &c.nd;
@@ -448,7 +443,7 @@ QModelIndex tStringTreeModel::index(int row, int column, const QModelIndex &pare
   if (parent.model() != this || parent.internalId() != 0 || parent.row() >= shownCount())
     return QModelIndex();
   const qint32 s = storageAt(parent.row());
-  if (row >= m_rows[size_t(s)].childCount)
+  if (row >= childRange(s).count)
     return QModelIndex();
   return createIndex(row, column, quintptr(s) + 1);
 }
@@ -470,7 +465,7 @@ int tStringTreeModel::rowCount(const QModelIndex &parent) const
     return int(shownCount());
   if (parent.column() != 0 || parent.internalId() != 0 || parent.row() >= shownCount())
     return 0;
-  return m_rows[size_t(storageAt(parent.row()))].childCount;
+  return childRange(storageAt(parent.row())).count;
 }
 
 int tStringTreeModel::columnCount(const QModelIndex &) const { return vtColumnCount; }

@@ -1,6 +1,9 @@
 #pragma once
 // The model behind every list of string entries. Rows are TNodeData values in one vector
-// (never an object per row); child rows (fields sharing a string ID) sit in a second vector.
+// (never an object per row), and a row's handle is its address there; child rows (fields
+// sharing a string ID) sit in a second vector. Per-row extras (child ranges, shown flags)
+// live in side vectors that exist only once something needs them, so a fill writes eight
+// bytes per row.
 // Visibility is kept here as an index vector over the rows in their current order, so a
 // filter pass is one walk and one reset, and sorting permutes that order, not the rows.
 #include "mainwindow/Lexm_treeProcs.h"
@@ -46,8 +49,8 @@ public:
   // Whether the handle points at a row of this model, shown or not.
   bool ownsNode(tTreeNode node) const;
   // The entries of the top-level rows in their current order, shown or not.
-  tSkyStr *entryInOrder(qsizetype k) const { return m_rows[size_t(storageInOrder(k))].nd.s; }
-  bool isShownInOrder(qsizetype k) const { return m_rows[size_t(storageInOrder(k))].shown; }
+  tSkyStr *entryInOrder(qsizetype k) const { return m_rows[size_t(storageInOrder(k))].s; }
+  bool isShownInOrder(qsizetype k) const { return isShownRow(storageInOrder(k)); }
 
   // ---- visibility --------------------------------------------------------------------
   // Walks the top-level rows in their current order; shownOf(entry) says whether each one
@@ -77,20 +80,18 @@ public:
                      int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-  // The row height of a row (the source's length for top-level rows).
+  // The row height of a row: by the source's length for top-level rows. Computed from the
+  // length when asked, which costs no more than a stored height and keeps the fill lean.
   int rowHeight(const QModelIndex &index) const;
 
 private:
-  struct tRow {
-    TNodeData nd; // first, so that the row's handle is the row's address
-    qint32 firstChild = 0;
-    qint32 childCount = 0;
-    quint8 height = vtDefaultRowHeight;
-    bool shown = true;
-  };
   struct tChildRow {
-    TNodeData nd;
+    TNodeData nd; // first, so that the child row's handle is its address
     qint32 parent = 0;
+  };
+  struct tChildRange {
+    qint32 first = 0;
+    qint32 count = 0;
   };
 
   // Storage index of the k-th top-level row in the current order, and of the r-th shown row.
@@ -98,6 +99,12 @@ private:
   qint32 storageAt(int row) const { return m_pristine ? row : m_visible[size_t(row)]; }
   qint32 shownPos(qint32 storage) const { return m_pristine ? storage : m_visPos[size_t(storage)]; }
   const TNodeData *nodeData(const QModelIndex &index) const;
+  bool isShownRow(qint32 storage) const { return m_shown.empty() || m_shown[size_t(storage)] != 0; }
+  tChildRange childRange(qint32 storage) const
+  {
+    return m_childRanges.empty() ? tChildRange() : m_childRanges[size_t(storage)];
+  }
+  void resetRows(bool bindNodes);
   void addSharedIdRows(qint32 parent, tSkyStr *e, const tSkyStrList &sharedIdList);
   void bindChildNodes();
   void rebuildVisible();
@@ -106,8 +113,10 @@ private:
   void applySort(bool idAsText);
 
   tVtListOptions m_options;
-  std::vector<tRow> m_rows;
+  std::vector<TNodeData> m_rows;
   std::vector<tChildRow> m_children;
+  std::vector<tChildRange> m_childRanges; // by storage index; empty when no row has children
+  std::vector<quint8> m_shown;            // by storage index; empty when every row is shown
   std::vector<qint32> m_order;   // storage indexes in sort order; empty: list order
   std::vector<qint32> m_visible; // storage indexes of the shown rows, in order
   std::vector<qint32> m_visPos;  // storage index -> shown row, -1 when hidden
@@ -125,11 +134,12 @@ template <typename F> qsizetype tStringTreeModel::setVisibility(F &&shownOf)
   m_visible.clear();
   m_visible.reserve(size_t(n));
   m_visPos.assign(size_t(n), -1);
+  m_shown.resize(size_t(n));
   for (qsizetype k = 0; k < n; ++k) {
     const qint32 s = storageInOrder(k);
-    tRow &r = m_rows[size_t(s)];
-    r.shown = shownOf(*r.nd.s);
-    if (r.shown) {
+    const bool shown = shownOf(*m_rows[size_t(s)].s);
+    m_shown[size_t(s)] = shown;
+    if (shown) {
       m_visPos[size_t(s)] = qint32(m_visible.size());
       m_visible.push_back(s);
     }

@@ -1,0 +1,160 @@
+// The three string lists with 100,000 entries each: filling the models against a plain loop
+// that touches each entry once (reads its source length, sets its row handle), and one
+// text-filter pass against a plain loop that lower-cases each source and searches it.
+// Prints the times and their ratios.
+#include "core/Lexm_globals.h"
+#include "core/Lexm_text.h"
+#include "core/Lexm_typedef.h"
+#include "mainwindow/Lexm_stringFilter.h"
+#include "mainwindow/Lexm_stringTreeModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int entriesPerTable = 100000;
+const QString filterText = QStringLiteral("sword");
+
+struct tFixture {
+  tSkyStrLists lists;
+  tSkyStrList sharedIdList;
+  std::array<std::unique_ptr<tStringTreeModel>, 3> models;
+};
+
+tFixture &fixture()
+{
+  static tFixture f = [] {
+    tFixture r;
+    static const char *const words[] = {"the",   "Iron",  "sword", "of",    "a",      "Dragon", "shield",
+                                        "Whiterun", "guard", "potion", "magic", "Épée",  "village", "ancient",
+                                        "Nord",  "road",  "to",    "SWORDS", "bandit", "chest"};
+    std::mt19937 rng(6);
+    std::uniform_int_distribution<int> count(2, 14);
+    std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
+    std::uniform_int_distribution<int> status(0, 7);
+    for (int t = 0; t < 3; ++t) {
+      tSkyStrList &list = r.lists[size_t(t)];
+      list.reserve(entriesPerTable);
+      for (int i = 0; i < entriesPerTable; ++i) {
+        QString s;
+        const int n = count(rng);
+        for (int k = 0; k < n; ++k) {
+          if (k)
+            s += QLatin1Char(' ');
+          s += QString::fromUtf8(words[pick(rng)]);
+        }
+        sStrParams sp;
+        if (status(rng) == 0)
+          sp.include(sStrParam::translated);
+        auto e = tSkyStr::init(s, QString(), t, quint32(i + 1), 99, sp, {}, nullptr, false);
+        e->LDFound = status(rng) == 1 ? 2 : 0;
+        list.push_back(std::move(e));
+      }
+      r.models[size_t(t)] = std::make_unique<tStringTreeModel>();
+    }
+    return r;
+  }();
+  return f;
+}
+
+void BM_FillPlainLoop(benchmark::State &state)
+{
+  tFixture &f = fixture();
+  for (auto _ : state) {
+    qsizetype sum = 0;
+    for (const tSkyStrList &list : f.lists)
+      for (const std::unique_ptr<tSkyStr> &e : list) {
+        sum += e->gS.size();
+        e->pNode = e.get();
+      }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * entriesPerTable);
+}
+BENCHMARK(BM_FillPlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_FillModels(benchmark::State &state)
+{
+  tFixture &f = fixture();
+  for (auto _ : state) {
+    for (int t = 0; t < 3; ++t)
+      f.models[size_t(t)]->fill(f.lists[size_t(t)], &f.sharedIdList);
+    benchmark::DoNotOptimize(f.models[0]->rowCount());
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * entriesPerTable);
+}
+BENCHMARK(BM_FillModels)->Unit(benchmark::kMillisecond);
+
+void BM_FilterPlainLoop(benchmark::State &state)
+{
+  tFixture &f = fixture();
+  for (auto _ : state) {
+    qsizetype shown = 0;
+    for (const tSkyStrList &list : f.lists)
+      for (const std::unique_ptr<tSkyStr> &e : list)
+        if (ansiLowerCase(e->gS).contains(filterText))
+          ++shown;
+    benchmark::DoNotOptimize(shown);
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * entriesPerTable);
+}
+BENCHMARK(BM_FilterPlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_FilterPass(benchmark::State &state)
+{
+  tFixture &f = fixture();
+  for (int t = 0; t < 3; ++t)
+    f.models[size_t(t)]->fill(f.lists[size_t(t)], &f.sharedIdList);
+  const tFilterButtons buttons; // source target, every category down
+  for (auto _ : state) {
+    qsizetype shown = 0;
+    for (int t = 0; t < 3; ++t)
+      shown += filterTable(*f.models[size_t(t)], filterText, buttons);
+    benchmark::DoNotOptimize(shown);
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * entriesPerTable);
+}
+BENCHMARK(BM_FilterPass)->Unit(benchmark::kMillisecond);
+
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run> &runs) override
+  {
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  fixture();
+  tRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double fillPlain = reporter.times["BM_FillPlainLoop"];
+  const double fill = reporter.times["BM_FillModels"];
+  const double filterPlain = reporter.times["BM_FilterPlainLoop"];
+  const double filter = reporter.times["BM_FilterPass"];
+  if (fillPlain > 0 && fill > 0)
+    std::printf("fill, 3 x %d entries: plain loop %.2f ms, models %.2f ms: %.2fx the plain loop (at most 2)\n",
+                entriesPerTable, fillPlain, fill, fill / fillPlain);
+  if (filterPlain > 0 && filter > 0)
+    std::printf("text filter \"%s\", 3 x %d entries: lower-case-and-search loop %.2f ms, filter pass %.2f ms: "
+                "%.2fx the plain loop (at most 3)\n",
+                qPrintable(filterText), entriesPerTable, filterPlain, filter, filter / filterPlain);
+  benchmark::Shutdown();
+  return 0;
+}
