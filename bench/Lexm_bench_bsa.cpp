@@ -27,25 +27,22 @@ struct tArchive {
   QByteArray packed; // the zlib stream alone
 };
 
-void append32(QByteArray &b, quint32 v)
-{
+void append32(QByteArray &b, quint32 v) {
   for (int i = 0; i < 4; ++i)
     b += char((v >> (8 * i)) & 0xFF);
 }
-void append64(QByteArray &b, quint64 v)
-{
+void append64(QByteArray &b, quint64 v) {
   append32(b, quint32(v));
   append32(b, quint32(v >> 32));
 }
 
 // A version 104 archive with flags 7 (names, compressed) and one entry in "strings".
-const tArchive &archive()
-{
+const tArchive &archive() {
   static tArchive a = [] {
     tArchive r;
     std::mt19937 rng(7);
-    const char *words[] = {"the ", "dragon ", "sword ", "of ", "Whiterun ", "quest ", "gold ", "and ",
-                           "ancient ", "shout ", "\0", "frost ", "iron ", "helmet ", "guard "};
+    const char *words[] = {"the ",     "dragon ", "sword ", "of ",    "Whiterun ", "quest ",  "gold ", "and ",
+                           "ancient ", "shout ",  "\0",     "frost ", "iron ",     "helmet ", "guard "};
     std::uniform_int_distribution<int> pick(0, 14);
     while (r.original.size() < entrySize) {
       const char *w = words[pick(rng)];
@@ -86,8 +83,7 @@ const tArchive &archive()
   return a;
 }
 
-void BM_GetBsaFile(benchmark::State &state)
-{
+void BM_GetBsaFile(benchmark::State &state) {
   const tArchive &a = archive();
   for (auto _ : state) {
     std::unique_ptr<TbxBSAFile> bsa;
@@ -104,13 +100,13 @@ void BM_GetBsaFile(benchmark::State &state)
 }
 BENCHMARK(BM_GetBsaFile)->Unit(benchmark::kMicrosecond);
 
-void BM_ZlibUncompress(benchmark::State &state)
-{
+void BM_ZlibUncompress(benchmark::State &state) {
   const tArchive &a = archive();
   std::vector<Bytef> out(entrySize);
   for (auto _ : state) {
     uLongf len = entrySize;
-    uncompress(out.data(), &len, reinterpret_cast<const Bytef *>(a.packed.constData()), uLong(a.packed.size()));
+    uncompress(out.data(), &len, reinterpret_cast<const Bytef *>(a.packed.constData()),
+               uLong(a.packed.size()));
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * entrySize);
@@ -120,8 +116,7 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMicrosecond);
 class tRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override
-  {
+  void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (r.run_type == Run::RT_Iteration)
         times[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -131,8 +126,7 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   archive();
   tRatioReporter reporter;

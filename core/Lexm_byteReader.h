@@ -43,26 +43,22 @@ public:
   const char *current() const { return p + at; }
 
   // Throws unless count more bytes are present.
-  void require(qsizetype count) const
-  {
+  void require(qsizetype count) const {
     if (count < 0 || count > n - at)
       throw eReadError();
   }
   // Position at or before the end; the end itself is allowed.
-  void seek(qsizetype position)
-  {
+  void seek(qsizetype position) {
     if (position < 0 || position > n)
       throw eReadError();
     at = position;
   }
-  void skip(qsizetype count)
-  {
+  void skip(qsizetype count) {
     require(count);
     at += count;
   }
 
-  quint8 u8()
-  {
+  quint8 u8() {
     require(1);
     return quint8(p[at++]);
   }
@@ -71,8 +67,7 @@ public:
   quint64 u64() { return readLE(8); }
   qint32 i32() { return qint32(u32()); }
   qint64 i64() { return qint64(u64()); }
-  float f32()
-  {
+  float f32() {
     const quint32 bits = u32();
     float f;
     std::memcpy(&f, &bits, sizeof f);
@@ -80,28 +75,24 @@ public:
   }
 
   // A view of the next count bytes, valid as long as the span; the position moves past them.
-  const char *take(qsizetype count)
-  {
+  const char *take(qsizetype count) {
     require(count);
     const char *v = p + at;
     at += count;
     return v;
   }
-  QByteArray bytes(qsizetype count)
-  {
+  QByteArray bytes(qsizetype count) {
     const char *v = take(count);
     return count > 0 ? QByteArray(v, count) : QByteArray();
   }
-  void read(void *dest, qsizetype count)
-  {
+  void read(void *dest, qsizetype count) {
     const char *v = take(count);
     if (count > 0)
       std::memcpy(dest, v, size_t(count));
   }
 
 private:
-  quint64 readLE(int width)
-  {
+  quint64 readLE(int width) {
     const auto *b = reinterpret_cast<const unsigned char *>(take(width));
     quint64 v = 0;
     for (int i = width - 1; i >= 0; --i)

@@ -9,16 +9,14 @@
 
 namespace {
 
-std::unique_ptr<TbxBSAFile> open(const QByteArray &bytes, const QString &folder)
-{
+std::unique_ptr<TbxBSAFile> open(const QByteArray &bytes, const QString &folder) {
   auto buf = std::make_unique<QBuffer>();
   buf->setData(bytes);
   buf->open(QIODevice::ReadOnly);
   return std::make_unique<TbxBSAFile>(std::move(buf), QStringLiteral("fuzz.bsa"), folder);
 }
 
-void readEvery(TbxBSAFile &bsa)
-{
+void readEvery(TbxBSAFile &bsa) {
   QByteArray out;
   int budget = 64; // a long directory must not turn one input into minutes
   for (const TbxBSAFolderRec &folder : bsa.bfFolders)
@@ -35,8 +33,7 @@ void readEvery(TbxBSAFile &bsa)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   // Folder mode, as every caller uses it: the seeds hold this folder and these names.
   try {
@@ -52,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   try {
     auto bsa = open(bytes, QString());
     QByteArray out;
-    bsa->getFile(QStringLiteral("interface\\translations"), QStringLiteral("skyrim_english"), QStringLiteral(".txt"),
-                 true, out);
+    bsa->getFile(QStringLiteral("interface\\translations"), QStringLiteral("skyrim_english"),
+                 QStringLiteral(".txt"), true, out);
     readEvery(*bsa);
   } catch (const eUiTextError &) {
   } catch (const eBsaError &) {

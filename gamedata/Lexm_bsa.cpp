@@ -1,6 +1,7 @@
 #include "gamedata/Lexm_bsa.h"
 
 #include "core/Lexm_byteReader.h"
+#include "core/Lexm_files.h"
 #include "core/Lexm_text.h"
 
 #include <QFile>
@@ -18,18 +19,18 @@ constexpr qint64 maxInflateRatio = 1032;
 // Folder records are scanned in slices so that a damaged count never needs a large read.
 constexpr quint32 recordSlice = 4096;
 
-inline quint32 lowByte(QChar c) { return c.unicode() & 0xFF; }
+inline quint32 lowByte(QChar c) {
+  return c.unicode() & 0xFF;
+}
 
 // Adds 0x80 to one byte of h without carrying into the next.
-quint64 addToByte(quint64 h, int byte)
-{
+quint64 addToByte(quint64 h, int byte) {
   const int shift = byte * 8;
   const quint64 v = ((h >> shift) + 0x80) & 0xFF;
   return (h & ~(quint64(0xFF) << shift)) | (v << shift);
 }
 
-QString asciiLower(QString s)
-{
+QString asciiLower(QString s) {
   for (QChar &c : s)
     if (c >= u'A' && c <= u'Z')
       c = QChar(c.unicode() + 32);
@@ -37,20 +38,20 @@ QString asciiLower(QString s)
 }
 
 // Archive names are bytes; each byte becomes one UTF-16 unit, as the hash reads them back.
-QString nameFromBytes(const char *p, qsizetype n) { return QString::fromLatin1(p, n); }
+QString nameFromBytes(const char *p, qsizetype n) {
+  return QString::fromLatin1(p, n);
+}
 
 } // namespace
 
-quint32 hashBsaString(const QString &s)
-{
+quint32 hashBsaString(const QString &s) {
   quint32 h = 0;
   for (QChar c : s)
     h = h * 0x1003F + lowByte(c);
   return h;
 }
 
-quint64 hashBsaName(const QString &name, const QString &ext)
-{
+quint64 hashBsaName(const QString &name, const QString &ext) {
   quint64 h = 0;
   const qsizetype len = name.size();
   if (len > 0) {
@@ -78,16 +79,15 @@ quint64 hashBsaName(const QString &name, const QString &ext)
 
 // ---------------------------------------------------------------------------------------------
 
-void tBsaNameMap::sort()
-{
+void tBsaNameMap::sort() {
   std::stable_sort(items.begin(), items.end(),
                    [](const auto &a, const auto &b) { return compareText(a.first, b.first) < 0; });
 }
 
-int tBsaNameMap::find(const QString &name) const
-{
-  auto it = std::lower_bound(items.begin(), items.end(), name,
-                             [](const auto &item, const QString &n) { return compareText(item.first, n) < 0; });
+int tBsaNameMap::find(const QString &name) const {
+  auto it = std::lower_bound(items.begin(), items.end(), name, [](const auto &item, const QString &n) {
+    return compareText(item.first, n) < 0;
+  });
   if (it == items.end() || compareText(it->first, name) != 0)
     return -1;
   return it->second;
@@ -95,9 +95,9 @@ int tBsaNameMap::find(const QString &name) const
 
 // ---------------------------------------------------------------------------------------------
 
-TbxBSAFile::TbxBSAFile(const QString &aFileName, const QString &foldername) : bfFileName(aFileName)
-{
-  auto file = std::make_unique<QFile>(aFileName);
+TbxBSAFile::TbxBSAFile(const QString &aFileName, const QString &foldername) : bfFileName(aFileName) {
+  // Add-ons ship "MyMod.BSA" as often as "mymod.bsa".
+  auto file = std::make_unique<QFile>(resolvePathNoCase(aFileName));
   // Unbuffered: every read is a block the reader wants whole, so Qt's buffer only adds a copy.
   if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     throw eBsaError((aFileName + QStringLiteral(" cannot be opened")).toStdString());
@@ -105,10 +105,8 @@ TbxBSAFile::TbxBSAFile(const QString &aFileName, const QString &foldername) : bf
   open(foldername);
 }
 
-TbxBSAFile::TbxBSAFile(std::unique_ptr<QIODevice> stream, const QString &aFileName,
-                       const QString &foldername)
-    : bfFileName(aFileName), bfStream(std::move(stream))
-{
+TbxBSAFile::TbxBSAFile(std::unique_ptr<QIODevice> stream, const QString &aFileName, const QString &foldername)
+    : bfFileName(aFileName), bfStream(std::move(stream)) {
   if (!bfStream || !bfStream->isOpen() || bfStream->isSequential())
     throw eBsaError((aFileName + QStringLiteral(" cannot be opened")).toStdString());
   open(foldername);
@@ -116,8 +114,7 @@ TbxBSAFile::TbxBSAFile(std::unique_ptr<QIODevice> stream, const QString &aFileNa
 
 TbxBSAFile::~TbxBSAFile() = default;
 
-void TbxBSAFile::open(const QString &foldername)
-{
+void TbxBSAFile::open(const QString &foldername) {
   bfSize = bfStream->size();
   readHeader();
   if (!foldername.isEmpty()) {
@@ -128,8 +125,7 @@ void TbxBSAFile::open(const QString &foldername)
   }
 }
 
-QByteArray TbxBSAFile::readAt(qint64 pos, qint64 count)
-{
+QByteArray TbxBSAFile::readAt(qint64 pos, qint64 count) {
   if (pos < 0 || count < 0 || pos > bfSize || count > bfSize - pos)
     throw eReadError();
   if (count == 0)
@@ -147,8 +143,7 @@ QByteArray TbxBSAFile::readAt(qint64 pos, qint64 count)
   return bytes;
 }
 
-void TbxBSAFile::readHeader()
-{
+void TbxBSAFile::readHeader() {
   const QByteArray head = readAt(0, headerSize);
   tByteReader r(head);
   const char *sig = r.take(4);
@@ -172,8 +167,7 @@ void TbxBSAFile::readHeader()
     throw eReadError();
 }
 
-qint64 TbxBSAFile::readFolderBlock(quint32 fileCount, quint32 offset, TbxBSAFolderRec &folder)
-{
+qint64 TbxBSAFile::readFolderBlock(quint32 fileCount, quint32 offset, TbxBSAFolderRec &folder) {
   // The record's offset counts the file-name block as if it came first.
   if (offset < bfFileNameLength)
     throw eReadError();
@@ -198,8 +192,7 @@ qint64 TbxBSAFile::readFolderBlock(quint32 fileCount, quint32 offset, TbxBSAFold
   return pos + qint64(fileCount) * recordSize;
 }
 
-void TbxBSAFile::readHashedFolder(quint64 hash)
-{
+void TbxBSAFile::readHashedFolder(quint64 hash) {
   for (quint32 first = 0; first < bfFolderCount; first += recordSlice) {
     const quint32 n = std::min(recordSlice, bfFolderCount - first);
     const QByteArray records = readAt(headerSize + qint64(first) * recordSize, qint64(n) * recordSize);
@@ -220,8 +213,7 @@ void TbxBSAFile::readHashedFolder(quint64 hash)
   }
 }
 
-void TbxBSAFile::readDirectory()
-{
+void TbxBSAFile::readDirectory() {
   const QByteArray records = readAt(headerSize, qint64(bfFolderCount) * recordSize);
   tByteReader r(records);
   // Folder blocks of a sound archive never overlap, so all file records together fit in the
@@ -270,8 +262,7 @@ void TbxBSAFile::readDirectory()
 // ---------------------------------------------------------------------------------------------
 
 bool TbxBSAFile::getFile(const QString &folder, const QString &filename, const QString &ext, bool wantData,
-                         QByteArray &buffer)
-{
+                         QByteArray &buffer) {
   buffer.clear();
   if (hashFdrMode)
     return getFileByHash(filename, ext, wantData, buffer);
@@ -288,8 +279,7 @@ bool TbxBSAFile::getFile(const QString &folder, const QString &filename, const Q
 }
 
 bool TbxBSAFile::getFileByHash(const QString &filename, const QString &ext, bool wantData,
-                               QByteArray &buffer)
-{
+                               QByteArray &buffer) {
   buffer.clear();
   if (!bfHashFolder)
     return false;
@@ -307,8 +297,7 @@ bool TbxBSAFile::getFileByHash(const QString &filename, const QString &ext, bool
   return true;
 }
 
-void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer)
-{
+void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer) {
   buffer.clear();
   bool compressed = bfFlags & bsaCompressed;
   if (size & bsaSizeToggle) {
@@ -344,8 +333,7 @@ void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer)
 // ---------------------------------------------------------------------------------------------
 
 bool getBsaFile(std::unique_ptr<TbxBSAFile> &bsa, QByteArray &buffer, const QString &bsaFileName,
-                const QString &folder, const QString &filename, const QString &ext, bool getFile)
-{
+                const QString &folder, const QString &filename, const QString &ext, bool getFile) {
   buffer.clear();
   try {
     if (!bsa)

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ByteReader, ReadsLittleEndianValuesInOrder)
-{
+TEST(ByteReader, ReadsLittleEndianValuesInOrder) {
   const QByteArray bytes = QByteArray::fromHex("01 0203 04050607 08090a0b0c0d0e0f 0000803f fffffffe");
   tByteReader r(bytes);
   EXPECT_EQ(r.u8(), 0x01);
@@ -16,8 +15,7 @@ TEST(ByteReader, ReadsLittleEndianValuesInOrder)
   EXPECT_EQ(r.remaining(), 0);
 }
 
-TEST(ByteReader, AReadPastTheEndRaisesTheReadErrorAndMovesNothing)
-{
+TEST(ByteReader, AReadPastTheEndRaisesTheReadErrorAndMovesNothing) {
   const QByteArray bytes = QByteArray::fromHex("aabbcc");
   tByteReader r(bytes);
   r.skip(1);
@@ -39,8 +37,7 @@ TEST(ByteReader, AReadPastTheEndRaisesTheReadErrorAndMovesNothing)
   EXPECT_THROW(r.u8(), eReadError);
 }
 
-TEST(ByteReader, EmptyAndNullSpansHoldNothing)
-{
+TEST(ByteReader, EmptyAndNullSpansHoldNothing) {
   tByteReader empty(nullptr, 0);
   EXPECT_EQ(empty.size(), 0);
   EXPECT_EQ(empty.bytes(0), QByteArray());
@@ -51,8 +48,7 @@ TEST(ByteReader, EmptyAndNullSpansHoldNothing)
   EXPECT_EQ(negative.size(), 0);
 }
 
-TEST(ByteReader, TakeGivesAViewIntoTheSpan)
-{
+TEST(ByteReader, TakeGivesAViewIntoTheSpan) {
   const QByteArray bytes("name\0rest", 9);
   tByteReader r(bytes);
   const char *v = r.take(5);

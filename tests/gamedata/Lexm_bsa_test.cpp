@@ -14,18 +14,18 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     return QByteArray();
   return f.readAll();
 }
 
-QString bsaData(const QString &rel) { return testDataDir() + QStringLiteral("/bsa/") + rel; }
+QString bsaData(const QString &rel) {
+  return testDataDir() + QStringLiteral("/bsa/") + rel;
+}
 
-std::unique_ptr<TbxBSAFile> openBytes(const QByteArray &bytes, const QString &folder)
-{
+std::unique_ptr<TbxBSAFile> openBytes(const QByteArray &bytes, const QString &folder) {
   auto buf = std::make_unique<QBuffer>();
   buf->setData(bytes);
   buf->open(QIODevice::ReadOnly);
@@ -34,16 +34,14 @@ std::unique_ptr<TbxBSAFile> openBytes(const QByteArray &bytes, const QString &fo
 
 // One look-up through the callers' entry point on a fresh archive object.
 bool lookUp(const QString &path, const QString &folder, const QString &name, const QString &ext,
-            QByteArray &out)
-{
+            QByteArray &out) {
   std::unique_ptr<TbxBSAFile> bsa;
   return getBsaFile(bsa, out, path, folder, name, ext, true);
 }
 
 class tTempArchive {
 public:
-  QString write(const QByteArray &bytes, const QString &name = QStringLiteral("a.bsa"))
-  {
+  QString write(const QByteArray &bytes, const QString &name = QStringLiteral("a.bsa")) {
     const QString path = dir.filePath(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -53,8 +51,7 @@ public:
   QTemporaryDir dir;
 };
 
-QByteArray patternBytes(int n, int seed)
-{
+QByteArray patternBytes(int n, int seed) {
   QByteArray b(n, '\0');
   quint32 x = 2463534242u + quint32(seed);
   for (int i = 0; i < n; ++i) {
@@ -100,22 +97,20 @@ const rHashCase pinnedHashes[] = {
      ".wav", 0x9733CFFF700462C0ull},
 };
 
-TEST(BsaHash, ReaderHashMatchesPinnedValues)
-{
+TEST(BsaHash, ReaderHashMatchesPinnedValues) {
   for (const rHashCase &c : pinnedHashes)
     EXPECT_EQ(hashBsaName(QString::fromLatin1(c.name), QString::fromLatin1(c.ext)), c.hash)
         << c.name << c.ext;
 }
 
-TEST(BsaHash, BuilderCopyMatchesPinnedValues)
-{
+TEST(BsaHash, BuilderCopyMatchesPinnedValues) {
   for (const rHashCase &c : pinnedHashes)
     EXPECT_EQ(tBsaBuilder::hash(QByteArray(c.name), QByteArray(c.ext)), c.hash) << c.name << c.ext;
 }
 
-TEST(BsaHash, CountsLowBytesAndFoldsNoCase)
-{
-  EXPECT_NE(hashBsaName(QStringLiteral("Strings"), QString()), hashBsaName(QStringLiteral("strings"), QString()));
+TEST(BsaHash, CountsLowBytesAndFoldsNoCase) {
+  EXPECT_NE(hashBsaName(QStringLiteral("Strings"), QString()),
+            hashBsaName(QStringLiteral("strings"), QString()));
   // U+0141 counts as its low byte 0x41, like "A".
   EXPECT_EQ(hashBsaName(QString(QChar(0x141)) + QStringLiteral("bc"), QString()),
             hashBsaName(QStringLiteral("Abc"), QString()));
@@ -126,22 +121,23 @@ TEST(BsaHash, CountsLowBytesAndFoldsNoCase)
 // ---------------------------------------------------------------------------------------------
 // Real archives
 
-TEST(BsaRealArchives, CompressedEntriesWithEmbeddedNamesReadBackIdentical)
-{
+TEST(BsaRealArchives, CompressedEntriesWithEmbeddedNamesReadBackIdentical) {
   const QString path = bsaData(QStringLiteral("tes4_compression_test/test_104.bsa"));
   std::unique_ptr<TbxBSAFile> bsa;
   QByteArray buf;
-  ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("license"), QStringLiteral(".txt"), true));
+  ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("license"),
+                         QStringLiteral(".txt"), true));
   EXPECT_EQ(buf, readAll(bsaData(QStringLiteral("tes4_compression_test/License.txt"))));
   // The same object serves the next look-up.
-  ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("preview"), QStringLiteral(".png"), true));
+  ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("preview"),
+                         QStringLiteral(".png"), true));
   EXPECT_EQ(buf, readAll(bsaData(QStringLiteral("tes4_compression_test/Preview.png"))));
-  EXPECT_FALSE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("missing"), QStringLiteral(".png"), true));
+  EXPECT_FALSE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("missing"),
+                          QStringLiteral(".png"), true));
   EXPECT_TRUE(buf.isEmpty());
 }
 
-TEST(BsaRealArchives, EntriesMarkedRawInACompressedArchiveReadAsStored)
-{
+TEST(BsaRealArchives, EntriesMarkedRawInACompressedArchiveReadAsStored) {
   const QString path = bsaData(QStringLiteral("tes4_compression_mismatch_test/test.bsa"));
   QByteArray buf;
   ASSERT_TRUE(lookUp(path, QStringLiteral("."), QStringLiteral("license"), QStringLiteral(".txt"), buf));
@@ -150,10 +146,10 @@ TEST(BsaRealArchives, EntriesMarkedRawInACompressedArchiveReadAsStored)
   EXPECT_EQ(buf, readAll(bsaData(QStringLiteral("tes4_compression_mismatch_test/SampleA.png"))));
 }
 
-TEST(BsaRealArchives, TwoRecordsSharingOneEntryBothGiveTheOriginal)
-{
+TEST(BsaRealArchives, TwoRecordsSharingOneEntryBothGiveTheOriginal) {
   const QString path = bsaData(QStringLiteral("tes4_data_sharing_name_test/share.bsa"));
-  const QByteArray original = readAll(bsaData(QStringLiteral("tes4_data_sharing_name_test/data/misc1/example1.txt")));
+  const QByteArray original =
+      readAll(bsaData(QStringLiteral("tes4_data_sharing_name_test/data/misc1/example1.txt")));
   ASSERT_EQ(original, QByteArray("hello world!"));
   QByteArray buf;
   ASSERT_TRUE(lookUp(path, QStringLiteral("misc1"), QStringLiteral("example1"), QStringLiteral(".txt"), buf));
@@ -163,12 +159,12 @@ TEST(BsaRealArchives, TwoRecordsSharingOneEntryBothGiveTheOriginal)
 
   // Directory mode finds them by name.
   TbxBSAFile dir(path, QString());
-  ASSERT_TRUE(dir.getFile(QStringLiteral("misc2"), QStringLiteral("Example2"), QStringLiteral(".TXT"), true, buf));
+  ASSERT_TRUE(
+      dir.getFile(QStringLiteral("misc2"), QStringLiteral("Example2"), QStringLiteral(".TXT"), true, buf));
   EXPECT_EQ(buf, original);
 }
 
-TEST(BsaRealArchives, Version103IgnoresTheEmbeddedNameFlag)
-{
+TEST(BsaRealArchives, Version103IgnoresTheEmbeddedNameFlag) {
   // Flags 0x703: bit 0x100 means nothing in version 103, so the data starts at once.
   QByteArray buf;
   ASSERT_TRUE(lookUp(bsaData(QStringLiteral("common_guess_test/tes4.bsa")), QStringLiteral("misc"),
@@ -176,19 +172,18 @@ TEST(BsaRealArchives, Version103IgnoresTheEmbeddedNameFlag)
   EXPECT_EQ(buf, QByteArray("hello world!\r\n"));
 }
 
-TEST(BsaRealArchives, BlankArchiveHoldsTheLicenseWithCrLf)
-{
+TEST(BsaRealArchives, BlankArchiveHoldsTheLicenseWithCrLf) {
   const QString dir = testDataDir() + QStringLiteral("/plugins/testing-plugins/");
   QByteArray expected = readAll(dir + QStringLiteral("LICENSE"));
   expected.replace("\n", "\r\n");
   ASSERT_EQ(expected.size(), 1101);
   QByteArray buf;
-  ASSERT_TRUE(lookUp(dir + QStringLiteral("Blank.bsa"), QStringLiteral("."), QStringLiteral("license"), QString(), buf));
+  ASSERT_TRUE(lookUp(dir + QStringLiteral("Blank.bsa"), QStringLiteral("."), QStringLiteral("license"),
+                     QString(), buf));
   EXPECT_EQ(buf, expected);
 }
 
-TEST(BsaRealArchives, BigEndianHashesOfTheXboxArchiveGiveNoEntry)
-{
+TEST(BsaRealArchives, BigEndianHashesOfTheXboxArchiveGiveNoEntry) {
   const QString normal = bsaData(QStringLiteral("tes4_xbox_read_test/normal.bsa"));
   const QString xbox = bsaData(QStringLiteral("tes4_xbox_read_test/xbox.bsa"));
   TbxBSAFile dir(normal, QString());
@@ -209,8 +204,7 @@ TEST(BsaRealArchives, BigEndianHashesOfTheXboxArchiveGiveNoEntry)
   EXPECT_EQ(files, 6);
 }
 
-TEST(BsaRealArchives, InvalidArchivesGiveNoEntryAndStayUnopened)
-{
+TEST(BsaRealArchives, InvalidArchivesGiveNoEntryAndStayUnopened) {
   for (const char *name : {"invalid_magic.bsa", "invalid_size.bsa", "invalid_version.bsa"}) {
     std::unique_ptr<TbxBSAFile> bsa;
     QByteArray buf("stale");
@@ -225,8 +219,10 @@ TEST(BsaRealArchives, InvalidArchivesGiveNoEntryAndStayUnopened)
   const QString exhausted = bsaData(QStringLiteral("tes4_invalid_test/invalid_exhausted.bsa"));
   std::unique_ptr<TbxBSAFile> bsa;
   QByteArray buf;
-  EXPECT_TRUE(getBsaFile(bsa, buf, exhausted, QStringLiteral("misc"), QStringLiteral("hello"), QStringLiteral(".txt"), false));
-  EXPECT_FALSE(getBsaFile(bsa, buf, exhausted, QStringLiteral("misc"), QStringLiteral("hello"), QStringLiteral(".txt"), true));
+  EXPECT_TRUE(getBsaFile(bsa, buf, exhausted, QStringLiteral("misc"), QStringLiteral("hello"),
+                         QStringLiteral(".txt"), false));
+  EXPECT_FALSE(getBsaFile(bsa, buf, exhausted, QStringLiteral("misc"), QStringLiteral("hello"),
+                          QStringLiteral(".txt"), true));
   EXPECT_TRUE(buf.isEmpty());
 }
 
@@ -243,30 +239,30 @@ const char *const handRaw = "42534100 68000000 24000000 03000000 01000000 010000
 
 // The same with flags 0x107: compressed, with the embedded path "s\x" in front of the
 // original size 2 and the zlib stream of "Hi"; stored size 4 + 4 + 10 = 18.
-const char *const handPacked = "42534100 68000000 24000000 07010000 01000000 01000000 08000000 17000000 00000000"
-                               "73670773 4398a24d 01000000 4b000000"
-                               "08 73747269 6e677300"
-                               "68730e73 f8355e19 12000000 64000000"
-                               "736b7972 696d5f65 6e676c69 73682e73 7472696e 677300"
-                               "03735c78 02000000 789cf3c8 040000fb 00b2";
+const char *const handPacked =
+    "42534100 68000000 24000000 07010000 01000000 01000000 08000000 17000000 00000000"
+    "73670773 4398a24d 01000000 4b000000"
+    "08 73747269 6e677300"
+    "68730e73 f8355e19 12000000 64000000"
+    "736b7972 696d5f65 6e676c69 73682e73 7472696e 677300"
+    "03735c78 02000000 789cf3c8 040000fb 00b2";
 
-TEST(BsaHandWritten, RawAndCompressedEntriesInBothModes)
-{
+TEST(BsaHandWritten, RawAndCompressedEntriesInBothModes) {
   for (const char *hex : {handRaw, handPacked}) {
     const QByteArray bytes = tBsaBuilder::fromHex(hex);
     QByteArray buf;
     auto byHash = openBytes(bytes, QStringLiteral("strings"));
-    ASSERT_TRUE(byHash->getFile(QString(), QStringLiteral("skyrim_english"), QStringLiteral(".strings"), true, buf));
+    ASSERT_TRUE(
+        byHash->getFile(QString(), QStringLiteral("skyrim_english"), QStringLiteral(".strings"), true, buf));
     EXPECT_EQ(buf, QByteArray("Hi"));
     auto byName = openBytes(bytes, QString());
-    ASSERT_TRUE(byName->getFile(QStringLiteral("strings"), QStringLiteral("skyrim_english"), QStringLiteral(".strings"),
-                                true, buf));
+    ASSERT_TRUE(byName->getFile(QStringLiteral("strings"), QStringLiteral("skyrim_english"),
+                                QStringLiteral(".strings"), true, buf));
     EXPECT_EQ(buf, QByteArray("Hi"));
   }
 }
 
-TEST(BsaHandWritten, BuilderWritesTheSameBytes)
-{
+TEST(BsaHandWritten, BuilderWritesTheSameBytes) {
   tBsaBuilder raw(104, 0x3);
   raw.addFile(QStringLiteral("strings"), QStringLiteral("skyrim_english.strings"), "Hi");
   EXPECT_EQ(raw.build().toHex(), tBsaBuilder::fromHex(handRaw).toHex());
@@ -286,8 +282,7 @@ struct rLayoutCase {
 
 class BsaRoundTrip : public ::testing::TestWithParam<rLayoutCase> {};
 
-TEST_P(BsaRoundTrip, EveryFileReadsBackInBothModes)
-{
+TEST_P(BsaRoundTrip, EveryFileReadsBackInBothModes) {
   const rLayoutCase c = GetParam();
   struct rF {
     QString folder, name;
@@ -324,16 +319,15 @@ TEST_P(BsaRoundTrip, EveryFileReadsBackInBothModes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BsaRoundTrip,
-                         ::testing::Values(rLayoutCase{103, 0x3}, rLayoutCase{103, 0x7}, rLayoutCase{104, 0x3},
-                                           rLayoutCase{104, 0x7}, rLayoutCase{104, 0x103},
-                                           rLayoutCase{104, 0x107},
+                         ::testing::Values(rLayoutCase{103, 0x3}, rLayoutCase{103, 0x7},
+                                           rLayoutCase{104, 0x3}, rLayoutCase{104, 0x7},
+                                           rLayoutCase{104, 0x103}, rLayoutCase{104, 0x107},
                                            // version 103 with bit 0x100: written and read without names
                                            rLayoutCase{103, 0x107},
                                            // no folder names in the blocks, no file-name block
                                            rLayoutCase{104, 0x4}));
 
-TEST(BsaLookUp, FolderModeSearchesOnlyTheFolderChosenAtCreation)
-{
+TEST(BsaLookUp, FolderModeSearchesOnlyTheFolderChosenAtCreation) {
   tBsaBuilder b(104, 0x7);
   b.addFile(QStringLiteral("strings"), QStringLiteral("a.strings"), "in strings");
   b.addFile(QStringLiteral("other"), QStringLiteral("b.strings"), "in other");
@@ -341,9 +335,11 @@ TEST(BsaLookUp, FolderModeSearchesOnlyTheFolderChosenAtCreation)
   QByteArray buf;
 
   auto bsa = openBytes(bytes, QStringLiteral("strings"));
-  ASSERT_TRUE(bsa->getFile(QStringLiteral("other"), QStringLiteral("a"), QStringLiteral(".strings"), true, buf));
+  ASSERT_TRUE(
+      bsa->getFile(QStringLiteral("other"), QStringLiteral("a"), QStringLiteral(".strings"), true, buf));
   EXPECT_EQ(buf, QByteArray("in strings"));
-  EXPECT_FALSE(bsa->getFile(QStringLiteral("other"), QStringLiteral("b"), QStringLiteral(".strings"), true, buf));
+  EXPECT_FALSE(
+      bsa->getFile(QStringLiteral("other"), QStringLiteral("b"), QStringLiteral(".strings"), true, buf));
   // Names are hashed as given: upper case is another name.
   EXPECT_FALSE(bsa->getFile(QString(), QStringLiteral("A"), QStringLiteral(".strings"), true, buf));
   // Found without its bytes when they are not wanted.
@@ -355,8 +351,7 @@ TEST(BsaLookUp, FolderModeSearchesOnlyTheFolderChosenAtCreation)
   EXPECT_FALSE(none->getFile(QString(), QStringLiteral("a"), QStringLiteral(".strings"), true, buf));
 }
 
-TEST(BsaLookUp, TwoRecordsWithOneHashGiveTheLaterBytes)
-{
+TEST(BsaLookUp, TwoRecordsWithOneHashGiveTheLaterBytes) {
   tBsaBuilder b(104, 0x3);
   b.addFile(QStringLiteral("strings"), QStringLiteral("x.strings"), "first");
   b.addFile(QStringLiteral("strings"), QStringLiteral("x.strings"), "second");
@@ -366,8 +361,7 @@ TEST(BsaLookUp, TwoRecordsWithOneHashGiveTheLaterBytes)
   EXPECT_EQ(buf, QByteArray("second"));
 }
 
-TEST(BsaLookUp, DirectoryModeIgnoresCaseAndReadsNamesFromTheirBlock)
-{
+TEST(BsaLookUp, DirectoryModeIgnoresCaseAndReadsNamesFromTheirBlock) {
   // Several folders, so that names read from the wrong place could not line up by chance.
   tBsaBuilder b(104, 0x3);
   b.addFile(QStringLiteral("Interface\\Translations"), QStringLiteral("MyMod_English.txt"), "en");
@@ -381,26 +375,40 @@ TEST(BsaLookUp, DirectoryModeIgnoresCaseAndReadsNamesFromTheirBlock)
   ASSERT_TRUE(dir->getFile(QStringLiteral("INTERFACE\\translations"), QStringLiteral("mymod_french"),
                            QStringLiteral(".txt"), true, buf));
   EXPECT_EQ(buf, QByteArray("fr"));
-  ASSERT_TRUE(dir->getFile(QStringLiteral("strings"), QStringLiteral("MYMOD_ENGLISH"), QStringLiteral(".strings"),
-                           true, buf));
+  ASSERT_TRUE(dir->getFile(QStringLiteral("strings"), QStringLiteral("MYMOD_ENGLISH"),
+                           QStringLiteral(".strings"), true, buf));
   EXPECT_EQ(buf, QByteArray("st"));
-  EXPECT_FALSE(dir->getFile(QStringLiteral("strings"), QStringLiteral("mymod_english"), QStringLiteral(".txt"), true, buf));
+  EXPECT_FALSE(dir->getFile(QStringLiteral("strings"), QStringLiteral("mymod_english"),
+                            QStringLiteral(".txt"), true, buf));
 }
 
-TEST(BsaLookUp, AFailedOpenIsTriedAgainOnTheNextCall)
-{
+TEST(BsaLookUp, AFailedOpenIsTriedAgainOnTheNextCall) {
   tTempArchive tmp;
   const QString path = tmp.dir.filePath(QStringLiteral("late.bsa"));
   std::unique_ptr<TbxBSAFile> bsa;
   QByteArray buf;
-  EXPECT_FALSE(getBsaFile(bsa, buf, path, QStringLiteral("strings"), QStringLiteral("a"), QStringLiteral(".strings"), true));
+  EXPECT_FALSE(getBsaFile(bsa, buf, path, QStringLiteral("strings"), QStringLiteral("a"),
+                          QStringLiteral(".strings"), true));
   EXPECT_EQ(bsa, nullptr);
   tBsaBuilder b;
   b.addFile(QStringLiteral("strings"), QStringLiteral("a.strings"), "now");
   tmp.write(b.build(), QStringLiteral("late.bsa"));
-  ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("strings"), QStringLiteral("a"), QStringLiteral(".strings"), true));
+  ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("strings"), QStringLiteral("a"),
+                         QStringLiteral(".strings"), true));
   EXPECT_EQ(buf, QByteArray("now"));
   EXPECT_NE(bsa, nullptr);
+}
+
+TEST(BsaLookUp, TheArchiveIsFoundInAnyLetterCase) {
+  tTempArchive tmp;
+  ASSERT_TRUE(QDir(tmp.dir.path()).mkdir(QStringLiteral("Data")));
+  tBsaBuilder b;
+  b.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english.strings"), "found");
+  tmp.write(b.build(), QStringLiteral("Data/MyMod.BSA"));
+  QByteArray buf;
+  ASSERT_TRUE(lookUp(tmp.dir.filePath(QStringLiteral("data/mymod.bsa")), QStringLiteral("strings"),
+                     QStringLiteral("mymod_english"), QStringLiteral(".strings"), buf));
+  EXPECT_EQ(buf, QByteArray("found"));
 }
 
 // Counts what is read, to show that an entry comes straight from the file.
@@ -409,8 +417,7 @@ public:
   qint64 bytesRead = 0;
 
 protected:
-  qint64 readData(char *data, qint64 len) override
-  {
+  qint64 readData(char *data, qint64 len) override {
     const qint64 n = QBuffer::readData(data, len);
     if (n > 0)
       bytesRead += n;
@@ -418,8 +425,7 @@ protected:
   }
 };
 
-TEST(BsaLookUp, OpeningReadsTheDirectoryAndALookUpOnlyItsEntry)
-{
+TEST(BsaLookUp, OpeningReadsTheDirectoryAndALookUpOnlyItsEntry) {
   tBsaBuilder b(104, 0x7);
   for (int i = 0; i < 8; ++i)
     b.addFile(QStringLiteral("meshes"), QStringLiteral("big%1.nif").arg(i), patternBytes(200000, i), true);
@@ -447,27 +453,38 @@ struct rDamage {
   bool failsAtOpen; // else the archive opens and the entry fails
 };
 
-TEST(BsaDamage, CountsOffsetsAndSizesAreCheckedBeforeUse)
-{
+TEST(BsaDamage, CountsOffsetsAndSizesAreCheckedBeforeUse) {
   const QList<rDamage> cases = {
       {"folder count beyond the file",
-       [](QByteArray &a, const tBsaBuilder &) { tBsaBuilder::put32(a, tBsaBuilder::folderCountPos, 0x7FFFFFFF); }, true},
+       [](QByteArray &a, const tBsaBuilder &) {
+         tBsaBuilder::put32(a, tBsaBuilder::folderCountPos, 0x7FFFFFFF);
+       },
+       true},
       {"file count beyond the file",
-       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.folderRecords[0] + 8, 0x10000000); }, true},
+       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.folderRecords[0] + 8, 0x10000000); },
+       true},
       {"folder offset below the name length",
        [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.folderRecords[0] + 12, 3); }, true},
       {"folder offset past the end",
-       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.folderRecords[0] + 12, 0xFFFFFFF0); }, true},
+       [](QByteArray &a, const tBsaBuilder &b) {
+         tBsaBuilder::put32(a, b.folderRecords[0] + 12, 0xFFFFFFF0);
+       },
+       true},
       {"entry offset past the end",
-       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 12, 0xFFFFFF00); }, false},
+       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 12, 0xFFFFFF00); },
+       false},
       {"entry size past the end",
-       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 8, 0x3FFFFFFF); }, false},
+       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 8, 0x3FFFFFFF); },
+       false},
       {"original size beyond any zlib ratio",
-       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].data + 6, 0xFFFFFFF0); }, false},
+       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].data + 6, 0xFFFFFFF0); },
+       false},
       {"stored size 4 with a non-zero original size",
-       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 8, 6 + 4); }, false},
+       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 8, 6 + 4); },
+       false},
       {"compressed entry shorter than its original-size field",
-       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 8, 6 + 2); }, false},
+       [](QByteArray &a, const tBsaBuilder &b) { tBsaBuilder::put32(a, b.files[0].record + 8, 6 + 2); },
+       false},
       {"embedded name longer than the entry",
        [](QByteArray &a, const tBsaBuilder &b) { a[b.files[0].data] = char(0xFF); }, false},
   };
@@ -483,22 +500,26 @@ TEST(BsaDamage, CountsOffsetsAndSizesAreCheckedBeforeUse)
     } else {
       auto bsa = openBytes(bytes, QStringLiteral("strings"));
       QByteArray buf;
-      EXPECT_THROW(bsa->getFile(QString(), QStringLiteral("a"), QStringLiteral(".strings"), true, buf), eReadError);
+      EXPECT_THROW(bsa->getFile(QString(), QStringLiteral("a"), QStringLiteral(".strings"), true, buf),
+                   eReadError);
     }
     tTempArchive tmp;
     QByteArray buf;
-    EXPECT_FALSE(lookUp(tmp.write(bytes), QStringLiteral("strings"), QStringLiteral("a"), QStringLiteral(".strings"), buf));
+    EXPECT_FALSE(lookUp(tmp.write(bytes), QStringLiteral("strings"), QStringLiteral("a"),
+                        QStringLiteral(".strings"), buf));
     EXPECT_TRUE(buf.isEmpty());
   }
 }
 
-TEST(BsaDamage, OddEntriesAreHandledSoundly)
-{
+TEST(BsaDamage, OddEntriesAreHandledSoundly) {
   tBsaBuilder b(104, 0x7);
   const int empty = b.addFile(QStringLiteral("strings"), QStringLiteral("empty.strings"), QByteArray());
-  const int shortOne = b.addFile(QStringLiteral("strings"), QStringLiteral("short.strings"), patternBytes(1000, 5));
-  const int corrupt = b.addFile(QStringLiteral("strings"), QStringLiteral("corrupt.strings"), patternBytes(1000, 6));
-  const int longOne = b.addFile(QStringLiteral("strings"), QStringLiteral("long.strings"), patternBytes(1000, 7));
+  const int shortOne =
+      b.addFile(QStringLiteral("strings"), QStringLiteral("short.strings"), patternBytes(1000, 5));
+  const int corrupt =
+      b.addFile(QStringLiteral("strings"), QStringLiteral("corrupt.strings"), patternBytes(1000, 6));
+  const int longOne =
+      b.addFile(QStringLiteral("strings"), QStringLiteral("long.strings"), patternBytes(1000, 7));
   b.setOriginalSize(shortOne, 1001); // the stream ends before the claimed size
   b.setOriginalSize(longOne, 999);   // the stream holds more than the claimed size
   QByteArray bytes = b.build();
@@ -517,13 +538,14 @@ TEST(BsaDamage, OddEntriesAreHandledSoundly)
   const QString path = tmp.write(bytes);
   for (const char *name : {"short", "corrupt", "long"}) {
     buf = "stale";
-    EXPECT_FALSE(lookUp(path, QStringLiteral("strings"), QLatin1String(name), QStringLiteral(".strings"), buf)) << name;
+    EXPECT_FALSE(
+        lookUp(path, QStringLiteral("strings"), QLatin1String(name), QStringLiteral(".strings"), buf))
+        << name;
     EXPECT_TRUE(buf.isEmpty());
   }
 }
 
-TEST(BsaDamage, DirectoryModeChecksTheNameBlockAndTheTotalOfRecords)
-{
+TEST(BsaDamage, DirectoryModeChecksTheNameBlockAndTheTotalOfRecords) {
   tBsaBuilder b(104, 0x3);
   b.addFile(QStringLiteral("a"), QStringLiteral("x.txt"), "1");
   b.addFile(QStringLiteral("b"), QStringLiteral("y.txt"), "2");
@@ -556,8 +578,7 @@ TEST(BsaDamage, DirectoryModeChecksTheNameBlockAndTheTotalOfRecords)
   EXPECT_THROW(openBytes(repeated, QString()), eReadError);
 }
 
-TEST(BsaDamage, EveryTruncationGivesNoEntryOrTheTrueBytes)
-{
+TEST(BsaDamage, EveryTruncationGivesNoEntryOrTheTrueBytes) {
   tBsaBuilder b(104, 0x107);
   b.addFile(QStringLiteral("strings"), QStringLiteral("a.strings"), patternBytes(300, 8));
   b.addFile(QStringLiteral("strings"), QStringLiteral("b.strings"), patternBytes(50, 9), true);
@@ -568,7 +589,8 @@ TEST(BsaDamage, EveryTruncationGivesNoEntryOrTheTrueBytes)
       try {
         auto bsa = openBytes(cut, folder);
         QByteArray buf;
-        if (bsa->getFile(QStringLiteral("strings"), QStringLiteral("b"), QStringLiteral(".strings"), true, buf))
+        if (bsa->getFile(QStringLiteral("strings"), QStringLiteral("b"), QStringLiteral(".strings"), true,
+                         buf))
           EXPECT_EQ(buf, patternBytes(50, 9)) << n;
       } catch (const eReadError &) {
       } catch (const eBsaError &) {
@@ -580,8 +602,7 @@ TEST(BsaDamage, EveryTruncationGivesNoEntryOrTheTrueBytes)
 // ---------------------------------------------------------------------------------------------
 // Seeds of the archive fuzz target, written where scripts/fuzz looks for them.
 
-TEST(FuzzSeeds, WriteArchiveSeeds)
-{
+TEST(FuzzSeeds, WriteArchiveSeeds) {
   const QString dir = binaryDir() + QStringLiteral("/fuzz-seeds/fuzz_bsa");
   ASSERT_TRUE(QDir().mkpath(dir));
   QList<QByteArray> seeds;
@@ -589,7 +610,8 @@ TEST(FuzzSeeds, WriteArchiveSeeds)
     for (quint32 version : {103u, 104u}) {
       tBsaBuilder b(version, flags);
       b.addFile(QStringLiteral("strings"), QStringLiteral("skyrim_english.strings"), patternBytes(120, 1));
-      b.addFile(QStringLiteral("strings"), QStringLiteral("skyrim_english.dlstrings"), patternBytes(40, 2), true);
+      b.addFile(QStringLiteral("strings"), QStringLiteral("skyrim_english.dlstrings"), patternBytes(40, 2),
+                true);
       b.addFile(QStringLiteral("interface\\translations"), QStringLiteral("skyrim_english.txt"), "$a\tb\r\n");
       seeds << b.build();
     }

@@ -5,8 +5,7 @@
 tBsaBuilder::tBsaBuilder(quint32 version, quint32 flags) : version(version), flags(flags) {}
 
 int tBsaBuilder::addFile(const QString &folder, const QString &fileName, const QByteArray &data,
-                         bool toggleCompression)
-{
+                         bool toggleCompression) {
   int fi = folders.indexOf(folder);
   if (fi < 0) {
     folders.append(folder);
@@ -16,14 +15,17 @@ int tBsaBuilder::addFile(const QString &folder, const QString &fileName, const Q
   return int(input.size()) - 1;
 }
 
-void tBsaBuilder::setEmbeddedName(int file, const QByteArray &name) { input[file].embeddedName = name; }
+void tBsaBuilder::setEmbeddedName(int file, const QByteArray &name) {
+  input[file].embeddedName = name;
+}
 
-void tBsaBuilder::setOriginalSize(int file, quint32 size) { input[file].originalSize = size; }
+void tBsaBuilder::setOriginalSize(int file, quint32 size) {
+  input[file].originalSize = size;
+}
 
 // Written apart from the reader on purpose: the three parts of the hash are built as separate
 // 32-bit words and bytes, not as one running 64-bit sum.
-quint64 tBsaBuilder::hash(const QByteArray &root, const QByteArray &ext)
-{
+quint64 tBsaBuilder::hash(const QByteArray &root, const QByteArray &ext) {
   auto mix = [](const QByteArray &s) {
     quint32 h = 0;
     for (char c : s)
@@ -56,8 +58,7 @@ quint64 tBsaBuilder::hash(const QByteArray &root, const QByteArray &ext)
   return (quint64(high) << 32) | lo;
 }
 
-quint64 tBsaBuilder::fileHash(const QString &fileName)
-{
+quint64 tBsaBuilder::fileHash(const QString &fileName) {
   const QByteArray lower = fileName.toLower().toLatin1();
   const qsizetype dot = lower.lastIndexOf('.');
   if (dot < 0)
@@ -65,36 +66,33 @@ quint64 tBsaBuilder::fileHash(const QString &fileName)
   return hash(lower.left(dot), lower.mid(dot));
 }
 
-quint64 tBsaBuilder::folderHash(const QString &folder) { return hash(folder.toLower().toLatin1(), QByteArray()); }
+quint64 tBsaBuilder::folderHash(const QString &folder) {
+  return hash(folder.toLower().toLatin1(), QByteArray());
+}
 
-void tBsaBuilder::put32(QByteArray &bytes, qint64 pos, quint32 v)
-{
+void tBsaBuilder::put32(QByteArray &bytes, qint64 pos, quint32 v) {
   for (int i = 0; i < 4; ++i)
     bytes[pos + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-void tBsaBuilder::put64(QByteArray &bytes, qint64 pos, quint64 v)
-{
+void tBsaBuilder::put64(QByteArray &bytes, qint64 pos, quint64 v) {
   put32(bytes, pos, quint32(v));
   put32(bytes, pos + 4, quint32(v >> 32));
 }
 
-QByteArray tBsaBuilder::le32(quint32 v)
-{
+QByteArray tBsaBuilder::le32(quint32 v) {
   QByteArray b(4, '\0');
   put32(b, 0, v);
   return b;
 }
 
-QByteArray tBsaBuilder::fromHex(const char *hex)
-{
+QByteArray tBsaBuilder::fromHex(const char *hex) {
   QByteArray compact(hex);
   compact.replace(' ', QByteArray());
   return QByteArray::fromHex(compact);
 }
 
-QByteArray tBsaBuilder::zlibCompress(const QByteArray &data)
-{
+QByteArray tBsaBuilder::zlibCompress(const QByteArray &data) {
   uLongf len = compressBound(uLong(data.size()));
   QByteArray out(qsizetype(len), '\0');
   compress2(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(data.constData()),
@@ -103,8 +101,7 @@ QByteArray tBsaBuilder::zlibCompress(const QByteArray &data)
   return out;
 }
 
-QByteArray tBsaBuilder::build()
-{
+QByteArray tBsaBuilder::build() {
   const bool archiveCompressed = flags & compressed;
   const bool embed = version == 104 && (flags & embeddedNames);
 

@@ -38,8 +38,8 @@ public:
   // Where build() put things, for tests that damage the bytes.
   struct rFileLayout {
     int folder = 0;
-    qint64 record = 0;     // the 16-byte file record: hash, size, offset
-    qint64 data = 0;       // first byte of the stored entry
+    qint64 record = 0;      // the 16-byte file record: hash, size, offset
+    qint64 data = 0;        // first byte of the stored entry
     quint32 storedSize = 0; // without bit 30
   };
   QList<qint64> folderRecords; // the 16-byte folder records: hash, file count, offset
