@@ -590,8 +590,9 @@ TEST(BsaDamage, EveryTruncationGivesNoEntryOrTheTrueBytes) {
         auto bsa = openBytes(cut, folder);
         QByteArray buf;
         if (bsa->getFile(QStringLiteral("strings"), QStringLiteral("b"), QStringLiteral(".strings"), true,
-                         buf))
+                         buf)) {
           EXPECT_EQ(buf, patternBytes(50, 9)) << n;
+        }
       } catch (const eReadError &) {
       } catch (const eBsaError &) {
       }
