@@ -1,7 +1,8 @@
 // The three string lists with 100,000 entries each: filling the models against a plain loop
 // that touches each entry once (reads its source length, sets its row handle), and one
 // text-filter pass against a plain loop that lower-cases each source and searches it.
-// Prints the times and their ratios.
+// The same pass with three shown list views on the models (their layout and one paint
+// included) is printed for information. Prints the times and their ratios.
 #include "core/Lexm_globals.h"
 #include "core/Lexm_text.h"
 #include "core/Lexm_typedef.h"
@@ -10,7 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTreeView>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -28,13 +30,12 @@ struct tFixture {
   std::array<std::unique_ptr<tStringTreeModel>, 3> models;
 };
 
-tFixture &fixture()
-{
+tFixture &fixture() {
   static tFixture f = [] {
     tFixture r;
-    static const char *const words[] = {"the",   "Iron",  "sword", "of",    "a",      "Dragon", "shield",
-                                        "Whiterun", "guard", "potion", "magic", "Épée",  "village", "ancient",
-                                        "Nord",  "road",  "to",    "SWORDS", "bandit", "chest"};
+    static const char *const words[] = {
+        "the",   "Iron", "sword",   "of",      "a",    "Dragon", "shield", "Whiterun", "guard",  "potion",
+        "magic", "Épée", "village", "ancient", "Nord", "road",   "to",     "SWORDS",   "bandit", "chest"};
     std::mt19937 rng(6);
     std::uniform_int_distribution<int> count(2, 14);
     std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
@@ -64,8 +65,7 @@ tFixture &fixture()
   return f;
 }
 
-void BM_FillPlainLoop(benchmark::State &state)
-{
+void BM_FillPlainLoop(benchmark::State &state) {
   tFixture &f = fixture();
   for (auto _ : state) {
     qsizetype sum = 0;
@@ -80,8 +80,7 @@ void BM_FillPlainLoop(benchmark::State &state)
 }
 BENCHMARK(BM_FillPlainLoop)->Unit(benchmark::kMillisecond);
 
-void BM_FillModels(benchmark::State &state)
-{
+void BM_FillModels(benchmark::State &state) {
   tFixture &f = fixture();
   for (auto _ : state) {
     for (int t = 0; t < 3; ++t)
@@ -92,8 +91,7 @@ void BM_FillModels(benchmark::State &state)
 }
 BENCHMARK(BM_FillModels)->Unit(benchmark::kMillisecond);
 
-void BM_FilterPlainLoop(benchmark::State &state)
-{
+void BM_FilterPlainLoop(benchmark::State &state) {
   tFixture &f = fixture();
   for (auto _ : state) {
     qsizetype shown = 0;
@@ -107,8 +105,7 @@ void BM_FilterPlainLoop(benchmark::State &state)
 }
 BENCHMARK(BM_FilterPlainLoop)->Unit(benchmark::kMillisecond);
 
-void BM_FilterPass(benchmark::State &state)
-{
+void BM_FilterPass(benchmark::State &state) {
   tFixture &f = fixture();
   for (int t = 0; t < 3; ++t)
     f.models[size_t(t)]->fill(f.lists[size_t(t)], &f.sharedIdList);
@@ -123,11 +120,38 @@ void BM_FilterPass(benchmark::State &state)
 }
 BENCHMARK(BM_FilterPass)->Unit(benchmark::kMillisecond);
 
+void BM_FilterPassWithViews(benchmark::State &state) {
+  tFixture &f = fixture();
+  std::array<std::unique_ptr<QTreeView>, 3> views;
+  for (int t = 0; t < 3; ++t) {
+    f.models[size_t(t)]->fill(f.lists[size_t(t)], &f.sharedIdList);
+    views[size_t(t)] = std::make_unique<QTreeView>();
+    views[size_t(t)]->setUniformRowHeights(false);
+    views[size_t(t)]->setItemDelegate(new tSkyStrDelegate(views[size_t(t)].get()));
+    views[size_t(t)]->setModel(f.models[size_t(t)].get());
+    views[size_t(t)]->resize(900, 600);
+    views[size_t(t)]->show();
+  }
+  QApplication::processEvents();
+  const tFilterButtons buttons;
+  for (auto _ : state) {
+    qsizetype shown = 0;
+    for (int t = 0; t < 3; ++t) {
+      shown += filterTable(*f.models[size_t(t)], filterText, buttons);
+      views[size_t(t)]->viewport()->repaint();
+    }
+    benchmark::DoNotOptimize(shown);
+  }
+  for (int t = 0; t < 3; ++t)
+    views[size_t(t)]->setModel(nullptr);
+  state.SetItemsProcessed(state.iterations() * 3 * entriesPerTable);
+}
+BENCHMARK(BM_FilterPassWithViews)->Unit(benchmark::kMillisecond);
+
 class tRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override
-  {
+  void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (r.run_type == Run::RT_Iteration)
         times[r.run_name.function_name] = r.GetAdjustedRealTime();
@@ -137,9 +161,10 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-  QCoreApplication app(argc, argv);
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   fixture();
   tRatioReporter reporter;
@@ -149,12 +174,18 @@ int main(int argc, char **argv)
   const double filterPlain = reporter.times["BM_FilterPlainLoop"];
   const double filter = reporter.times["BM_FilterPass"];
   if (fillPlain > 0 && fill > 0)
-    std::printf("fill, 3 x %d entries: plain loop %.2f ms, models %.2f ms: %.2fx the plain loop (at most 2)\n",
-                entriesPerTable, fillPlain, fill, fill / fillPlain);
+    std::printf(
+        "fill, 3 x %d entries: plain loop %.2f ms, models %.2f ms: %.2fx the plain loop (at most 2)\n",
+        entriesPerTable, fillPlain, fill, fill / fillPlain);
   if (filterPlain > 0 && filter > 0)
-    std::printf("text filter \"%s\", 3 x %d entries: lower-case-and-search loop %.2f ms, filter pass %.2f ms: "
-                "%.2fx the plain loop (at most 3)\n",
-                qPrintable(filterText), entriesPerTable, filterPlain, filter, filter / filterPlain);
+    std::printf(
+        "text filter \"%s\", 3 x %d entries: lower-case-and-search loop %.2f ms, filter pass %.2f ms: "
+        "%.2fx the plain loop (at most 3)\n",
+        qPrintable(filterText), entriesPerTable, filterPlain, filter, filter / filterPlain);
+  const double withViews = reporter.times["BM_FilterPassWithViews"];
+  if (filterPlain > 0 && withViews > 0)
+    std::printf("the same pass with three shown views laid out and painted: %.2f ms, %.2fx the plain loop\n",
+                withViews, withViews / filterPlain);
   benchmark::Shutdown();
   return 0;
 }

@@ -17,8 +17,7 @@
 
 // ---- the filter rules ------------------------------------------------------------------
 
-bool matchesCategory(const tSkyStr &e, tFilterCategory c)
-{
+bool matchesCategory(const tSkyStr &e, tFilterCategory c) {
   using P = sStrInternalParam;
   switch (c) {
   case fcTranslated:
@@ -42,23 +41,20 @@ bool matchesCategory(const tSkyStr &e, tFilterCategory c)
   }
 }
 
-bool matchesCategories(const tSkyStr &e, const tFilterButtons &b)
-{
+bool matchesCategories(const tSkyStr &e, const tFilterButtons &b) {
   for (int c = 0; c < fcCount; ++c)
     if (b.categories[size_t(c)] && matchesCategory(e, tFilterCategory(c)))
       return true;
   return false;
 }
 
-static inline char16_t lowerUnit(char16_t u)
-{
+static inline char16_t lowerUnit(char16_t u) {
   if (u < 0x80)
     return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u;
   return ansiLowerUnit(u);
 }
 
-bool containsLowered(QStringView s, QStringView lowerText)
-{
+bool containsLowered(QStringView s, QStringView lowerText) {
   const qsizetype n = lowerText.size();
   if (n == 0)
     return true;
@@ -80,8 +76,7 @@ bool containsLowered(QStringView s, QStringView lowerText)
   return false;
 }
 
-bool isRowShown(const tSkyStr &e, const QString &text, const tFilterButtons &b)
-{
+bool isRowShown(const tSkyStr &e, const QString &text, const tFilterButtons &b) {
   bool shown = matchesCategories(e, b);
   // A blank source has no status worth filtering by; only the blank-source button decides.
   if (vtIsBlank(e.gS))
@@ -97,8 +92,7 @@ bool isRowShown(const tSkyStr &e, const QString &text, const tFilterButtons &b)
   return shown;
 }
 
-qsizetype filterTable(tStringTreeModel &model, const QString &text, const tFilterButtons &b)
-{
+qsizetype filterTable(tStringTreeModel &model, const QString &text, const tFilterButtons &b) {
   qsizetype count = 0;
   return model.setVisibility([&](tSkyStr &e) {
     const bool shown = isRowShown(e, text, b);
@@ -109,16 +103,14 @@ qsizetype filterTable(tStringTreeModel &model, const QString &text, const tFilte
   });
 }
 
-QString tabCaption(int table, qsizetype shown, qsizetype total)
-{
+QString tabCaption(int table, qsizetype shown, qsizetype total) {
   return QStringLiteral("%1 [%2/%3]").arg(stringTableNames[size_t(table)]).arg(shown).arg(total);
 }
 
 // ---- the controller --------------------------------------------------------------------
 
 tStringListsController::tStringListsController(const tStringListParts &parts, QObject *parent)
-    : QObject(parent), m_parts(parts), m_delegate(new tSkyStrDelegate(this))
-{
+    : QObject(parent), m_parts(parts), m_delegate(new tSkyStrDelegate(this)) {
   for (int t = 0; t < 3; ++t) {
     auto *model = new tStringTreeModel(tVtListOptions{true, true, true, true}, this);
     m_models[size_t(t)] = model;
@@ -147,8 +139,7 @@ tStringListsController::tStringListsController(const tStringListParts &parts, QO
   }
 }
 
-void tStringListsController::fillStringTrees(const tSkyStrLists &lists, const tSkyStrList &sharedIdList)
-{
+void tStringListsController::fillStringTrees(const tSkyStrLists &lists, const tSkyStrList &sharedIdList) {
   for (int t = 0; t < 3; ++t) {
     tStringTreeModel *model = m_models[size_t(t)];
     model->fill(lists[size_t(t)], &sharedIdList);
@@ -158,8 +149,7 @@ void tStringListsController::fillStringTrees(const tSkyStrLists &lists, const tS
   }
 }
 
-void tStringListsController::clearStringTrees()
-{
+void tStringListsController::clearStringTrees() {
   QToolTip::hideText();
   for (int t = 0; t < 3; ++t) {
     m_models[size_t(t)]->clear();
@@ -169,8 +159,7 @@ void tStringListsController::clearStringTrees()
   }
 }
 
-tFilterButtons tStringListsController::filterButtons() const
-{
+tFilterButtons tStringListsController::filterButtons() const {
   tFilterButtons b;
   const auto down = [](const QAction *a, bool fallback) { return a ? a->isChecked() : fallback; };
   b.searchEdid = down(m_parts.targetEdid, b.searchEdid);
@@ -182,21 +171,18 @@ tFilterButtons tStringListsController::filterButtons() const
   return b;
 }
 
-QString tStringListsController::boxText() const
-{
+QString tStringListsController::boxText() const {
   return m_parts.filterBox ? m_parts.filterBox->text() : QString();
 }
 
-void tStringListsController::setFilterButtons(bool down)
-{
+void tStringListsController::setFilterButtons(bool down) {
   for (QAction *a : m_parts.categories)
     if (a)
       a->setChecked(down);
   applyFilter(ansiLowerCase(trimBlanksAndControls(boxText())));
 }
 
-void tStringListsController::applyFilter(const QString &text)
-{
+void tStringListsController::applyFilter(const QString &text) {
   // Events run between the tables; a filter started by one of them would leave the later
   // tables filtered with the older text. It runs after this pass instead.
   if (m_filtering) {
@@ -225,8 +211,7 @@ void tStringListsController::applyFilter(const QString &text)
   m_filtering = false;
 }
 
-void tStringListsController::filterOne(int table, const QString &text, const tFilterButtons &b)
-{
+void tStringListsController::filterOne(int table, const QString &text, const tFilterButtons &b) {
   tStringTreeModel *model = m_models[size_t(table)];
   QTreeView *tree = m_parts.trees[size_t(table)];
   QItemSelectionModel *sel = tree ? tree->selectionModel() : nullptr;
@@ -297,8 +282,7 @@ void tStringListsController::filterOne(int table, const QString &text, const tFi
     m_parts.pages->setTabText(table, tabCaption(table, m_shown[size_t(table)], model->entryCount()));
 }
 
-tSkyStr *tStringListsController::getFocusedString() const
-{
+tSkyStr *tStringListsController::getFocusedString() const {
   const int t = m_parts.pages ? m_parts.pages->currentIndex() : 0;
   if (t < 0 || t > 2 || !m_parts.trees[size_t(t)])
     return nullptr;
@@ -306,8 +290,7 @@ tSkyStr *tStringListsController::getFocusedString() const
   return model->entry(model->recordNode(m_parts.trees[size_t(t)]->currentIndex()));
 }
 
-bool tStringListsController::isStringSelected(const tSkyStr *sk) const
-{
+bool tStringListsController::isStringSelected(const tSkyStr *sk) const {
   if (!sk || sk->listIndex > 2)
     return false;
   const QTreeView *tree = m_parts.trees[sk->listIndex];
@@ -316,8 +299,7 @@ bool tStringListsController::isStringSelected(const tSkyStr *sk) const
 }
 
 void tStringListsController::editString(bool commitPending, tSkyStr *sk, const QString &override,
-                                        tEditorLink *editor)
-{
+                                        tEditorLink *editor) {
   if (commitPending && focusedNode.fstring && editor)
     editor->commitPendingEdit();
   focusedNode.fstring = sk ? sk : getFocusedString();
@@ -328,27 +310,28 @@ void tStringListsController::editString(bool commitPending, tSkyStr *sk, const Q
 
 // ---- handlers --------------------------------------------------------------------------
 
-void tStringListsController::ButtonedEdit1Change()
-{
+void tStringListsController::ButtonedEdit1Change() {
   if (!m_parts.timerSearch)
     return;
   m_parts.timerSearch->stop();
   m_parts.timerSearch->start();
 }
 
-void tStringListsController::ButtonedEdit1RightButtonClick()
-{
+void tStringListsController::ButtonedEdit1RightButtonClick() {
   if (m_parts.filterBox)
     m_parts.filterBox->clear();
   applyFilter(ansiLowerCase(boxText()));
 }
 
-void tStringListsController::TimerSearchTimer() { applyFilter(ansiLowerCase(boxText())); }
+void tStringListsController::TimerSearchTimer() {
+  applyFilter(ansiLowerCase(boxText()));
+}
 
-void tStringListsController::ToolButton1Click() { applyFilter(ansiLowerCase(boxText())); }
+void tStringListsController::ToolButton1Click() {
+  applyFilter(ansiLowerCase(boxText()));
+}
 
-void tStringListsController::SkyTreeFocusChanged(int table, const QModelIndex &current)
-{
+void tStringListsController::SkyTreeFocusChanged(int table, const QModelIndex &current) {
   if (m_restoring)
     return;
   if (m_parts.timerLD)
@@ -373,8 +356,7 @@ void tStringListsController::SkyTreeFocusChanged(int table, const QModelIndex &c
   }
 }
 
-void tStringListsController::SkyTreeHeaderClick(int table, Qt::MouseButton button, int section)
-{
+void tStringListsController::SkyTreeHeaderClick(int table, Qt::MouseButton button, int section) {
   tStringTreeModel *model = m_models[size_t(table)];
   QTreeView *tree = m_parts.trees[size_t(table)];
   if (isIdle)

@@ -64,20 +64,20 @@ QString tabCaption(int table, qsizetype shown, qsizetype total);
 // The widgets of the main window that the string lists use, by their names in the layout.
 // Everything but the trees may be missing (tests); what is missing is skipped.
 struct tStringListParts {
-  QTabWidget *pages = nullptr;        // PageControl1, tab index = table index
-  std::array<QTreeView *, 3> trees{}; // SkyTree, dlSkyTree, ilSkyTree
-  QLineEdit *filterBox = nullptr;     // ButtonedEdit1
-  QTimer *timerSearch = nullptr;      // TimerSearch
-  QAction *targetEdid = nullptr;      // ToolButton26
-  QAction *targetSource = nullptr;    // ToolButton1
-  QAction *targetTrans = nullptr;     // ToolButton2
+  QTabWidget *pages = nullptr;                 // PageControl1, tab index = table index
+  std::array<QTreeView *, 3> trees{};          // SkyTree, dlSkyTree, ilSkyTree
+  QLineEdit *filterBox = nullptr;              // ButtonedEdit1
+  QTimer *timerSearch = nullptr;               // TimerSearch
+  QAction *targetEdid = nullptr;               // ToolButton26
+  QAction *targetSource = nullptr;             // ToolButton1
+  QAction *targetTrans = nullptr;              // ToolButton2
   std::array<QAction *, fcCount> categories{}; // ToolButton4, 5, 7, 6, 8, 9, 15, 12
-  QAction *showNull = nullptr;        // ToolButton27
+  QAction *showNull = nullptr;                 // ToolButton27
   // What a focus change starts: the candidate list and the script search.
-  QTabWidget *lowerPages = nullptr;   // pagecontrol2
-  QTimer *timerLD = nullptr;          // TimerLD
+  QTabWidget *lowerPages = nullptr;     // pagecontrol2
+  QTimer *timerLD = nullptr;            // TimerLD
   QLineEdit *scriptSearchBox = nullptr; // ButtonedEdit3
-  QTimer *timerSearchPex = nullptr;   // TimerSearchPex
+  QTimer *timerSearchPex = nullptr;     // TimerSearchPex
 };
 
 // Lower pages whose showing matters to a focus change.

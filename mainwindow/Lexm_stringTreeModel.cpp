@@ -14,8 +14,7 @@ namespace {
 // A stable bottom-up merge sort of index vectors. Every loop is bounded by the ranges, so a
 // comparison that is not a strict weak order (the EDID comparison calls every entry without
 // a record equal to all others) still ends in a permutation instead of running off the end.
-template <typename Less> void stableMergeSort(std::vector<qint32> &v, Less less)
-{
+template <typename Less> void stableMergeSort(std::vector<qint32> &v, Less less) {
   const size_t n = v.size();
   if (n < 2)
     return;
@@ -38,27 +37,25 @@ template <typename Less> void stableMergeSort(std::vector<qint32> &v, Less less)
   }
 }
 
-quint8 heightForLength(qsizetype n)
-{
+quint8 heightForLength(qsizetype n) {
   // vtHeightForText with k = 1, without a branch: the length comes from a cache miss, and a
   // mispredicted branch on it would stall the loads of the entries that follow.
   const qsizetype steps = std::min<qsizetype>(n / 100, 5);
   return quint8(vtDefaultRowHeight + 16 * steps);
 }
 
-const QStringList defaultTitles = {QStringLiteral("ID"), QStringLiteral("Original"), QStringLiteral("Translated"),
-                                   QStringLiteral("LD"), QStringLiteral("EDID")};
+const QStringList defaultTitles = {QStringLiteral("ID"), QStringLiteral("Original"),
+                                   QStringLiteral("Translated"), QStringLiteral("LD"),
+                                   QStringLiteral("EDID")};
 
 } // namespace
 
 tStringTreeModel::tStringTreeModel(const tVtListOptions &options, QObject *parent)
-    : QAbstractItemModel(parent), m_options(options), m_titles(defaultTitles)
-{
+    : QAbstractItemModel(parent), m_options(options), m_titles(defaultTitles) {
   static_assert(offsetof(tChildRow, nd) == 0, "a child row's handle is its address");
 }
 
-void tStringTreeModel::setOptions(const tVtListOptions &options)
-{
+void tStringTreeModel::setOptions(const tVtListOptions &options) {
   m_options = options;
   if (!m_rows.empty())
     emit dataChanged(index(0, 0), index(rowCount() - 1, vtColumnCount - 1));
@@ -66,8 +63,7 @@ void tStringTreeModel::setOptions(const tVtListOptions &options)
 
 // ---- filling ---------------------------------------------------------------------------
 
-void tStringTreeModel::fill(const tSkyStrList &entries, const tSkyStrList *sharedIdList)
-{
+void tStringTreeModel::fill(const tSkyStrList &entries, const tSkyStrList *sharedIdList) {
   beginResetModel();
   if (ownsNode(hintNode))
     hintNode = nullptr;
@@ -96,8 +92,7 @@ void tStringTreeModel::fill(const tSkyStrList &entries, const tSkyStrList *share
   endResetModel();
 }
 
-void tStringTreeModel::setEntries(const tSkyStrRefs &entries)
-{
+void tStringTreeModel::setEntries(const tSkyStrRefs &entries) {
   beginResetModel();
   if (ownsNode(hintNode))
     hintNode = nullptr;
@@ -110,8 +105,7 @@ void tStringTreeModel::setEntries(const tSkyStrRefs &entries)
   endResetModel();
 }
 
-void tStringTreeModel::clear()
-{
+void tStringTreeModel::clear() {
   beginResetModel();
   if (ownsNode(hintNode))
     hintNode = nullptr;
@@ -121,8 +115,7 @@ void tStringTreeModel::clear()
   endResetModel();
 }
 
-void tStringTreeModel::resetRows(bool bindNodes)
-{
+void tStringTreeModel::resetRows(bool bindNodes) {
   m_rows.clear();
   m_children.clear();
   m_childRanges.clear();
@@ -134,8 +127,7 @@ void tStringTreeModel::resetRows(bool bindNodes)
   m_bindNodes = bindNodes;
 }
 
-void tStringTreeModel::addSharedIdRows(qint32 parent, tSkyStr *e, const tSkyStrList &sharedIdList)
-{
+void tStringTreeModel::addSharedIdRows(qint32 parent, tSkyStr *e, const tSkyStrList &sharedIdList) {
   qsizetype i = 0;
   if (!findSorted(sharedIdList, cmpId, static_cast<const tSkyStr *>(e), i, true))
     return;
@@ -146,8 +138,7 @@ void tStringTreeModel::addSharedIdRows(qint32 parent, tSkyStr *e, const tSkyStrL
   range.count = qint32(m_children.size()) - range.first;
 }
 
-void tStringTreeModel::bindChildNodes()
-{
+void tStringTreeModel::bindChildNodes() {
   // Only once the child vector has stopped growing do its addresses hold.
   if (!m_bindNodes)
     return;
@@ -157,13 +148,11 @@ void tStringTreeModel::bindChildNodes()
 
 // ---- rows ------------------------------------------------------------------------------
 
-qsizetype tStringTreeModel::shownCount() const
-{
+qsizetype tStringTreeModel::shownCount() const {
   return m_pristine ? qsizetype(m_rows.size()) : qsizetype(m_visible.size());
 }
 
-const TNodeData *tStringTreeModel::nodeData(const QModelIndex &index) const
-{
+const TNodeData *tStringTreeModel::nodeData(const QModelIndex &index) const {
   if (!index.isValid() || index.model() != this)
     return nullptr;
   const quintptr id = index.internalId();
@@ -181,24 +170,20 @@ const TNodeData *tStringTreeModel::nodeData(const QModelIndex &index) const
   return &m_children[size_t(range.first + index.row())].nd;
 }
 
-tSkyStr *tStringTreeModel::entry(const QModelIndex &index) const
-{
+tSkyStr *tStringTreeModel::entry(const QModelIndex &index) const {
   const TNodeData *nd = nodeData(index);
   return nd ? nd->s : nullptr;
 }
 
-QModelIndex tStringTreeModel::recordNode(const QModelIndex &index) const
-{
+QModelIndex tStringTreeModel::recordNode(const QModelIndex &index) const {
   return isChild(index) ? parent(index) : index;
 }
 
-tTreeNode tStringTreeModel::nodeOf(const QModelIndex &index) const
-{
+tTreeNode tStringTreeModel::nodeOf(const QModelIndex &index) const {
   return const_cast<TNodeData *>(nodeData(index));
 }
 
-bool tStringTreeModel::ownsNode(tTreeNode node) const
-{
+bool tStringTreeModel::ownsNode(tTreeNode node) const {
   const auto p = reinterpret_cast<quintptr>(node);
   const auto inside = [p](const void *data, size_t bytes) {
     const auto base = reinterpret_cast<quintptr>(data);
@@ -208,8 +193,7 @@ bool tStringTreeModel::ownsNode(tTreeNode node) const
                   inside(m_children.data(), m_children.size() * sizeof(tChildRow)));
 }
 
-QModelIndex tStringTreeModel::indexOfNode(tTreeNode node, int column) const
-{
+QModelIndex tStringTreeModel::indexOfNode(tTreeNode node, int column) const {
   if (!node)
     return QModelIndex();
   const auto p = reinterpret_cast<quintptr>(node);
@@ -235,8 +219,7 @@ QModelIndex tStringTreeModel::indexOfNode(tTreeNode node, int column) const
   return QModelIndex();
 }
 
-int tStringTreeModel::rowHeight(const QModelIndex &index) const
-{
+int tStringTreeModel::rowHeight(const QModelIndex &index) const {
   if (!index.isValid() || index.internalId() != 0 || index.row() >= shownCount())
     return vtDefaultRowHeight;
   return heightForLength(m_rows[size_t(storageAt(index.row()))].s->gS.size());
@@ -244,8 +227,7 @@ int tStringTreeModel::rowHeight(const QModelIndex &index) const
 
 // ---- visibility and sorting ------------------------------------------------------------
 
-void tStringTreeModel::rebuildVisible()
-{
+void tStringTreeModel::rebuildVisible() {
   const size_t n = m_rows.size();
   m_visible.clear();
   m_visible.reserve(n);
@@ -260,8 +242,7 @@ void tStringTreeModel::rebuildVisible()
   m_pristine = false;
 }
 
-void tStringTreeModel::restripe()
-{
+void tStringTreeModel::restripe() {
   qsizetype count = 0;
   for (qsizetype k = 0; k < entryCount(); ++k) {
     const qint32 s = storageInOrder(k);
@@ -271,8 +252,7 @@ void tStringTreeModel::restripe()
   }
 }
 
-bool tStringTreeModel::headerClick(Qt::MouseButton button, int column, bool idAsText)
-{
+bool tStringTreeModel::headerClick(Qt::MouseButton button, int column, bool idAsText) {
   if (button != Qt::LeftButton || column < 0 || column >= vtColumnCount)
     return false;
   Qt::SortOrder order = Qt::AscendingOrder;
@@ -282,10 +262,11 @@ bool tStringTreeModel::headerClick(Qt::MouseButton button, int column, bool idAs
   return true;
 }
 
-void tStringTreeModel::sort(int column, Qt::SortOrder order) { sortBy(column, order, vtIdAsText()); }
+void tStringTreeModel::sort(int column, Qt::SortOrder order) {
+  sortBy(column, order, vtIdAsText());
+}
 
-void tStringTreeModel::sortBy(int column, Qt::SortOrder order, bool idAsText)
-{
+void tStringTreeModel::sortBy(int column, Qt::SortOrder order, bool idAsText) {
   if (column < 0 || column >= vtColumnCount)
     return;
   m_sortColumn = column;
@@ -332,8 +313,7 @@ void tStringTreeModel::sortBy(int column, Qt::SortOrder order, bool idAsText)
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void tStringTreeModel::applySort(bool idAsText)
-{
+void tStringTreeModel::applySort(bool idAsText) {
   sortTopRows(m_sortColumn, m_sortOrder, idAsText);
   sortChildRows(m_sortColumn, m_sortOrder, idAsText);
   rebuildVisible();
@@ -341,8 +321,7 @@ void tStringTreeModel::applySort(bool idAsText)
     restripe();
 }
 
-void tStringTreeModel::sortTopRows(int column, Qt::SortOrder order, bool idAsText)
-{
+void tStringTreeModel::sortTopRows(int column, Qt::SortOrder order, bool idAsText) {
   const size_t n = m_rows.size();
   if (m_order.size() != n) {
     m_order.resize(n);
@@ -405,8 +384,7 @@ void tStringTreeModel::sortTopRows(int column, Qt::SortOrder order, bool idAsTex
   }
 }
 
-void tStringTreeModel::sortChildRows(int column, Qt::SortOrder order, bool idAsText)
-{
+void tStringTreeModel::sortChildRows(int column, Qt::SortOrder order, bool idAsText) {
   if (m_children.empty())
     return;
   const int dir = order == Qt::AscendingOrder ? 1 : -1;
@@ -418,7 +396,9 @@ void tStringTreeModel::sortChildRows(int column, Qt::SortOrder order, bool idAsT
     idx.resize(size_t(p.count));
     std::iota(idx.begin(), idx.end(), p.first);
     stableMergeSort(idx, [&](qint32 a, qint32 b) {
-      return dir * vtCompareNodes(*m_children[size_t(a)].nd.s, *m_children[size_t(b)].nd.s, column, idAsText) < 0;
+      return dir *
+                 vtCompareNodes(*m_children[size_t(a)].nd.s, *m_children[size_t(b)].nd.s, column, idAsText) <
+             0;
     });
     moved.clear();
     for (qint32 j : idx)
@@ -434,8 +414,7 @@ void tStringTreeModel::sortChildRows(int column, Qt::SortOrder order, bool idAsT
 
 // ---- QAbstractItemModel ----------------------------------------------------------------
 
-QModelIndex tStringTreeModel::index(int row, int column, const QModelIndex &parent) const
-{
+QModelIndex tStringTreeModel::index(int row, int column, const QModelIndex &parent) const {
   if (row < 0 || column < 0 || column >= vtColumnCount)
     return QModelIndex();
   if (!parent.isValid())
@@ -448,8 +427,7 @@ QModelIndex tStringTreeModel::index(int row, int column, const QModelIndex &pare
   return createIndex(row, column, quintptr(s) + 1);
 }
 
-QModelIndex tStringTreeModel::parent(const QModelIndex &child) const
-{
+QModelIndex tStringTreeModel::parent(const QModelIndex &child) const {
   if (!child.isValid() || child.internalId() == 0)
     return QModelIndex();
   const qint32 s = qint32(child.internalId() - 1);
@@ -459,8 +437,7 @@ QModelIndex tStringTreeModel::parent(const QModelIndex &child) const
   return pos < 0 ? QModelIndex() : createIndex(pos, 0, quintptr(0));
 }
 
-int tStringTreeModel::rowCount(const QModelIndex &parent) const
-{
+int tStringTreeModel::rowCount(const QModelIndex &parent) const {
   if (!parent.isValid())
     return int(shownCount());
   if (parent.column() != 0 || parent.internalId() != 0 || parent.row() >= shownCount())
@@ -468,12 +445,15 @@ int tStringTreeModel::rowCount(const QModelIndex &parent) const
   return childRange(storageAt(parent.row())).count;
 }
 
-int tStringTreeModel::columnCount(const QModelIndex &) const { return vtColumnCount; }
+int tStringTreeModel::columnCount(const QModelIndex &) const {
+  return vtColumnCount;
+}
 
-bool tStringTreeModel::hasChildren(const QModelIndex &parent) const { return rowCount(parent) > 0; }
+bool tStringTreeModel::hasChildren(const QModelIndex &parent) const {
+  return rowCount(parent) > 0;
+}
 
-QVariant tStringTreeModel::data(const QModelIndex &index, int role) const
-{
+QVariant tStringTreeModel::data(const QModelIndex &index, int role) const {
   const tSkyStr *e = entry(index);
   if (!e)
     return QVariant();
@@ -487,8 +467,7 @@ QVariant tStringTreeModel::data(const QModelIndex &index, int role) const
   }
 }
 
-QVariant tStringTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant tStringTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
     return QVariant();
   if (role == Qt::DisplayRole)
@@ -498,8 +477,8 @@ QVariant tStringTreeModel::headerData(int section, Qt::Orientation orientation, 
   return QVariant();
 }
 
-bool tStringTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
+bool tStringTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                     int role) {
   if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size() ||
       (role != Qt::DisplayRole && role != Qt::EditRole))
     return false;
@@ -508,8 +487,7 @@ bool tStringTreeModel::setHeaderData(int section, Qt::Orientation orientation, c
   return true;
 }
 
-Qt::ItemFlags tStringTreeModel::flags(const QModelIndex &index) const
-{
+Qt::ItemFlags tStringTreeModel::flags(const QModelIndex &index) const {
   if (!index.isValid())
     return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;

@@ -100,8 +100,7 @@ private:
   qint32 shownPos(qint32 storage) const { return m_pristine ? storage : m_visPos[size_t(storage)]; }
   const TNodeData *nodeData(const QModelIndex &index) const;
   bool isShownRow(qint32 storage) const { return m_shown.empty() || m_shown[size_t(storage)] != 0; }
-  tChildRange childRange(qint32 storage) const
-  {
+  tChildRange childRange(qint32 storage) const {
     return m_childRanges.empty() ? tChildRange() : m_childRanges[size_t(storage)];
   }
   void resetRows(bool bindNodes);
@@ -117,18 +116,17 @@ private:
   std::vector<tChildRow> m_children;
   std::vector<tChildRange> m_childRanges; // by storage index; empty when no row has children
   std::vector<quint8> m_shown;            // by storage index; empty when every row is shown
-  std::vector<qint32> m_order;   // storage indexes in sort order; empty: list order
-  std::vector<qint32> m_visible; // storage indexes of the shown rows, in order
-  std::vector<qint32> m_visPos;  // storage index -> shown row, -1 when hidden
-  bool m_pristine = true;        // list order, every row shown: the three vectors unused
+  std::vector<qint32> m_order;            // storage indexes in sort order; empty: list order
+  std::vector<qint32> m_visible;          // storage indexes of the shown rows, in order
+  std::vector<qint32> m_visPos;           // storage index -> shown row, -1 when hidden
+  bool m_pristine = true;                 // list order, every row shown: the three vectors unused
   bool m_bindNodes = false;
   int m_sortColumn = -1;
   Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
   QStringList m_titles;
 };
 
-template <typename F> qsizetype tStringTreeModel::setVisibility(F &&shownOf)
-{
+template <typename F> qsizetype tStringTreeModel::setVisibility(F &&shownOf) {
   beginResetModel();
   const qsizetype n = qsizetype(m_rows.size());
   m_visible.clear();

@@ -22,22 +22,24 @@
 
 // ---- colours ---------------------------------------------------------------------------
 
-QColor vtColorBgr(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+QColor vtColorBgr(quint32 bgr) {
+  return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
 
-QColor vtColorRgb(quint32 rgb) { return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)); }
+QColor vtColorRgb(quint32 rgb) {
+  return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
 
 // ---- texts -----------------------------------------------------------------------------
 
-bool vtIsBlank(QStringView s)
-{
+bool vtIsBlank(QStringView s) {
   for (QChar c : s)
     if (c.unicode() > 0x20)
       return false;
   return true;
 }
 
-int vtHeightForText(const QString &text, int k)
-{
+int vtHeightForText(const QString &text, int k) {
   const qsizetype n = text.size();
   const qsizetype step = 100 * qsizetype(k);
   for (int i = 1; i <= 5; ++i)
@@ -46,8 +48,7 @@ int vtHeightForText(const QString &text, int k)
   return vtDefaultRowHeight + 16 * 5;
 }
 
-QString vtHexId(quint32 id)
-{
+QString vtHexId(quint32 id) {
   static constexpr char digits[] = "0123456789ABCDEF";
   char16_t buf[8];
   int n = 0;
@@ -63,8 +64,7 @@ QString vtHexId(quint32 id)
   return QString(reinterpret_cast<const QChar *>(buf + 8 - n), n);
 }
 
-QString vtIdText(const tSkyStr &e)
-{
+QString vtIdText(const tSkyStr &e) {
   if (e.has(sStrInternalParam::isCache)) {
     const auto *row = static_cast<const TNodeDataFdr *>(e.pNode);
     if (!row || !row->s)
@@ -82,8 +82,7 @@ QString vtIdText(const tSkyStr &e)
   return vtHexId(e.id);
 }
 
-QString vtCellText(const QString &s, bool oneLine, bool shared)
-{
+QString vtCellText(const QString &s, bool oneLine, bool shared) {
   if (shared)
     return QStringLiteral("[shared String]");
   if (s.isEmpty())
@@ -101,8 +100,7 @@ QString vtCellText(const QString &s, bool oneLine, bool shared)
   return QString(s).replace(QLatin1StringView("\r\n"), QLatin1StringView(" "));
 }
 
-QString vtScoreText(int candidates, float score)
-{
+QString vtScoreText(int candidates, float score) {
   if (score > 90.0f)
     return QStringLiteral("-");
   if (score > 0.0f) {
@@ -114,8 +112,7 @@ QString vtScoreText(int candidates, float score)
   return QString();
 }
 
-QString vtGetText(const tSkyStr &e, int column, bool oneLine, bool sharedRow)
-{
+QString vtGetText(const tSkyStr &e, int column, bool oneLine, bool sharedRow) {
   switch (column) {
   case vtColId:
     return vtIdText(e);
@@ -134,23 +131,20 @@ QString vtGetText(const tSkyStr &e, int column, bool oneLine, bool sharedRow)
 
 // ---- sorting ---------------------------------------------------------------------------
 
-static int floorScore(float score)
-{
+static int floorScore(float score) {
   // A score outside any sensible range cannot come from the heuristic; it sorts as 0.
   if (!std::isfinite(score) || std::fabs(score) > 1.0e6f)
     return 0;
   return int(std::floor(score));
 }
 
-int vtScoreSortKey(const tSkyStr &e)
-{
+int vtScoreSortKey(const tSkyStr &e) {
   return floorScore(e.LDResult) * 65535 + (e.has(sStrInternalParam::Warning) ? 4095 : 0) +
          (e.has(sStrInternalParam::nTrans) ? 255 : 0) + (e.has(sStrInternalParam::nTransUser) ? 15 : 0) +
          (e.has(sStrParam::incompleteTrans) ? 1 : 0);
 }
 
-int vtCompareNodes(const tSkyStr &a, const tSkyStr &b, int column, bool idAsText)
-{
+int vtCompareNodes(const tSkyStr &a, const tSkyStr &b, int column, bool idAsText) {
   switch (column) {
   case vtColId:
     if (idAsText)
@@ -169,8 +163,7 @@ int vtCompareNodes(const tSkyStr &a, const tSkyStr &b, int column, bool idAsText
   }
 }
 
-bool vtIdAsText()
-{
+bool vtIdAsText() {
   return currentMode == modeEsp || currentMode == modeStringsEspLayout || currentMode == modeMCMTranslate;
 }
 
@@ -178,13 +171,11 @@ bool vtIdAsText()
 
 static constexpr quint32 blankTextRgb = 0x6666CC;
 
-QColor vtTextColor(const QString &text, const QColor &windowText)
-{
+QColor vtTextColor(const QString &text, const QColor &windowText) {
   return vtIsBlank(text) ? vtColorRgb(blankTextRgb) : windowText;
 }
 
-QColor vtCellTextColor(const tSkyStr &e, int column, bool childRow, const QColor &windowText)
-{
+QColor vtCellTextColor(const tSkyStr &e, int column, bool childRow, const QColor &windowText) {
   if (childRow)
     return vtColorRgb(blankTextRgb);
   if (column == vtColSource)
@@ -194,8 +185,7 @@ QColor vtCellTextColor(const tSkyStr &e, int column, bool childRow, const QColor
   return windowText;
 }
 
-QFont vtCellFont(const tSkyStr &e, int column, const QFont &treeFont, const QFont &fixedFont)
-{
+QFont vtCellFont(const tSkyStr &e, int column, const QFont &treeFont, const QFont &fixedFont) {
   QFont f = (column == vtColId || column == vtColEdid) ? fixedFont : treeFont;
   f.setBold(false);
   f.setItalic(false);
@@ -208,8 +198,7 @@ QFont vtCellFont(const tSkyStr &e, int column, const QFont &treeFont, const QFon
   return f;
 }
 
-QFont vtFixedFont()
-{
+QFont vtFixedFont() {
   QFont f(QStringLiteral("Courier New"));
   f.setStyleHint(QFont::TypeWriter);
   f.setPointSize(8);
@@ -220,8 +209,7 @@ QFont vtFixedFont()
   return f;
 }
 
-QColor vtCellBackground(const tSkyStr &e, bool childRow, bool stripe, bool scoreBands)
-{
+QColor vtCellBackground(const tSkyStr &e, bool childRow, bool stripe, bool scoreBands) {
   if (childRow && scoreBands)
     return vtColorRgb(0xEEEEFF);
   quint32 c = stripe ? 0xEDEDED : 0xFFFFFF;
@@ -250,8 +238,7 @@ QColor vtCellBackground(const tSkyStr &e, bool childRow, bool stripe, bool score
   return vtColorRgb(c);
 }
 
-int vtIndicatorColors(const tSkyStr &e, QColor out[3])
-{
+int vtIndicatorColors(const tSkyStr &e, QColor out[3]) {
   int n = 0;
   if (e.has(sStrInternalParam::aliasError))
     out[n++] = vtColorRgb(0xFFFF88);
@@ -264,16 +251,14 @@ int vtIndicatorColors(const tSkyStr &e, QColor out[3])
 
 // ---- images ----------------------------------------------------------------------------
 
-int vtFlagImage(const tSkyStr &e, const tFieldWarnSource &warn)
-{
+int vtFlagImage(const tSkyStr &e, const tFieldWarnSource &warn) {
   if (warn.compareRecordCount < 1 || !e.has(sStrParam::incompleteTrans) || !e.isEspAssigned() ||
       !warn.isWarnField)
     return vtImgNone;
   return warn.isWarnField(e.esp.rec->header.name, e.esp.field->header.name) ? vtImgFieldWarn : vtImgNone;
 }
 
-int vtGetImageIndex(const tSkyStr &e, int column, const tFieldWarnSource &warn)
-{
+int vtGetImageIndex(const tSkyStr &e, int column, const tFieldWarnSource &warn) {
   using P = sStrInternalParam;
   int index = vtImgNone;
   switch (column) {
@@ -305,8 +290,7 @@ int vtGetImageIndex(const tSkyStr &e, int column, const tFieldWarnSource &warn)
   return index;
 }
 
-static void drawGlyph(QPainter &p, const QRectF &r, const QString &glyph, const QColor &color)
-{
+static void drawGlyph(QPainter &p, const QRectF &r, const QString &glyph, const QColor &color) {
   QFont f = p.font();
   f.setBold(true);
   f.setPixelSize(11);
@@ -315,8 +299,7 @@ static void drawGlyph(QPainter &p, const QRectF &r, const QString &glyph, const 
   p.drawText(r, Qt::AlignCenter, glyph);
 }
 
-static void drawTriangle(QPainter &p, const QColor &fill, const QColor &mark)
-{
+static void drawTriangle(QPainter &p, const QColor &fill, const QColor &mark) {
   QPainterPath path;
   path.moveTo(8, 1.5);
   path.lineTo(15, 14.5);
@@ -328,8 +311,7 @@ static void drawTriangle(QPainter &p, const QColor &fill, const QColor &mark)
   drawGlyph(p, QRectF(0, 4, 16, 11), QStringLiteral("!"), mark);
 }
 
-static void drawPages(QPainter &p, const QColor &color)
-{
+static void drawPages(QPainter &p, const QColor &color) {
   p.setPen(QPen(color.darker(140), 1));
   p.setBrush(color.lighter(160));
   p.drawRect(QRectF(5.5, 1.5, 9, 11));
@@ -340,8 +322,7 @@ static void drawPages(QPainter &p, const QColor &color)
     p.drawLine(QPointF(3.5, y + 0.5), QPointF(8.5, y + 0.5));
 }
 
-QPixmap vtImage(int index)
-{
+QPixmap vtImage(int index) {
   const QString key = QStringLiteral("lexm-tree-image-%1").arg(index);
   QPixmap pm;
   if (QPixmapCache::find(key, &pm))
@@ -405,8 +386,7 @@ QPixmap vtImage(int index)
 
 // ---- hints -----------------------------------------------------------------------------
 
-int vtHintColumnAt(const QHeaderView *header, int x)
-{
+int vtHintColumnAt(const QHeaderView *header, int x) {
   for (int c = 0; c < header->count(); ++c) {
     if (header->isSectionHidden(c))
       continue;
@@ -418,8 +398,7 @@ int vtHintColumnAt(const QHeaderView *header, int x)
   return -1;
 }
 
-void vtShowHint(QAbstractItemView *tree, const QString &text, const QPoint &globalPos)
-{
+void vtShowHint(QAbstractItemView *tree, const QString &text, const QPoint &globalPos) {
   QToolTip::hideText();
   if (text.isEmpty())
     return;
@@ -429,8 +408,7 @@ void vtShowHint(QAbstractItemView *tree, const QString &text, const QPoint &glob
   QToolTip::showText(globalPos, Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal), tree->viewport());
 }
 
-void vtMouseMoveHint(QTreeView *tree, const QPoint &pos, const QPoint &globalPos)
-{
+void vtMouseMoveHint(QTreeView *tree, const QPoint &pos, const QPoint &globalPos) {
   const auto *model = qobject_cast<const tStringTreeModel *>(tree->model());
   if (!model)
     return;
@@ -454,8 +432,7 @@ class tHintFilter : public QObject {
 public:
   explicit tHintFilter(QTreeView *tree) : QObject(tree), m_tree(tree) {}
 
-  bool eventFilter(QObject *, QEvent *event) override
-  {
+  bool eventFilter(QObject *, QEvent *event) override {
     switch (event->type()) {
     case QEvent::MouseMove: {
       const auto *me = static_cast<QMouseEvent *>(event);
@@ -479,8 +456,7 @@ private:
 };
 } // namespace
 
-void vtInstallHints(QTreeView *tree)
-{
+void vtInstallHints(QTreeView *tree) {
   tree->setMouseTracking(true);
   tree->viewport()->setMouseTracking(true);
   tree->viewport()->installEventFilter(new tHintFilter(tree));
@@ -490,13 +466,12 @@ void vtInstallHints(QTreeView *tree)
 
 tSkyStrDelegate::tSkyStrDelegate(QObject *parent) : QStyledItemDelegate(parent), m_fixedFont(vtFixedFont()) {}
 
-static bool sameRow(const QModelIndex &a, const QModelIndex &b)
-{
+static bool sameRow(const QModelIndex &a, const QModelIndex &b) {
   return a.isValid() && a.row() == b.row() && a.internalId() == b.internalId() && a.model() == b.model();
 }
 
-void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
+void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const {
   const auto *model = qobject_cast<const tStringTreeModel *>(index.model());
   tSkyStr *e = model ? model->entry(index) : nullptr;
   if (!e) {
@@ -591,8 +566,8 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
   if (image != vtImgNone) {
     const QPixmap pm = vtImage(image);
     if (!pm.isNull()) {
-      painter->drawPixmap(content.left(), content.top() + (qMin(content.height(), vtDefaultRowHeight) - 16) / 2,
-                          pm);
+      painter->drawPixmap(content.left(),
+                          content.top() + (qMin(content.height(), vtDefaultRowHeight) - 16) / 2, pm);
       content.setLeft(content.left() + 18);
     }
   }
@@ -601,7 +576,7 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QFont font = vtCellFont(*e, column, option.font, m_fixedFont);
     painter->setFont(font);
     painter->setPen(vtCellTextColor(*e, column, child, option.palette.color(QPalette::Text)));
-    painter->setClipRect(content);
+    painter->setClipRect(content, Qt::IntersectClip);
     const QFontMetrics fm(font);
     if (content.height() > vtDefaultRowHeight) {
       // A tall row wraps its text within its height.
@@ -614,8 +589,7 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
   painter->restore();
 }
 
-QSize tSkyStrDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
+QSize tSkyStrDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
   const auto *model = qobject_cast<const tStringTreeModel *>(index.model());
   const tSkyStr *e = model ? model->entry(index) : nullptr;
   if (!e)
@@ -630,9 +604,8 @@ QSize tSkyStrDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
   return QSize(width, model->rowHeight(index));
 }
 
-bool tSkyStrDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                const QModelIndex &index)
-{
+bool tSkyStrDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                const QStyleOptionViewItem &option, const QModelIndex &index) {
   if (event->type() == QEvent::ToolTip)
     return true;
   return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -31,23 +31,20 @@ namespace {
 using P = sStrInternalParam;
 
 std::unique_ptr<tSkyStr> entry(const QString &src, const QString &trans = QString(), quint32 id = 1,
-                               float ld = 0.0f, sStrParams sp = {}, sStrInternalParams spi = {})
-{
+                               float ld = 0.0f, sStrParams sp = {}, sStrInternalParams spi = {}) {
   auto e = tSkyStr::init(src, trans, 0, id, 0, sp, spi, nullptr, false);
   e->LDResult = ld;
   return e;
 }
 
 // The platform's tool tip fades out after a moment.
-void waitMs(int ms)
-{
+void waitMs(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
-QStringList column(const tStringTreeModel &m, int col)
-{
+QStringList column(const tStringTreeModel &m, int col) {
   QStringList r;
   for (int row = 0; row < m.rowCount(); ++row)
     r << m.index(row, col).data().toString();
@@ -63,8 +60,7 @@ protected:
 
 // ---- cell texts, IDs, scores, colours, heights --------------------------------------------
 
-TEST_F(StringListsTest, CellTexts)
-{
+TEST_F(StringListsTest, CellTexts) {
   struct tCase {
     QString s;
     bool oneLine;
@@ -88,12 +84,12 @@ TEST_F(StringListsTest, CellTexts)
     EXPECT_EQ(vtCellText(c.s, c.oneLine, c.shared), c.expected) << c.s.toStdString();
 }
 
-TEST_F(StringListsTest, IdTextsByModeAndOrigin)
-{
+TEST_F(StringListsTest, IdTextsByModeAndOrigin) {
   struct tHex {
     quint32 id;
     const char *text;
-  } hex[] = {{0, "00000"}, {0xabc, "00ABC"}, {0xFFFFF, "FFFFF"}, {0x1234567, "1234567"}, {0xFFFFFFFF, "FFFFFFFF"}};
+  } hex[] = {
+      {0, "00000"}, {0xabc, "00ABC"}, {0xFFFFF, "FFFFF"}, {0x1234567, "1234567"}, {0xFFFFFFFF, "FFFFFFFF"}};
   for (const tHex &h : hex)
     EXPECT_EQ(vtHexId(h.id), QLatin1String(h.text));
 
@@ -126,8 +122,7 @@ TEST_F(StringListsTest, IdTextsByModeAndOrigin)
   EXPECT_EQ(vtIdText(*dict), "skyrim_english_french");
 }
 
-TEST_F(StringListsTest, ScoreTextsAndBackgrounds)
-{
+TEST_F(StringListsTest, ScoreTextsAndBackgrounds) {
   struct tCase {
     float ld;
     int found;
@@ -171,8 +166,7 @@ TEST_F(StringListsTest, ScoreTextsAndBackgrounds)
   EXPECT_EQ(vtCellBackground(*vp, true, false, false), vtColorRgb(0xDCAADC));
 }
 
-TEST_F(StringListsTest, ColourOrdersFontsAndTextColours)
-{
+TEST_F(StringListsTest, ColourOrdersFontsAndTextColours) {
   EXPECT_EQ(vtColorBgr(0x000080), QColor(0x80, 0, 0)); // $000080 is maroon
   EXPECT_EQ(vtColorBgr(0xAAAAFF), QColor(0xFF, 0xAA, 0xAA));
   EXPECT_EQ(vtColorRgb(0x6666CC), QColor(0x66, 0x66, 0xCC));
@@ -200,14 +194,13 @@ TEST_F(StringListsTest, ColourOrdersFontsAndTextColours)
   EXPECT_FALSE(f.italic() || f.strikeOut() || f.bold());
 }
 
-TEST_F(StringListsTest, RowHeightsByLength)
-{
+TEST_F(StringListsTest, RowHeightsByLength) {
   struct tCase {
     int length;
     int k;
     int height;
-  } cases[] = {{0, 1, 18},   {99, 1, 18},  {100, 1, 34}, {199, 1, 34}, {200, 1, 50},  {299, 1, 50},
-               {300, 1, 66}, {399, 1, 66}, {400, 1, 82}, {499, 1, 82}, {500, 1, 98},  {5000, 1, 98},
+  } cases[] = {{0, 1, 18},   {99, 1, 18},  {100, 1, 34}, {199, 1, 34}, {200, 1, 50}, {299, 1, 50},
+               {300, 1, 66}, {399, 1, 66}, {400, 1, 82}, {499, 1, 82}, {500, 1, 98}, {5000, 1, 98},
                {150, 2, 18}, {200, 2, 34}, {999, 2, 82}, {1000, 2, 98}};
   for (const tCase &c : cases)
     EXPECT_EQ(vtHeightForText(QString(c.length, QLatin1Char('x')), c.k), c.height) << c.length;
@@ -224,8 +217,7 @@ TEST_F(StringListsTest, RowHeightsByLength)
   EXPECT_EQ(m.index(2, 0).data(Qt::SizeHintRole).toSize().height(), 98);
 }
 
-TEST_F(StringListsTest, Images)
-{
+TEST_F(StringListsTest, Images) {
   struct tCase {
     sStrInternalParams flags;
     int column;
@@ -273,8 +265,7 @@ TEST_F(StringListsTest, Images)
 
 // ---- sorting ---------------------------------------------------------------------------------
 
-TEST_F(StringListsTest, SortOrdersAndHeaderClicks)
-{
+TEST_F(StringListsTest, SortOrdersAndHeaderClicks) {
   tSkyStrList list;
   list.push_back(entry("beta", "z", 0x10, 5.0f));
   list.push_back(entry("Alpha", "y", 0xFFFFFFFF, 1.0f, {}, {P::Warning}));
@@ -319,8 +310,7 @@ TEST_F(StringListsTest, SortOrdersAndHeaderClicks)
   EXPECT_EQ(column(m, 1), QStringList({"Alpha", "alpha", "beta", "gamma"}));
 }
 
-TEST_F(StringListsTest, IdColumnAsTextInMcmMode)
-{
+TEST_F(StringListsTest, IdColumnAsTextInMcmMode) {
   currentMode = modeMCMTranslate;
   mcmKeys = {"$b", "$A", "$c"};
   tSkyStrList list;
@@ -335,8 +325,7 @@ TEST_F(StringListsTest, IdColumnAsTextInMcmMode)
   EXPECT_EQ(column(m, 0), QStringList({"00000", "00001", "00002"}));
 }
 
-TEST_F(StringListsTest, EdidSortWithOrphansEndsInAPermutation)
-{
+TEST_F(StringListsTest, EdidSortWithOrphansEndsInAPermutation) {
   currentMode = modeEsp;
   std::vector<std::unique_ptr<trecord>> recs;
   tSkyStrList list;
@@ -360,8 +349,7 @@ TEST_F(StringListsTest, EdidSortWithOrphansEndsInAPermutation)
   EXPECT_EQ(sources.size(), 200);
 }
 
-TEST_F(StringListsTest, SortRestripesTheShownRows)
-{
+TEST_F(StringListsTest, SortRestripesTheShownRows) {
   tSkyStrList list;
   for (const char *s : {"d", "c", "b", "a", "e"})
     list.push_back(entry(s, QString(), 1, 0, {sStrParam::translated}));
@@ -383,8 +371,7 @@ TEST_F(StringListsTest, SortRestripesTheShownRows)
 
 // ---- the filter ------------------------------------------------------------------------------
 
-TEST_F(StringListsTest, CategoriesAndTheBlankSourceRule)
-{
+TEST_F(StringListsTest, CategoriesAndTheBlankSourceRule) {
   using S = sStrParam;
   struct tCase {
     const char *name;
@@ -399,14 +386,37 @@ TEST_F(StringListsTest, CategoriesAndTheBlankSourceRule)
       {"translated", "s", {S::translated}, {}, 0, {true, false, false, false, false, false, false, false}},
       {"validated", "s", {S::validated}, {}, 0, {false, false, true, false, false, false, false, false}},
       {"partial", "s", {S::incompleteTrans}, {}, 0, {false, false, false, true, false, false, false, false}},
-      {"partial warned", "s", {S::incompleteTrans}, {P::Warning}, 0,
+      {"partial warned",
+       "s",
+       {S::incompleteTrans},
+       {P::Warning},
+       0,
        {false, false, false, false, false, false, false, true}},
       {"big warning", "s", {}, {P::bigWarning}, 0, {false, true, false, false, false, false, false, true}},
-      {"size error", "s", {S::validated}, {P::stringSizeError}, 0,
+      {"size error",
+       "s",
+       {S::validated},
+       {P::stringSizeError},
+       0,
        {false, false, true, false, false, true, false, false}},
-      {"line break error", "s", {}, {P::stringCRError}, 1, {false, false, false, false, true, true, false, false}},
-      {"alias", "s", {}, {P::aliasError, P::nTransUser}, 0, {false, true, false, false, false, true, true, false}},
-      {"duplicate", "s", {S::sstrparam2}, {P::nTrans}, 0, {false, false, false, false, false, false, true, false}},
+      {"line break error",
+       "s",
+       {},
+       {P::stringCRError},
+       1,
+       {false, false, false, false, true, true, false, false}},
+      {"alias",
+       "s",
+       {},
+       {P::aliasError, P::nTransUser},
+       0,
+       {false, true, false, false, false, true, true, false}},
+      {"duplicate",
+       "s",
+       {S::sstrparam2},
+       {P::nTrans},
+       0,
+       {false, false, false, false, false, false, true, false}},
   };
   for (const tCase &c : cases) {
     auto e = entry(c.source, QString(), 1, 0, c.sp, c.spi);
@@ -437,8 +447,7 @@ TEST_F(StringListsTest, CategoriesAndTheBlankSourceRule)
   EXPECT_FALSE(isRowShown(*entry(" "), QString("x"), all));
 }
 
-TEST_F(StringListsTest, TextTargets)
-{
+TEST_F(StringListsTest, TextTargets) {
   trecord rec;
   rec.edidNameString = QStringLiteral("WeapIronSword");
   auto plugin = entry("Iron Sword", QString::fromUtf8("Épée de fer"));
@@ -464,8 +473,7 @@ TEST_F(StringListsTest, TextTargets)
   EXPECT_TRUE(isRowShown(*plain, "nothing like it", b));
 }
 
-TEST_F(StringListsTest, MatchWithoutCopyingAgreesWithLowerCaseAndSearch)
-{
+TEST_F(StringListsTest, MatchWithoutCopyingAgreesWithLowerCaseAndSearch) {
   const char16_t alphabet[] = u"aAbBzZ éÉİıßẞΣσς\r\n\t?\xD83D\xDE00";
   const int letters = int(std::size(alphabet)) - 1;
   QRandomGenerator rng(6);
@@ -484,8 +492,7 @@ TEST_F(StringListsTest, MatchWithoutCopyingAgreesWithLowerCaseAndSearch)
   }
 }
 
-TEST_F(StringListsTest, StripesCountOnlyShownRows)
-{
+TEST_F(StringListsTest, StripesCountOnlyShownRows) {
   tSkyStrList list;
   // shown, hidden, shown, shown, hidden, shown
   for (bool shown : {true, false, true, true, false, true})
@@ -512,8 +519,7 @@ TEST_F(StringListsTest, StripesCountOnlyShownRows)
     EXPECT_FALSE(e->has(P::altColor));
 }
 
-TEST_F(StringListsTest, SharedIdChildRowsAndNodeHandles)
-{
+TEST_F(StringListsTest, SharedIdChildRowsAndNodeHandles) {
   tSkyStrList list;
   list.push_back(entry("one", QString(), 1));
   list.push_back(entry("two", QString(), 2, 0, {}, {P::toLocalizedSharedID}));
@@ -582,8 +588,7 @@ public:
   void setAutoTrim(bool, bool) override {}
   void setPluginPages(bool) override {}
   void commitPendingEdit() override { ++commits; }
-  void editNewString(const QString &o) override
-  {
+  void editNewString(const QString &o) override {
     opened = focusedNode.fstring;
     override = o;
   }
@@ -594,8 +599,7 @@ public:
 
 class StringListsWindowTest : public StringListsTest {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     StringListsTest::SetUp();
     pages = std::make_unique<QTabWidget>();
     for (int t = 0; t < 3; ++t) {
@@ -623,15 +627,13 @@ protected:
     parts.showNull = check(true);
     lists = std::make_unique<tStringListsController>(parts);
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     lists.reset();
     pages.reset();
     StringListsTest::TearDown();
   }
 
-  void load(const QList<QStringList> &sources)
-  {
+  void load(const QList<QStringList> &sources) {
     for (int t = 0; t < 3; ++t) {
       stringLists[size_t(t)].clear();
       quint32 id = 1;
@@ -652,8 +654,7 @@ protected:
   std::unique_ptr<tStringListsController> lists;
 };
 
-TEST_F(StringListsWindowTest, CaptionsAndTheActiveTableFirst)
-{
+TEST_F(StringListsWindowTest, CaptionsAndTheActiveTableFirst) {
   load({{"Hello there", "Say hello", " "}, {"hello"}, {}});
   pages->setCurrentIndex(1);
   QStringList captionsAtFirstPump;
@@ -683,8 +684,7 @@ TEST_F(StringListsWindowTest, CaptionsAndTheActiveTableFirst)
   EXPECT_EQ(lists->model(0)->rowCount(), 0);
 }
 
-TEST_F(StringListsWindowTest, TimerPathKeepsTheBlanksAndTheButtonsTrim)
-{
+TEST_F(StringListsWindowTest, TimerPathKeepsTheBlanksAndTheButtonsTrim) {
   load({{"Hello there", "Say hello"}, {}, {}});
   box->setText(QStringLiteral(" HELLO"));
   lists->TimerSearchTimer();
@@ -703,8 +703,7 @@ TEST_F(StringListsWindowTest, TimerPathKeepsTheBlanksAndTheButtonsTrim)
   EXPECT_EQ(pages->tabText(0), "STRINGS [2/2]");
 }
 
-TEST_F(StringListsWindowTest, AFilterStartedWhileEventsRunComesAfterThePass)
-{
+TEST_F(StringListsWindowTest, AFilterStartedWhileEventsRunComesAfterThePass) {
   load({{"apple", "pear"}, {"apple"}, {"pear", "apple pie"}});
   bool once = true;
   fakeHost.onProcessEvents = [&] {
@@ -721,14 +720,13 @@ TEST_F(StringListsWindowTest, AFilterStartedWhileEventsRunComesAfterThePass)
   EXPECT_EQ(lists->model(2)->index(0, 1).data().toString(), "pear");
 }
 
-TEST_F(StringListsWindowTest, FocusSelectionAndEditing)
-{
+TEST_F(StringListsWindowTest, FocusSelectionAndEditing) {
   load({{"alpha", "beta", "gamma", "delta"}, {}, {}});
   QTreeView *tree = parts.trees[0];
   tStringTreeModel *m = lists->model(0);
   EXPECT_EQ(lists->getFocusedString(), nullptr);
-  tree->selectionModel()->setCurrentIndex(m->index(2, 1), QItemSelectionModel::ClearAndSelect |
-                                                              QItemSelectionModel::Rows);
+  tree->selectionModel()->setCurrentIndex(m->index(2, 1),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   tree->selectionModel()->select(m->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   tSkyStr *gamma = stringLists[0][2].get();
   EXPECT_EQ(lists->getFocusedString(), gamma);
@@ -768,8 +766,7 @@ TEST_F(StringListsWindowTest, FocusSelectionAndEditing)
   EXPECT_EQ(focusedNode.LDfstring, nullptr);
 }
 
-TEST_F(StringListsWindowTest, ChildRowsOpenTheirParentAndScriptFocusSearches)
-{
+TEST_F(StringListsWindowTest, ChildRowsOpenTheirParentAndScriptFocusSearches) {
   stringLists[0].clear();
   auto parent = entry("parent", QString(), 7, 0, {}, {P::toLocalizedSharedID});
   tSkyStr *parentPtr = parent.get();
@@ -829,8 +826,7 @@ TEST_F(StringListsWindowTest, ChildRowsOpenTheirParentAndScriptFocusSearches)
 
 class StringListsViewTest : public StringListsTest {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     StringListsTest::SetUp();
     model = std::make_unique<tStringTreeModel>();
     view = std::make_unique<QTreeView>();
@@ -849,15 +845,13 @@ protected:
     view->show();
     QApplication::processEvents();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     QToolTip::hideText();
     view.reset();
     model.reset();
     StringListsTest::TearDown();
   }
-  QPoint at(int row, int x) const
-  {
+  QPoint at(int row, int x) const {
     const QRect r = view->visualRect(model->index(row, 0));
     return QPoint(x, r.center().y());
   }
@@ -867,8 +861,7 @@ protected:
   std::unique_ptr<QTreeView> view;
 };
 
-TEST_F(StringListsViewTest, HintZones)
-{
+TEST_F(StringListsViewTest, HintZones) {
   const QHeaderView *h = view->header();
   struct tCase {
     int x;
@@ -880,8 +873,7 @@ TEST_F(StringListsViewTest, HintZones)
   EXPECT_EQ(vtHintColumnAt(h, 5), 1); // the hidden column left no zone behind
 }
 
-TEST_F(StringListsViewTest, HintOncePerRow)
-{
+TEST_F(StringListsViewTest, HintOncePerRow) {
   tSkyStrList list;
   list.push_back(entry("first line\r\nsecond line \t ", "x", 0x42));
   list.push_back(entry("other", "y", 0x43));
@@ -919,8 +911,7 @@ TEST_F(StringListsViewTest, HintOncePerRow)
   EXPECT_EQ(hintNode, nullptr);
 }
 
-TEST_F(StringListsViewTest, PaintingBandsAndIndicators)
-{
+TEST_F(StringListsViewTest, PaintingBandsAndIndicators) {
   tSkyStrList list;
   list.push_back(entry("source", QString(), 1, 99.0f, {}, {P::aliasError, P::stringCRError}));
   list.push_back(entry("source", "t", 2, 0.6f, {sStrParam::validated, sStrParam::incompleteTrans}));
