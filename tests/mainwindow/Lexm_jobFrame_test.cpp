@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -190,6 +191,9 @@ TEST_F(JobFrame, InputDuringAJobRunsNothingAndEscapeRequestsTheCancel)
     QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
     QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
     QTest::mouseDClick(form->SkyTree->viewport(), Qt::LeftButton);
+    QTest::keyClick(form->ButtonedEdit1, Qt::Key_X);
+    QTest::mouseClick(form->PageControl1->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                      form->PageControl1->tabBar()->tabRect(2).center());
     if (step == 3)
       QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     QCoreApplication::processEvents();
@@ -202,6 +206,9 @@ TEST_F(JobFrame, InputDuringAJobRunsNothingAndEscapeRequestsTheCancel)
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(fake.dialogs.isEmpty());
   EXPECT_TRUE(isModified);
+  EXPECT_TRUE(form->ButtonedEdit1->text().isEmpty());
+  EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+  EXPECT_EQ(currentMode, modeNone);
   form->endJob(true);
 
   // The same input once idle reaches its handlers.
