@@ -1,0 +1,372 @@
+// The editor window's life, showing a string and committing it.
+#include "editor/Lexm_editor.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_host.h"
+#include "core/Lexm_resText.h"
+#include "core/view/Lexm_translateForm.h"
+#include "editor/Lexm_editorHost.h"
+#include "mainwindow/Lexm_stringTreeModel.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+TForm2::TForm2(tEditorMainLink *mainLink, QWidget *parent) : QWidget(parent, Qt::Window), m_mainLink(mainLink)
+{
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("SearchandEdit"));
+  // Closing the main window ends the program even while this one is shown.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setMinimumSize(600, 480);
+  buildLayout();
+  chooseFont = [this](QString &name) {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, QFont(name), this, QString(), QFontDialog::MonospacedFonts);
+    if (ok)
+      name = f.family();
+    return ok;
+  };
+  FormCreate();
+  // The key preview: QScintilla takes its keys before the window could see them.
+  qApp->installEventFilter(this);
+}
+
+TForm2::~TForm2() { qApp->removeEventFilter(this); }
+
+void TForm2::FormCreate()
+{
+  CurrentMaxStringLength = 0;
+  CurrentCRState = false;
+  currentEspRecord = nullptr;
+
+  const QSize screenSize = screen() ? screen()->size() : QSize(editorWindowPos.width, editorWindowPos.height);
+  const int w = qMin(screenSize.width(), editorWindowPos.width);
+  const int h = qMin(screenSize.height(), editorWindowPos.height);
+  setGeometry(editorWindowPos.left, editorWindowPos.top, w, h);
+  // Compared with the stored height, so the stored panel never outgrows the stored window.
+  if (editorWindowPos.Control1 > editorWindowPos.height - 100)
+    editorWindowPos.Control1 = editorWindowPos.height - 100;
+  setPanel1Height(editorWindowPos.Control1);
+
+  applyEditorFont();
+  translateForm(this);
+  ssearchHistory.clear();
+  ssearchText.clear();
+  backupOriginalSourceString.clear();
+  ssearchMemo = Memo2;
+  for (int p : {pageAlias, pageEspCompare, pageDialogs})
+    PageControl1->setTabIcon(p, pageIcon(false));
+  PageControl1->setCurrentIndex(pageSearch);
+}
+
+QIcon TForm2::pageIcon(bool hasContent)
+{
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (hasContent) {
+    p.setPen(QColor(0xB0, 0x60, 0x00));
+    p.setBrush(QColor(0xFF, 0xA0, 0x20));
+  } else {
+    p.setPen(QColor(0xA0, 0xA0, 0xA0));
+    p.setBrush(Qt::NoBrush);
+  }
+  p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+  return QIcon(pm);
+}
+
+// ---- showing a string ------------------------------------------------------------------
+
+void TForm2::editNewString(const QString &newstring)
+{
+  tSkyStr *sk = focusedNode.fstring;
+  if (!sk)
+    return;
+  Memo2->setReadOnly(sk->has(sStrInternalParam::pexNoTrans));
+  Memo1->setText(sk->gS);
+  Memo2->setText(newstring.isEmpty() ? sk->gTrans : newstring);
+  backupOriginalSourceString.clear();
+  refreshStringPages();
+
+  show();
+  raise();
+  activateWindow();
+
+  if (currentMode == modeVkbEditCustom) {
+    Memo1->setFocus();
+    return;
+  }
+  Memo2->setFocus();
+  // The first line selected, so that typing replaces it.
+  if (Memo2->lines() >= 1) {
+    const long end = Memo2->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0UL);
+    Memo2->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0UL, end);
+  }
+}
+
+void TForm2::refreshStringPages()
+{
+  // The diff view, the record and dialogue views, the alias check, the length display and
+  // the compare results rebuild themselves for the shown string here once they exist.
+}
+
+QString TForm2::memoText(const QsciScintilla *memo) { return withCrLf(memo->text()); }
+
+// ---- committing ------------------------------------------------------------------------
+
+bool TForm2::valideStringChange(bool forceValid, bool confirm, bool autotrim, sStrParams statusIn,
+                                sStrParams statusOut)
+{
+  tSkyStr *sk = focusedNode.fstring;
+  if (!sk)
+    return false;
+
+  if (autotrim && ToolButton10->isChecked()) {
+    for (QsciScintilla *m : {Memo1, Memo2}) {
+      if (m->isReadOnly())
+        continue;
+      const QString text = memoText(m);
+      const QString trimmed = editorTrim(text);
+      if (trimmed != text)
+        m->setText(trimmed);
+    }
+  }
+
+  const bool sourceEditable = currentMode == modeVkbEditCustom;
+  const QString source = memoText(Memo1);
+  const QString trans = memoText(Memo2);
+  if (commitHasNoEffect(*sk, source, trans, sourceEditable, forceValid, statusIn))
+    return false;
+  if (confirm && host().showDialog(getRes(QStringLiteral("Ask_ConfirmStr")), mbYes | mbNo, 0) == mrNo)
+    return false;
+
+  if (sourceEditable)
+    sk->setSource(source);
+  sk->setTrans(trans);
+  sk->resetStatus(statusIn, statusOut);
+  repaintLists();
+  isModified = true;
+  if (m_mainLink) {
+    m_mainLink->ReplaceAllStrings(sk, statusIn, statusOut, false);
+    // The strings that took the translation show their new colours too.
+    repaintLists();
+  }
+  return true;
+}
+
+void TForm2::repaintLists()
+{
+  if (m_mainLink)
+    for (int t = 0; t < 3; ++t)
+      if (QTreeView *v = m_mainLink->stringList(t))
+        v->viewport()->update();
+  repaintRecordTree();
+}
+
+void TForm2::repaintRecordTree() { esprecordTree->viewport()->update(); }
+
+// ---- what the main window asks ---------------------------------------------------------
+
+void TForm2::commitPendingEdit()
+{
+  valideStringChange(false, ConfirmChange->isChecked(), true, sStrParams{sStrParam::validated},
+                     sStrParams{sStrParam::incompleteTrans});
+}
+
+void TForm2::commitAndClose()
+{
+  valideStringChange(false, true, true, sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
+  closeEditor();
+}
+
+void TForm2::closeEditor()
+{
+  if (isVisible())
+    close();
+  else
+    FormClose();
+}
+
+void TForm2::setSourceReadOnly(bool readOnly) { Memo1->setReadOnly(readOnly); }
+
+void TForm2::setAutoTrim(bool down, bool enabled)
+{
+  ToolButton10->setChecked(down);
+  ToolButton10->setEnabled(enabled);
+}
+
+void TForm2::setPluginPages(bool pluginPages)
+{
+  for (int p : {pageEspRecord, pageEspCompare, pageDialogs})
+    PageControl1->setTabVisible(p, pluginPages);
+  DialogTree->setColumnWidth(4, 150);
+  PageControl1->setCurrentIndex(pluginPages ? pageEspRecord : pageSearch);
+}
+
+// ---- buttons and menu ------------------------------------------------------------------
+
+void TForm2::Button1Click()
+{
+  valideStringChange(true, false, true, sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
+  close();
+}
+
+void TForm2::Button2Click() { close(); }
+
+void TForm2::Validate2Click()
+{
+  valideStringChange(true, false, true, sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
+}
+
+void TForm2::RestoreStrClick()
+{
+  if (!focusedNode.fstring)
+    return;
+  Memo2->setText(focusedNode.fstring->gTrans);
+  backupOriginalSourceString.clear();
+}
+
+void TForm2::SpCharClick()
+{
+  const bool on = SpChar->isChecked();
+  for (QsciScintilla *m : {Memo1, Memo2, Memo3}) {
+    m->setWhitespaceVisibility(on ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
+    m->setEolVisibility(on);
+  }
+}
+
+void TForm2::ChangeFontClick()
+{
+  QString name = synFont;
+  if (!chooseFont || !chooseFont(name) || name.isEmpty())
+    return;
+  synFont = name;
+  applyEditorFont();
+}
+
+void TForm2::applyEditorFont()
+{
+  QFont f(synFont);
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPointSize(10);
+  for (QsciScintilla *m : {Memo1, Memo2, Memo3, SynEditDiff}) {
+    m->setFont(f);
+    m->setMarginsFont(f);
+  }
+}
+
+// ---- closing and geometry --------------------------------------------------------------
+
+void TForm2::closeEvent(QCloseEvent *e)
+{
+  FormClose();
+  e->accept();
+}
+
+namespace {
+void clearTree(QTreeView *t)
+{
+  QAbstractItemModel *m = t->model();
+  if (auto *entries = qobject_cast<tStringTreeModel *>(m))
+    entries->clear();
+  else if (m)
+    m->removeRows(0, m->rowCount());
+}
+} // namespace
+
+void TForm2::clearPages()
+{
+  for (QTreeView *t : {espCompareTree, esprecordTree, searchTree, AliasTree, DialogTree})
+    clearTree(t);
+}
+
+void TForm2::FormClose()
+{
+  clearPages();
+  CurrentMaxStringLength = 0;
+  CurrentCRState = false;
+  focusedNode.fstring = nullptr;
+  currentEspRecord = nullptr;
+  for (int p : {pageAlias, pageEspCompare, pageDialogs})
+    PageControl1->setTabIcon(p, pageIcon(false));
+  Edit3->clear();
+  backupOriginalSourceString.clear();
+
+  if (!isVisible())
+    return;
+  QRect r = normalGeometry();
+  if (r.isEmpty())
+    r = geometry();
+  editorWindowPos.width = r.width();
+  editorWindowPos.height = r.height();
+  editorWindowPos.top = r.top();
+  editorWindowPos.left = r.left();
+  editorWindowPos.Control1 = panel1Height();
+}
+
+int TForm2::panel1Height() const
+{
+  if (m_panel1Applied && Splitter1->sizes().size() == 2)
+    return Splitter1->sizes()[1];
+  return m_wantedPanel1Height;
+}
+
+void TForm2::setPanel1Height(int height)
+{
+  m_wantedPanel1Height = qMax(0, height);
+  applyPanel1Height();
+}
+
+void TForm2::applyPanel1Height()
+{
+  if (!isVisible())
+    return;
+  const int total = Splitter1->height() - Splitter1->handleWidth();
+  Splitter1->setSizes({qMax(0, total - m_wantedPanel1Height), m_wantedPanel1Height});
+  m_panel1Applied = true;
+}
+
+void TForm2::showEvent(QShowEvent *e)
+{
+  QWidget::showEvent(e);
+  if (!m_panel1Applied)
+    applyPanel1Height();
+}
+
+void TForm2::resizeEvent(QResizeEvent *e)
+{
+  QWidget::resizeEvent(e);
+  FormResize();
+}
+
+void TForm2::FormResize()
+{
+  const int cw = width();
+  const int ch = height();
+  if (cw < searchTree->width() + 100) {
+    const QList<int> s = Splitter2->sizes();
+    if (s.size() == 2)
+      Splitter2->setSizes({cw - 100, s[0] + s[1] - (cw - 100)});
+  }
+  if (cw < Panel7->width() + 100) {
+    const QList<int> s = Splitter3->sizes();
+    if (s.size() == 2)
+      Splitter3->setSizes({cw - 100, s[0] + s[1] - (cw - 100)});
+  }
+  if (ch < panel1Height() + 100)
+    setPanel1Height(ch - 100);
+}

@@ -1,0 +1,197 @@
+#pragma once
+// The string editor window: one string at a time (focusedNode.fstring), its source, the
+// translation being edited, and the pages that explain it. It is modeless and lives as long
+// as the program: closing only hides it. The methods are split over several sources by
+// concern: life, showing and committing (Lexm_editor.cpp), the layout (Lexm_editorLayout.cpp),
+// keys and text commands (Lexm_editorKeys.cpp), and moving between strings
+// (Lexm_editorNavigate.cpp).
+#include "core/Lexm_typedef.h"
+#include "editor/Lexm_editorRules.h"
+#include "mainwindow/Lexm_editorLink.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QIcon;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QsciScintilla;
+class tEditorMainLink;
+class tSkyStrDelegate;
+class trecord;
+
+// Pages of PageControl1 by index; hidden pages keep theirs.
+enum : int {
+  pageEspRecord = 0,
+  pageSearch = 1,
+  pageDiff = 2,
+  pageAlias = 3,
+  pageEspCompare = 4,
+  pageDialogs = 5,
+};
+
+class TForm2 : public QWidget, public tEditorLink {
+  Q_OBJECT
+
+public:
+  // mainLink: the main window's side (not owned; may be null, then nothing is offered to
+  // other strings and no list is walked).
+  explicit TForm2(tEditorMainLink *mainLink = nullptr, QWidget *parent = nullptr);
+  ~TForm2() override;
+
+  void setMainLink(tEditorMainLink *link) { m_mainLink = link; }
+
+  // ---- entry points ----------------------------------------------------------------------
+  // Shows focusedNode.fstring; a non-empty newstring is shown as its translation instead.
+  void editNewString(const QString &newstring) override;
+  // Commits the memos to focusedNode.fstring; true when the entry was changed.
+  bool valideStringChange(bool forceValid, bool confirm, bool autotrim, sStrParams statusIn,
+                          sStrParams statusOut);
+  // Makes the next (forward) or previous string current and shows it.
+  void gotoNextString(bool forward);
+  // The rows of sk in the record and dialogue views become focused and selected.
+  void selectEditedRows(tSkyStr *sk);
+
+  // ---- what the main window asks (tEditorLink) -------------------------------------------
+  void closeEditor() override;
+  void setSourceReadOnly(bool readOnly) override;
+  void setAutoTrim(bool down, bool enabled) override;
+  void setPluginPages(bool pluginPages) override;
+  // Before another string is opened: a changed translation is stored and validated, asking
+  // first when ConfirmChange is checked.
+  void commitPendingEdit() override;
+  // Before an export or a dictionary save: the same commit, always asking, then the window
+  // closes.
+  void commitAndClose();
+  // The job frame repaints the record view.
+  void repaintRecordTree();
+
+  // ---- keys, buttons and menu ------------------------------------------------------------
+  // The key preview: acts on the key and never consumes it.
+  void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void Button1Click();      // "Ok_(Ctrl-Enter)": commit as validated, close
+  void Button2Click();      // "Cancel": close
+  void Validate2Click();    // "Menu_Validate2"
+  void RestoreStrClick();   // "Menu_RestoreStr"
+  void SpCharClick();       // "Menu_SpChar"
+  void ChangeFontClick();   // "Menu_ChangeFont"
+  void ToolButton5Click();  // upper case
+  void ToolButton6Click();  // lower case
+  void ToolButton7Click();  // title case
+  void sendCaseCommand(QsciScintilla *memo, tCaseCommand cmd);
+  // synFont on the three memos and the diff view.
+  void applyEditorFont();
+
+  // ---- geometry --------------------------------------------------------------------------
+  int panel1Height() const;
+  void setPanel1Height(int height);
+
+  // A memo's text with every line break as CR LF.
+  static QString memoText(const QsciScintilla *memo);
+  // The picture a page's tab shows: whether the page has something to look at for the
+  // current string.
+  static QIcon pageIcon(bool hasContent);
+
+  // The font dialog (fixed-pitch fonts only): true with the chosen name when confirmed.
+  // Tests put their own chooser here.
+  std::function<bool(QString &fontName)> chooseFont;
+
+  // ---- state -----------------------------------------------------------------------------
+  trecord *currentEspRecord = nullptr;
+  qint32 CurrentMaxStringLength = 0;
+  bool CurrentCRState = false;
+  QString ssearchHistory;
+  QString ssearchText;
+  QsciScintilla *ssearchMemo = nullptr;
+  QString backupOriginalSourceString;
+
+  // ---- the window's parts (object names as the layout gives them) -------------------------
+  QSplitter *Splitter1 = nullptr; // pages above, Panel1 below
+  QTabWidget *PageControl1 = nullptr;
+  QWidget *TabSheet4 = nullptr; // "espRecord"
+  QWidget *TabSheet1 = nullptr; // "Search"
+  QWidget *TabSheet2 = nullptr; // "Diff_Viewer"
+  QWidget *TabSheet3 = nullptr; // "Alias_Check"
+  QWidget *TabSheet5 = nullptr; // "EspCompRes"
+  QWidget *TabSheet6 = nullptr; // "Dialogs"
+  QTreeView *esprecordTree = nullptr;
+  QSplitter *Splitter2 = nullptr; // searchTree beside Memo3
+  QTreeView *searchTree = nullptr;
+  QsciScintilla *Memo3 = nullptr;
+  QsciScintilla *SynEditDiff = nullptr;
+  QTreeView *AliasTree = nullptr;
+  QTreeView *espCompareTree = nullptr;
+  QLineEdit *Edit3 = nullptr;
+  QTreeView *DialogTree = nullptr;
+  QWidget *Panel1 = nullptr;
+  QSplitter *Splitter3 = nullptr; // Panel7 beside the translation
+  QWidget *Panel7 = nullptr;
+  QsciScintilla *Memo1 = nullptr;
+  QsciScintilla *Memo2 = nullptr;
+  QToolBar *ToolBar1 = nullptr;
+  QToolButton *ToolButton1 = nullptr;
+  QToolButton *ToolButton2 = nullptr;
+  QToolButton *ToolButton4 = nullptr;
+  QToolButton *ToolButton5 = nullptr;
+  QToolButton *ToolButton6 = nullptr;
+  QToolButton *ToolButton7 = nullptr;
+  QToolButton *ToolButton10 = nullptr;
+  QListWidget *ListBox1 = nullptr;
+  QCheckBox *ConfirmChange = nullptr;
+  QLabel *Label2 = nullptr;
+  QLabel *Label1 = nullptr;
+  QPushButton *Button1 = nullptr;
+  QPushButton *Button2 = nullptr;
+  QMenu *PopupMenu1 = nullptr;
+  QAction *Validate2 = nullptr;
+  QAction *RestoreStr = nullptr;
+  QAction *SpChar = nullptr;
+  QAction *ChangeFont = nullptr;
+  QTimer *Timer1 = nullptr;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void closeEvent(QCloseEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+
+  // The walk through the plugin tree in modes 4 and 5, when the record view has no next
+  // row: true when it made another string current.
+  virtual bool gotoNextPluginString(bool forward);
+
+private:
+  void FormCreate();
+  void FormClose();
+  void FormResize();
+  void buildLayout();
+  void buildPopupMenu();
+  void setupMemo(QsciScintilla *memo, bool readOnly);
+  void clearPages();
+  void refreshStringPages();
+  void repaintLists();
+  void applyPanel1Height();
+  bool gotoNextListString(bool forward);
+  bool gotoNextRecordRow(bool forward);
+  void memoMarginClicked(QsciScintilla *from, int line);
+  void showPopupMenu(QsciScintilla *memo, const QPoint &pos);
+
+  tEditorMainLink *m_mainLink = nullptr;
+  tSkyStrDelegate *m_delegate = nullptr;
+  int m_wantedPanel1Height = 300;
+  bool m_panel1Applied = false;
+};
+
+// Centres line of memo in its view (word-wrapped lines counted as shown).
+void centerMemoLine(QsciScintilla *memo, int line);
