@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iterator>
 #include <new>
@@ -34,6 +35,76 @@ QString withoutFolder(const QString &fileName)
 
 int clampToInt(qsizetype v) { return v > INT_MAX ? INT_MAX : int(v); }
 
+struct rSortKey {
+  quint32 hash;
+  quint32 index;
+};
+
+// Stable sort of the keys by hash: three passes of 11 bits over a flat array, a few
+// milliseconds for a whole cache where a comparison sort takes several times that.
+void radixSortByHash(std::vector<rSortKey> &keys)
+{
+  std::vector<rSortKey> tmp(keys.size());
+  for (int shift = 0; shift < 32; shift += 11) {
+    std::array<size_t, 2049> pos{};
+    for (const rSortKey &k : keys)
+      ++pos[((k.hash >> shift) & 0x7FF) + 1];
+    for (size_t d = 1; d < pos.size(); ++d)
+      pos[d] += pos[d - 1];
+    for (const rSortKey &k : keys)
+      tmp[pos[(k.hash >> shift) & 0x7FF]++] = k;
+    keys.swap(tmp);
+  }
+}
+
+// Puts list into cmpStringFull order, stably. The source hash decides almost every
+// comparison, so the keys are sorted by hash alone first and only the runs of equal hashes
+// are ordered through the entries. Returns the hashes in the new order.
+std::vector<quint32> sortFullStable(tSkyStrList &list)
+{
+  std::vector<rSortKey> keys(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    keys[i] = {list[i]->hash, quint32(i)};
+  radixSortByHash(keys);
+  for (size_t a = 0; a < keys.size();) {
+    size_t b = a + 1;
+    while (b < keys.size() && keys[b].hash == keys[a].hash)
+      ++b;
+    if (b - a > 1)
+      std::stable_sort(keys.begin() + qsizetype(a), keys.begin() + qsizetype(b),
+                       [&](const rSortKey &x, const rSortKey &y) {
+                         return cmpStringFull(list[x.index].get(), list[y.index].get()) < 0;
+                       });
+    a = b;
+  }
+  tSkyStrList sorted;
+  sorted.reserve(list.size());
+  std::vector<quint32> hashes;
+  hashes.reserve(list.size());
+  for (const rSortKey &k : keys) {
+    sorted.push_back(std::move(list[k.index]));
+    hashes.push_back(k.hash);
+  }
+  list.swap(sorted);
+  return hashes;
+}
+
+std::vector<quint32> hashesOf(const tSkyStrList &list)
+{
+  std::vector<quint32> h(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    h[i] = list[i]->hash;
+  return h;
+}
+
+bool isSortedFull(const tSkyStrList &list, const std::vector<quint32> &h)
+{
+  for (size_t i = 1; i < list.size(); ++i)
+    if (h[i - 1] > h[i] || (h[i - 1] == h[i] && cmpStringFull(list[i - 1].get(), list[i].get()) > 0))
+      return false;
+  return true;
+}
+
 // Joins the entries just read to a list sorted by cmpStringFull. Sorting the new ones and
 // merging keeps the load at n log n: inserting them one by one into the sorted vector would
 // move the whole list for every record. The merge takes a list entry before an equal new
@@ -43,25 +114,30 @@ void mergeRead(tSkyStrList &list, tSkyStrList &fresh, bool promoteTranslated)
 {
   if (fresh.empty())
     return;
-  auto less = [](const std::unique_ptr<tSkyStr> &a, const std::unique_ptr<tSkyStr> &b) {
-    return lessFull(a.get(), b.get());
-  };
-  if (!std::is_sorted(list.begin(), list.end(), less))
-    std::stable_sort(list.begin(), list.end(), less);
-  std::stable_sort(fresh.begin(), fresh.end(), less);
+  std::vector<quint32> oldHash = hashesOf(list);
+  if (!isSortedFull(list, oldHash))
+    oldHash = sortFullStable(list);
+  const std::vector<quint32> newHash = sortFullStable(fresh);
 
   tSkyStrList merged;
   merged.reserve(list.size() + fresh.size());
+  quint32 lastHash = 0;
   size_t i = 0;
   size_t j = 0;
   while (i < list.size() || j < fresh.size()) {
-    if (j == fresh.size() || (i < list.size() && !less(fresh[j], list[i]))) {
+    bool takeOld = j == fresh.size();
+    if (!takeOld && i < list.size())
+      takeOld = oldHash[i] != newHash[j] ? oldHash[i] < newHash[j]
+                                         : cmpStringFull(list[i].get(), fresh[j].get()) <= 0;
+    if (takeOld) {
+      lastHash = oldHash[i];
       merged.push_back(std::move(list[i++]));
       continue;
     }
-    std::unique_ptr<tSkyStr> &sk = fresh[j++];
+    std::unique_ptr<tSkyStr> &sk = fresh[j];
+    const quint32 h = newHash[j++];
     tSkyStr *kept = merged.empty() ? nullptr : merged.back().get();
-    if (kept && cmpStringFull(kept, sk.get()) == 0) {
+    if (kept && lastHash == h && cmpStringFull(kept, sk.get()) == 0) {
       if (promoteTranslated && sk->has(sStrParam::translated)) {
         kept->sparams.include(sStrParam::translated);
         kept->sparams.exclude(sStrParam::incompleteTrans);
@@ -69,6 +145,7 @@ void mergeRead(tSkyStrList &list, tSkyStrList &fresh, bool promoteTranslated)
       sk.reset();
       continue;
     }
+    lastHash = h;
     merged.push_back(std::move(sk));
   }
   list.swap(merged);

@@ -7,6 +7,9 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // A blank source gets its fixed translation without a look-up. The hash alone is not enough:
@@ -46,12 +49,54 @@ void takeEntry(tSkyStr *sk, const tSkyStr *e)
   sk->LDFound = 0;
 }
 
+// The dictionary's source hashes side by side. A binary search through the entries fetches
+// a scattered object at every step; over this array only the last steps leave the cache.
+// Worth building only when many strings are looked up in a large dictionary.
+class tHashIndex {
+public:
+  tHashIndex(const tSkyStrList &dictionary, size_t lookups) : dict(dictionary)
+  {
+    if (lookups < 64 || dictionary.size() < 1024)
+      return;
+    hashes.resize(dictionary.size());
+    for (size_t i = 0; i < dictionary.size(); ++i)
+      hashes[i] = dictionary[i]->hash;
+  }
+
+  // The first entry whose source hash and source text (CompareText) equal sk's, or nullptr:
+  // what findSorted with cmpHashSource and first-of-run finds.
+  const tSkyStr *find(const tSkyStr *sk) const
+  {
+    if (hashes.empty()) {
+      qsizetype index = 0;
+      return findSorted(dict, cmpHashSource, sk, index, true) ? dict[size_t(index)].get() : nullptr;
+    }
+    // Within one hash the entries are ordered by source text, so the first equal text is the
+    // first of its run.
+    for (auto it = std::lower_bound(hashes.begin(), hashes.end(), sk->hash); it != hashes.end() && *it == sk->hash;
+         ++it) {
+      const tSkyStr *e = dict[size_t(it - hashes.begin())].get();
+      const int c = cmpSourceText(e, sk);
+      if (c == 0)
+        return e;
+      if (c > 0)
+        break;
+    }
+    return nullptr;
+  }
+
+private:
+  const tSkyStrList &dict;
+  std::vector<quint32> hashes;
+};
+
 } // namespace
 
 int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings)
 {
   host().setProgressMax(int(strings.size()));
   const bool same = sameLanguages();
+  const tHashIndex index(dictionary, same ? 0 : strings.size());
   int notFound = 0;
   for (size_t i = 0; i < strings.size(); ++i) {
     stepProgress(int(i), progressInterval);
@@ -75,9 +120,8 @@ int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings)
     if (translateBlank(sk))
       continue;
     sk->LDResult = 99.0f;
-    qsizetype index = 0;
-    if (findSorted(dictionary, cmpHashSource, sk, index, true)) {
-      takeEntry(sk, dictionary[size_t(index)].get());
+    if (const tSkyStr *e = index.find(sk)) {
+      takeEntry(sk, e);
     } else {
       sk->setTrans(sk->gS);
       ++notFound;

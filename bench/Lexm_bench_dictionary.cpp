@@ -1,0 +1,253 @@
+// Loading a cache of the size the base game gives (300,000 pairs of about 40 characters a
+// side) against reading the file and constructing its 600,000 strings alone: the load adds
+// the entries, their hashes and the sorted, duplicate-free lists, and should stay within 3
+// times that. Exact translation of 100,000 strings against those entries should take at most
+// a tenth of the load. The heap that the loaded entries hold is reported per entry.
+#include "core/Lexm_byteReader.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_sortedLists.h"
+#include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_exactTranslate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int entryCount = 300000;
+constexpr int translateCount = 100000;
+
+QString randomText(std::mt19937 &rng, int index)
+{
+  static const char *const words[] = {"the", "dragon", "sword", "of", "fire", "shield", "and", "ice",
+                                      "master", "dream", "lost", "gold", "forest", "iron", "bow", "helm"};
+  QString s = QString::number(index) + u' ';
+  while (s.size() < 36)
+    s += QLatin1String(words[rng() % std::size(words)]) + u' ';
+  return s;
+}
+
+struct rFixture {
+  QTemporaryDir dir;
+  QString file;
+  std::vector<QString> sources; // in file order
+};
+
+// About 4 in 5 records in STRINGS, the rest in the two other tables; one record in 50 repeats
+// an earlier pair, as caches built from several tables do.
+const rFixture &fixture()
+{
+  static rFixture *f = [] {
+    auto *r = new rFixture;
+    std::mt19937 rng(7);
+    QByteArray bytes = dictMagicBytes(tDictKind::cache);
+    bytes.reserve(qsizetype(entryCount) * 170);
+    QString lastSource, lastTrans;
+    quint8 lastTable = 0;
+    for (int i = 0; i < entryCount; ++i) {
+      if (i % 50 == 49) {
+        appendDictRecord(bytes, tDictKind::cache, lastTable, 0, lastSource, lastTrans);
+        continue;
+      }
+      const int roll = int(rng() % 20);
+      lastTable = quint8(roll < 16 ? 0 : roll < 19 ? 1 : 2);
+      lastSource = randomText(rng, i);
+      lastTrans = QStringLiteral("fr ") + randomText(rng, i);
+      appendDictRecord(bytes, tDictKind::cache, lastTable, 0, lastSource, lastTrans);
+      r->sources.push_back(lastSource);
+    }
+    r->file = r->dir.path() + QStringLiteral("/bench_english_french.cache");
+    QFile out(r->file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+      std::fprintf(stderr, "cannot write the bench cache\n");
+    return r;
+  }();
+  return *f;
+}
+
+void freeVocab()
+{
+  for (tSkyStrList &l : vocabLists)
+    l.clear();
+}
+
+void BM_ReadAndConstruct(benchmark::State &state)
+{
+  const rFixture &f = fixture();
+  for (auto _ : state) {
+    QFile file(f.file);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    tByteReader reader(bytes);
+    reader.skip(4);
+    tDictRecordReader records(reader, tDictKind::cache);
+    rDictRecord rec;
+    std::vector<QString> texts;
+    texts.reserve(size_t(entryCount) * 2);
+    while (records.next(rec)) {
+      texts.push_back(std::move(rec.source));
+      texts.push_back(std::move(rec.trans));
+    }
+    benchmark::DoNotOptimize(texts.data());
+    state.PauseTiming();
+    texts = {};
+    state.ResumeTiming();
+  }
+}
+
+void BM_LoadCache(benchmark::State &state)
+{
+  const rFixture &f = fixture();
+  for (auto _ : state) {
+    qint32 count = 0;
+    loadCacheFile(f.file, nullptr, 0, count);
+    benchmark::DoNotOptimize(count);
+    state.PauseTiming();
+    freeVocab();
+    state.ResumeTiming();
+  }
+}
+
+// The dictionaries as the loader leaves them, and 100,000 open strings, half of them known.
+void prepareTranslation(tSkyStrList &strings)
+{
+  const rFixture &f = fixture();
+  freeVocab();
+  qint32 count = 0;
+  loadCacheFile(f.file, nullptr, 0, count);
+  sortLists(vocabLists, cmpHashSourceId);
+  markEqualHashes(vocabLists, sStrInternalParam::nTrans);
+  std::mt19937 rng(11);
+  strings.clear();
+  for (int i = 0; i < translateCount; ++i) {
+    const QString source = i % 2 == 0 ? f.sources[rng() % f.sources.size()] : randomText(rng, -i);
+    strings.push_back(tSkyStr::init(source, QString(), 0, quint32(i), 99, {}, {}, nullptr, true));
+  }
+}
+
+void BM_ExactTranslate(benchmark::State &state)
+{
+  tSkyStrList strings;
+  prepareTranslation(strings);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto &sk : strings) {
+      sk->sparams = {};
+      sk->sInternalparams.exclude(sStrInternalParam::nTrans);
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(exactTranslateList(vocabLists[0], strings));
+  }
+  freeVocab();
+}
+
+// Repeated, and compared by their fastest repetition: the machine is shared, and a ratio of
+// two means would measure the neighbours as much as the code.
+BENCHMARK(BM_ReadAndConstruct)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(BM_LoadCache)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ExactTranslate)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> perIteration;
+  void ReportRuns(const std::vector<Run> &runs) override
+  {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &r : runs) {
+      if (r.run_type != Run::RT_Iteration)
+        continue;
+      const std::string name = r.run_name.function_name;
+      const double t = r.GetAdjustedRealTime();
+      const auto it = perIteration.find(name);
+      if (it == perIteration.end() || t < it->second)
+        perIteration[name] = t;
+    }
+  }
+};
+
+long maxRssKb()
+{
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+long currentRssKb()
+{
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly))
+    return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// Heap held by the loaded entries, and the growth of the peak resident size during the first
+// load (file bytes and the merge's pointer vectors included), both per loaded entry.
+void reportMemory()
+{
+  const rFixture &f = fixture();
+  freeVocab();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+  const size_t before = mallinfo2().uordblks;
+#endif
+  const long rssBefore = currentRssKb();
+  qint32 count = 0;
+  loadCacheFile(f.file, nullptr, 0, count);
+  const long rssAfter = maxRssKb();
+  const qsizetype entries = totalCount(vocabLists);
+  if (entries == 0)
+    return;
+#if defined(__GLIBC__)
+  const size_t held = mallinfo2().uordblks - before;
+  std::printf("dictionary heap per loaded entry: %.0f bytes (%lld entries; aim under 400)\n",
+              double(held) / double(entries), (long long)entries);
+#endif
+  std::printf("dictionary peak resident growth per loaded entry: %.0f bytes\n",
+              double(rssAfter - rssBefore) * 1024.0 / double(entries));
+  std::printf("dictionary sizeof(tSkyStr): %zu bytes\n", sizeof(tSkyStr));
+  freeVocab();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  // Measured first, before the allocator is told to keep what it frees, while the peak
+  // resident size still says something about the load.
+  reportMemory();
+#if defined(__GLIBC__)
+  // Each load run frees 300,000 entries; without this glibc hands the memory back and the
+  // next run measures page faults instead of the reader.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  tRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto &t = reporter.perIteration;
+  const auto base = t.find("BM_ReadAndConstruct");
+  const auto load = t.find("BM_LoadCache");
+  const auto exact = t.find("BM_ExactTranslate");
+  if (base != t.end() && load != t.end() && base->second > 0)
+    std::printf("dictionary load/(read+construct) ratio: %.2f (at most 3)\n", load->second / base->second);
+  if (load != t.end() && exact != t.end() && load->second > 0)
+    std::printf("dictionary exact translation of %d strings / load ratio: %.3f (at most 0.1)\n", translateCount,
+                exact->second / load->second);
+  return 0;
+}
