@@ -139,6 +139,14 @@ tStringListsController::tStringListsController(const tStringListParts &parts, QO
   }
 }
 
+void tStringListsController::attachControls(const tStringListParts &parts) {
+  tStringListParts kept = parts;
+  kept.trees = m_parts.trees;
+  if (m_parts.pages)
+    kept.pages = m_parts.pages;
+  m_parts = kept;
+}
+
 void tStringListsController::fillStringTrees(const tSkyStrLists &lists, const tSkyStrList &sharedIdList) {
   for (int t = 0; t < 3; ++t) {
     tStringTreeModel *model = m_models[size_t(t)];

@@ -91,6 +91,10 @@ public:
   // Puts a model and the shared delegate on each tree, with header sorting and cell hints.
   explicit tStringListsController(const tStringListParts &parts, QObject *parent = nullptr);
 
+  // The filter controls, the timers and the lower pages, which the window may create after
+  // the lists; the trees and pages given at construction stay.
+  void attachControls(const tStringListParts &parts);
+
   tStringTreeModel *model(int table) const { return m_models[size_t(table)]; }
   tSkyStrDelegate *delegate() const { return m_delegate; }
   const tStringListParts &parts() const { return m_parts; }

@@ -252,8 +252,8 @@ int vtIndicatorColors(const tSkyStr &e, QColor out[3]) {
 // ---- images ----------------------------------------------------------------------------
 
 int vtFlagImage(const tSkyStr &e, const tFieldWarnSource &warn) {
-  if (warn.compareRecordCount < 1 || !e.has(sStrParam::incompleteTrans) || !e.isEspAssigned() ||
-      !warn.isWarnField)
+  if (!e.has(sStrParam::incompleteTrans) || !e.isEspAssigned() || !warn.compareLoaded || !warn.isWarnField ||
+      !warn.compareLoaded())
     return vtImgNone;
   return warn.isWarnField(e.esp.rec->header.name, e.esp.field->header.name) ? vtImgFieldWarn : vtImgNone;
 }

@@ -102,10 +102,11 @@ int vtIndicatorColors(const tSkyStr &e, QColor out[3]);
 
 // ---- images ----------------------------------------------------------------------------
 
-// What the field-warning image needs from the plugin compare and the record rules: the
-// number of records of the compared plugin and the "Warn:" test of a record and field type.
+// What the field-warning image needs from the plugin compare and the record rules, asked
+// when a row is painted: whether the compared plugin's record list holds a record, and the
+// "Warn:" test of a record and field type. Unset parts mean no warning image.
 struct tFieldWarnSource {
-  qsizetype compareRecordCount = 0;
+  std::function<bool()> compareLoaded;
   std::function<bool(const sHeaderSig &rec, const sHeaderSig &field)> isWarnField;
 };
 

@@ -249,12 +249,14 @@ TEST_F(StringListsTest, Images) {
   field.header.name = {'F', 'U', 'L', 'L'};
   auto e = entry("s", "t", 1, 0, {sStrParam::incompleteTrans});
   e->esp = {&rec, &field};
+  bool compareLoaded = false;
   tFieldWarnSource warn;
+  warn.compareLoaded = [&] { return compareLoaded; };
   warn.isWarnField = [](const sHeaderSig &r, const sHeaderSig &f) {
     return sigToString(r) == "NPC_" && sigToString(f) == "FULL";
   };
   EXPECT_EQ(vtGetImageIndex(*e, vtColScore, warn), vtImgNone); // no compared plugin
-  warn.compareRecordCount = 1;
+  compareLoaded = true;
   EXPECT_EQ(vtGetImageIndex(*e, vtColScore, warn), vtImgFieldWarn);
   e->sparams = {sStrParam::validated};
   EXPECT_EQ(vtGetImageIndex(*e, vtColScore, warn), vtImgNone);
@@ -625,7 +627,12 @@ protected:
     for (QAction *&a : parts.categories)
       a = check(true);
     parts.showNull = check(true);
-    lists = std::make_unique<tStringListsController>(parts);
+    // As the window does it: the lists first, the tool-bar buttons and timers later.
+    tStringListParts listsOnly;
+    listsOnly.pages = parts.pages;
+    listsOnly.trees = parts.trees;
+    lists = std::make_unique<tStringListsController>(listsOnly);
+    lists->attachControls(parts);
   }
   void TearDown() override {
     lists.reset();
