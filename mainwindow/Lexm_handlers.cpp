@@ -49,7 +49,9 @@ bool TForm1::askSaveIfModified()
       SaveVKBcustomClick();
     else
       SaveVKBStringsClick();
-    return true;
+    // A successful save clears the flag; after a failed one the command must not go on and
+    // throw away the work the user just asked to keep.
+    return !isModified;
   }
   if (answer == mrNo) {
     isModified = false;

@@ -224,6 +224,32 @@ TEST_F(Drop, NoDiscardsTheWorkAndOpens)
   EXPECT_FALSE(isModified);
 }
 
+// Yes saves before the drop goes on; when the save does not happen, the work is kept and
+// nothing is opened over it.
+TEST_F(Drop, AFailedSaveKeepsTheWorkAndOpensNothing)
+{
+  start();
+  isModified = true;
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Ask_SavingVKB"), mrYes);
+  dropFiles(form.get(), {QStringLiteral("/m/s.pex")});
+  EXPECT_TRUE(fake.allQuestionsAsked());
+  EXPECT_TRUE(form->calls.isEmpty());
+  EXPECT_TRUE(isModified);
+}
+
+TEST_F(Drop, EqualLanguagesNeverAsk)
+{
+  start();
+  destLang = QStringLiteral("English");
+  isModified = true;
+  tFakeHost fake;
+  dropFiles(form.get(), {QStringLiteral("/m/s.pex")});
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+  EXPECT_EQ(form->calls, QStringList({QStringLiteral("pex:/m/s.pex")}));
+  EXPECT_FALSE(isModified);
+}
+
 using Closing = tWindowTest;
 
 TEST_F(Closing, SettingsRoundTripByteForByte)
