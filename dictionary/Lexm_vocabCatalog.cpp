@@ -271,6 +271,11 @@ void tVocabCatalog::unlockAllDicts()
       setFlag(row, sFdrParam::fdrLocked, false);
 }
 
+bool vocabFilterMatches(const tSkyFolder &f, const QString &filterText)
+{
+  return f.s.contains(ansiLowerCase(filterText));
+}
+
 bool isFocusedUserDict(const tVocabCatalog &catalog, int focusedRow)
 {
   return focusedRow >= 0 && focusedRow < catalog.count() && catalog.isUser(focusedRow);

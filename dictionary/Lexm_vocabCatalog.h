@@ -104,6 +104,10 @@ private:
   tVocabCatalogListener *listener = nullptr;
 };
 
+// The tree's filter box only changes how entries are drawn: a match is bold, any other entry
+// pale. An entry matches when its name holds the lower-cased filter text.
+bool vocabFilterMatches(const tSkyFolder &f, const QString &filterText);
+
 // True when the focused row of the tree is a user dictionary (the edit tool's state).
 bool isFocusedUserDict(const tVocabCatalog &catalog, int focusedRow);
 

@@ -4,6 +4,7 @@
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "Lexm_dictTestSupport.h"
+#include "mainwindow/Lexm_prefs.h"
 
 using namespace dicttest;
 
@@ -204,6 +205,43 @@ TEST_F(VocabCatalogTest, DraggingAndSortingRewriteTheLoadOrder)
   refreshVocabTree(catalog);
   EXPECT_EQ(catalog.folder(4)->s, QStringLiteral("c"));
   EXPECT_EQ(catalog.folder(4)->id, 4);
+}
+
+TEST_F(VocabCatalogTest, BothListsSurviveTheSettingsFile)
+{
+  for (int i = 0; i < 12; ++i)
+    addCache(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), {});
+  addUser("mymod", {});
+  refreshVocabTree(catalog);
+  catalog.moveBefore(0, catalog.count()); // the user dictionary last
+  catalog.setChecked(3, false);
+  catalog.setChecked(12, false);
+
+  tPrefsValues v;
+  v.loadOrder = catalog.loadOrder;
+  v.cacheDisabledList = catalog.cacheDisabledList;
+  const QByteArray file = writePrefs(v);
+  EXPECT_TRUE(file.contains("loadOrder00A=c10"));
+  EXPECT_TRUE(file.contains("loadOrder00C=vkb_mymod"));
+
+  tVocabCatalog next;
+  tPrefsValues back;
+  readPrefs(file, back);
+  next.loadOrder = back.loadOrder;
+  next.cacheDisabledList = back.cacheDisabledList;
+  refreshVocabTree(next);
+  ASSERT_EQ(next.count(), 13);
+  for (int row = 0; row < next.count(); ++row) {
+    EXPECT_EQ(next.folder(row)->getAuthName(), catalog.folder(row)->getAuthName()) << row;
+    EXPECT_EQ(next.isChecked(row), catalog.isChecked(row)) << row;
+  }
+}
+
+TEST_F(VocabCatalogTest, FilterMatchesLowerCasedNames)
+{
+  tSkyFolder f(QStringLiteral("Dawnguard"), {});
+  EXPECT_TRUE(vocabFilterMatches(f, QStringLiteral("GUARD")));
+  EXPECT_FALSE(vocabFilterMatches(f, QStringLiteral("hearth")));
 }
 
 TEST_F(VocabCatalogTest, SortByGroupAndNameIsAStrictOrderForAnyNames)
