@@ -30,10 +30,9 @@ namespace {
 constexpr int entryCount = 300000;
 constexpr int translateCount = 100000;
 
-QString randomText(std::mt19937 &rng, int index)
-{
-  static const char *const words[] = {"the", "dragon", "sword", "of", "fire", "shield", "and", "ice",
-                                      "master", "dream", "lost", "gold", "forest", "iron", "bow", "helm"};
+QString randomText(std::mt19937 &rng, int index) {
+  static const char *const words[] = {"the",    "dragon", "sword", "of",   "fire",   "shield", "and", "ice",
+                                      "master", "dream",  "lost",  "gold", "forest", "iron",   "bow", "helm"};
   QString s = QString::number(index) + u' ';
   while (s.size() < 36)
     s += QLatin1String(words[rng() % std::size(words)]) + u' ';
@@ -48,8 +47,7 @@ struct rFixture {
 
 // About 4 in 5 records in STRINGS, the rest in the two other tables; one record in 50 repeats
 // an earlier pair, as caches built from several tables do.
-const rFixture &fixture()
-{
+const rFixture &fixture() {
   static rFixture *f = [] {
     auto *r = new rFixture;
     std::mt19937 rng(7);
@@ -78,14 +76,12 @@ const rFixture &fixture()
   return *f;
 }
 
-void freeVocab()
-{
+void freeVocab() {
   for (tSkyStrList &l : vocabLists)
     l.clear();
 }
 
-void BM_ReadAndConstruct(benchmark::State &state)
-{
+void BM_ReadAndConstruct(benchmark::State &state) {
   const rFixture &f = fixture();
   for (auto _ : state) {
     QFile file(f.file);
@@ -108,8 +104,7 @@ void BM_ReadAndConstruct(benchmark::State &state)
   }
 }
 
-void BM_LoadCache(benchmark::State &state)
-{
+void BM_LoadCache(benchmark::State &state) {
   const rFixture &f = fixture();
   for (auto _ : state) {
     qint32 count = 0;
@@ -122,8 +117,7 @@ void BM_LoadCache(benchmark::State &state)
 }
 
 // The dictionaries as the loader leaves them, and 100,000 open strings, half of them known.
-void prepareTranslation(tSkyStrList &strings)
-{
+void prepareTranslation(tSkyStrList &strings) {
   const rFixture &f = fixture();
   freeVocab();
   qint32 count = 0;
@@ -138,8 +132,7 @@ void prepareTranslation(tSkyStrList &strings)
   }
 }
 
-void BM_ExactTranslate(benchmark::State &state)
-{
+void BM_ExactTranslate(benchmark::State &state) {
   tSkyStrList strings;
   prepareTranslation(strings);
   for (auto _ : state) {
@@ -163,8 +156,7 @@ BENCHMARK(BM_ExactTranslate)->Unit(benchmark::kMillisecond)->Repetitions(5);
 class tRatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> perIteration;
-  void ReportRuns(const std::vector<Run> &runs) override
-  {
+  void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs) {
       if (r.run_type != Run::RT_Iteration)
@@ -178,15 +170,13 @@ public:
   }
 };
 
-long maxRssKb()
-{
+long maxRssKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
 
-long currentRssKb()
-{
+long currentRssKb() {
   QFile statm(QStringLiteral("/proc/self/statm"));
   if (!statm.open(QIODevice::ReadOnly))
     return 0;
@@ -196,8 +186,7 @@ long currentRssKb()
 
 // Heap held by the loaded entries, and the growth of the peak resident size during the first
 // load (file bytes and the merge's pointer vectors included), both per loaded entry.
-void reportMemory()
-{
+void reportMemory() {
   const rFixture &f = fixture();
   freeVocab();
 #if defined(__GLIBC__)
@@ -224,8 +213,7 @@ void reportMemory()
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
   // Measured first, before the allocator is told to keep what it frees, while the peak
   // resident size still says something about the load.
   reportMemory();
@@ -247,7 +235,7 @@ int main(int argc, char **argv)
   if (base != t.end() && load != t.end() && base->second > 0)
     std::printf("dictionary load/(read+construct) ratio: %.2f (at most 3)\n", load->second / base->second);
   if (load != t.end() && exact != t.end() && load->second > 0)
-    std::printf("dictionary exact translation of %d strings / load ratio: %.3f (at most 0.1)\n", translateCount,
-                exact->second / load->second);
+    std::printf("dictionary exact translation of %d strings / load ratio: %.3f (at most 0.1)\n",
+                translateCount, exact->second / load->second);
   return 0;
 }

@@ -18,8 +18,7 @@
 
 namespace {
 
-const QString &dashLine()
-{
+const QString &dashLine() {
   static const QString line(41, u'-');
   return line;
 }
@@ -32,13 +31,11 @@ struct rTableFind {
   QString loosePath; // resolved path of the loose file, or the loose name the archive entry stands for
 };
 
-QString tableBase(const QString &folder, const QString &name, const QString &lang)
-{
+QString tableBase(const QString &folder, const QString &name, const QString &lang) {
   return joinFolder(folder, name + u'_' + lang);
 }
 
-void freeVocabLists()
-{
+void freeVocabLists() {
   for (tLdPairList &pairs : ldPairs) {
     pairs.A.clear();
     pairs.B.clear();
@@ -49,8 +46,7 @@ void freeVocabLists()
 }
 
 void readTable(const rTableFind &find, std::unique_ptr<TbxBSAFile> &bsa, const QString &bsaPath,
-               const QString &entryName, int t, int mergeMode, quint32 idOffset, bool forceUtf8Load)
-{
+               const QString &entryName, int t, int mergeMode, quint32 idOffset, bool forceUtf8Load) {
   const QString ext = QString(stringTableExts[size_t(t)]);
   if (find.where == tTableSource::loose) {
     addLog(getRes(QStringLiteral("Fbk_ReadFile")));
@@ -60,21 +56,22 @@ void readTable(const rTableFind &find, std::unique_ptr<TbxBSAFile> &bsa, const Q
   addLog(getRes(QStringLiteral("Fbk_ReadBsa")));
   QByteArray buffer;
   if (getBsaFile(bsa, buffer, bsaPath, QStringLiteral("strings"), entryName, ext, true))
-    readStringTableBsa(buffer, find.loosePath, vocabLists[size_t(t)], mergeMode, idOffset, t, 0, forceUtf8Load);
+    readStringTableBsa(buffer, find.loosePath, vocabLists[size_t(t)], mergeMode, idOffset, t, 0,
+                       forceUtf8Load);
 }
 
 } // namespace
 
-QString vocabLineGameFile(const QString &line) { return ansiLowerCase(trimBlanksAndControls(line)).mid(8); }
+QString vocabLineGameFile(const QString &line) {
+  return ansiLowerCase(trimBlanksAndControls(line)).mid(8);
+}
 
-QString vocabCacheName(const QString &gameFile)
-{
+QString vocabCacheName(const QString &gameFile) {
   const qsizetype cut = std::max(gameFile.lastIndexOf(u'/'), gameFile.lastIndexOf(u'\\'));
   return gameFile.mid(cut + 1);
 }
 
-void buildCacheEntry(int i, const QString &folder, const QString &name, bool forceUtf8Load)
-{
+void buildCacheEntry(int i, const QString &folder, const QString &name, bool forceUtf8Load) {
   const QString bsaPath = resolvePathNoCase(joinFolder(parentFolder(folder), name + QStringLiteral(".bsa")));
   const bool bsaPresent = fileCanOpen(bsaPath);
   const std::array<QString, 2> langs = {sourceLang, destLang};
@@ -91,9 +88,8 @@ void buildCacheEntry(int i, const QString &folder, const QString &name, bool for
       QByteArray none;
       if (fileCanOpen(loose)) {
         f = {tTableSource::loose, loose};
-      } else if (bsaPresent &&
-                 getBsaFile(bsa, none, bsaPath, QStringLiteral("strings"), name + u'_' + langs[size_t(l)], ext,
-                            false)) {
+      } else if (bsaPresent && getBsaFile(bsa, none, bsaPath, QStringLiteral("strings"),
+                                          name + u'_' + langs[size_t(l)], ext, false)) {
         f = {tTableSource::archive, base};
       } else {
         complete = false;
@@ -110,7 +106,8 @@ void buildCacheEntry(int i, const QString &folder, const QString &name, bool for
   const quint32 idOffset = (quint32(i) + 1u) * 200000u;
   for (int t = 0; t < 3; ++t) {
     tSkyStrList &list = vocabLists[size_t(t)];
-    readTable(found[size_t(t)][0], bsa, bsaPath, name + u'_' + langs[0], t, mergeAdd, idOffset, forceUtf8Load);
+    readTable(found[size_t(t)][0], bsa, bsaPath, name + u'_' + langs[0], t, mergeAdd, idOffset,
+              forceUtf8Load);
     // The translations are matched by a binary search on the ID.
     std::stable_sort(list.begin(), list.end(),
                      [](const auto &a, const auto &b) { return cmpId(a.get(), b.get()) < 0; });
@@ -127,8 +124,7 @@ void buildCacheEntry(int i, const QString &folder, const QString &name, bool for
   }
 }
 
-void buildCache(tDictJobHooks &hooks, bool forceUtf8Load)
-{
+void buildCache(tDictJobHooks &hooks, bool forceUtf8Load) {
   hooks.showStatus(getRes(QStringLiteral("Fbk_BuildingCache")));
   for (qsizetype i = 0; i < vocabularyList.size(); ++i) {
     const QString &line = vocabularyList.at(i);
@@ -145,8 +141,7 @@ void buildCache(tDictJobHooks &hooks, bool forceUtf8Load)
   }
 }
 
-void rebuildCacheJob(tVocabCatalog &catalog, tDictJobHooks &hooks, bool forceUtf8Load)
-{
+void rebuildCacheJob(tVocabCatalog &catalog, tDictJobHooks &hooks, bool forceUtf8Load) {
   hooks.clearLoadedData();
   tDictJobGuard job(hooks, getRes(QStringLiteral("Build_Cache")));
   try {

@@ -19,21 +19,22 @@
 #include <new>
 
 eDictWriteError::eDictWriteError(const QString &fileName, const QString &reason)
-    : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString())
-{
-}
+    : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString()) {}
 
 namespace {
 
-bool lessFull(const tSkyStr *a, const tSkyStr *b) { return cmpStringFull(a, b) < 0; }
+bool lessFull(const tSkyStr *a, const tSkyStr *b) {
+  return cmpStringFull(a, b) < 0;
+}
 
-QString withoutFolder(const QString &fileName)
-{
+QString withoutFolder(const QString &fileName) {
   const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
   return fileName.mid(cut + 1);
 }
 
-int clampToInt(qsizetype v) { return v > INT_MAX ? INT_MAX : int(v); }
+int clampToInt(qsizetype v) {
+  return v > INT_MAX ? INT_MAX : int(v);
+}
 
 struct rSortKey {
   quint32 hash;
@@ -42,8 +43,7 @@ struct rSortKey {
 
 // Stable sort of the keys by hash: three passes of 11 bits over a flat array, a few
 // milliseconds for a whole cache where a comparison sort takes several times that.
-void radixSortByHash(std::vector<rSortKey> &keys)
-{
+void radixSortByHash(std::vector<rSortKey> &keys) {
   std::vector<rSortKey> tmp(keys.size());
   for (int shift = 0; shift < 32; shift += 11) {
     std::array<size_t, 2049> pos{};
@@ -60,8 +60,7 @@ void radixSortByHash(std::vector<rSortKey> &keys)
 // Puts list into cmpStringFull order, stably. The source hash decides almost every
 // comparison, so the keys are sorted by hash alone first and only the runs of equal hashes
 // are ordered through the entries. Returns the hashes in the new order.
-std::vector<quint32> sortFullStable(tSkyStrList &list)
-{
+std::vector<quint32> sortFullStable(tSkyStrList &list) {
   std::vector<rSortKey> keys(list.size());
   for (size_t i = 0; i < list.size(); ++i)
     keys[i] = {list[i]->hash, quint32(i)};
@@ -89,16 +88,14 @@ std::vector<quint32> sortFullStable(tSkyStrList &list)
   return hashes;
 }
 
-std::vector<quint32> hashesOf(const tSkyStrList &list)
-{
+std::vector<quint32> hashesOf(const tSkyStrList &list) {
   std::vector<quint32> h(list.size());
   for (size_t i = 0; i < list.size(); ++i)
     h[i] = list[i]->hash;
   return h;
 }
 
-bool isSortedFull(const tSkyStrList &list, const std::vector<quint32> &h)
-{
+bool isSortedFull(const tSkyStrList &list, const std::vector<quint32> &h) {
   for (size_t i = 1; i < list.size(); ++i)
     if (h[i - 1] > h[i] || (h[i - 1] == h[i] && cmpStringFull(list[i - 1].get(), list[i].get()) > 0))
       return false;
@@ -110,8 +107,7 @@ bool isSortedFull(const tSkyStrList &list, const std::vector<quint32> &h)
 // move the whole list for every record. The merge takes a list entry before an equal new
 // one, and the stable sort keeps file order among new ones, so the entry that was there
 // first (or read first) is the one that stays.
-void mergeRead(tSkyStrList &list, tSkyStrList &fresh, bool promoteTranslated)
-{
+void mergeRead(tSkyStrList &list, tSkyStrList &fresh, bool promoteTranslated) {
   if (fresh.empty())
     return;
   std::vector<quint32> oldHash = hashesOf(list);
@@ -152,16 +148,14 @@ void mergeRead(tSkyStrList &list, tSkyStrList &fresh, bool promoteTranslated)
   fresh.clear();
 }
 
-void mergeAll(tSkyStrLists &lists, std::array<tSkyStrList, 3> &fresh, bool promoteTranslated)
-{
+void mergeAll(tSkyStrLists &lists, std::array<tSkyStrList, 3> &fresh, bool promoteTranslated) {
   for (int t = 0; t < 3; ++t)
     mergeRead(lists[size_t(t)], fresh[size_t(t)], promoteTranslated);
 }
 
 // Reads the records into fresh; throws on damage, keeping what was read before.
 void readRecords(tByteReader &reader, const rDictReadPlan &plan, std::array<tSkyStrList, 3> &fresh,
-                 qint32 &count)
-{
+                 qint32 &count) {
   const bool user = plan.kind == tDictKind::user;
   const int progressStep = user ? 50 : 100;
   const sStrInternalParams internal =
@@ -190,8 +184,7 @@ void readRecords(tByteReader &reader, const rDictReadPlan &plan, std::array<tSky
 
 // The file's bytes, or false when it does not exist. A file that exists but cannot be read
 // throws, like the damage of its contents.
-bool readWholeFile(const QString &fileName, QByteArray &bytes)
-{
+bool readWholeFile(const QString &fileName, QByteArray &bytes) {
   const QString path = resolvePathNoCase(fileName);
   if (!QFileInfo::exists(path))
     return false;
@@ -206,9 +199,8 @@ bool readWholeFile(const QString &fileName, QByteArray &bytes)
 
 // The readers' frame: missing file and wrong magic are silent, any other failure shows
 // failureText with the dialog; the progress bar ends at the file's size in every case.
-bool readDictionaryFile(const QString &fileName, const rDictReadPlan &plan, tSkyStrLists &lists, qint32 &count,
-                        const QString &failureText)
-{
+bool readDictionaryFile(const QString &fileName, const rDictReadPlan &plan, tSkyStrLists &lists,
+                        qint32 &count, const QString &failureText) {
   QByteArray bytes;
   tDictReadResult result = tDictReadResult::damaged;
   try {
@@ -224,8 +216,7 @@ bool readDictionaryFile(const QString &fileName, const rDictReadPlan &plan, tSky
   return result == tDictReadResult::ok;
 }
 
-void saveBytes(const QString &fileName, const QByteArray &bytes)
-{
+void saveBytes(const QString &fileName, const QByteArray &bytes) {
   QSaveFile file(resolvePathNoCase(fileName));
   if (!file.open(QIODevice::WriteOnly))
     throw eDictWriteError(fileName, file.errorString());
@@ -235,8 +226,7 @@ void saveBytes(const QString &fileName, const QByteArray &bytes)
     throw eDictWriteError(fileName, file.errorString());
 }
 
-void appendVkbRecord(QByteArray &out, const tSkyStr *sk)
-{
+void appendVkbRecord(QByteArray &out, const tSkyStr *sk) {
   const sStrParams stored = sk->sparams - sStrParams{sStrParam::validated};
   appendDictRecord(out, tDictKind::user, sk->listIndex, stored.bits(), sk->gS, sk->gTrans);
 }
@@ -245,28 +235,24 @@ void appendVkbRecord(QByteArray &out, const tSkyStr *sk)
 
 // ---- names -----------------------------------------------------------------------------
 
-QString joinFolder(const QString &folder, const QString &file)
-{
+QString joinFolder(const QString &folder, const QString &file) {
   if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
     return folder + file;
   return folder + u'/' + file;
 }
 
-QString dictionaryFileName(const QString &name, const QString &extension)
-{
+QString dictionaryFileName(const QString &name, const QString &extension) {
   return QStringLiteral("%1_%2_%3.%4").arg(stripExtension(name), sourceLang, destLang, extension);
 }
 
-QString cacheFileName(const QString &name)
-{
+QString cacheFileName(const QString &name) {
   return joinFolder(cacheFolder, QStringLiteral("%1_%2_%3.cache").arg(name, sourceLang, destLang));
 }
 
 // ---- reading ---------------------------------------------------------------------------
 
 tDictReadResult readDictionaryBytes(QByteArrayView bytes, const rDictReadPlan &plan, tSkyStrLists &lists,
-                                    qint32 &count)
-{
+                                    qint32 &count) {
   tByteReader reader(bytes.data(), bytes.size());
   if (bytes.size() < 4 || reader.u32() != dictMagicValue(plan.kind))
     return tDictReadResult::badMagic;
@@ -289,8 +275,7 @@ tDictReadResult readDictionaryBytes(QByteArrayView bytes, const rDictReadPlan &p
   return result;
 }
 
-bool loadCacheFile(const QString &fileName, tTreeNode node, quint32 id, qint32 &count)
-{
+bool loadCacheFile(const QString &fileName, tTreeNode node, quint32 id, qint32 &count) {
   rDictReadPlan plan;
   plan.kind = tDictKind::cache;
   plan.node = node;
@@ -300,8 +285,7 @@ bool loadCacheFile(const QString &fileName, tTreeNode node, quint32 id, qint32 &
 }
 
 bool loadVkbFile(tSkyStrLists &lists, const QString &fileName, tTreeNode node, quint32 id, qint32 &count,
-                 sStrParams maskFlags, sStrParams orFlags, bool includePartial)
-{
+                 sStrParams maskFlags, sStrParams orFlags, bool includePartial) {
   rDictReadPlan plan;
   plan.kind = tDictKind::user;
   plan.node = node;
@@ -312,9 +296,8 @@ bool loadVkbFile(tSkyStrLists &lists, const QString &fileName, tTreeNode node, q
   return readDictionaryFile(fileName, plan, lists, count, getRes(QStringLiteral("FbK_VKBLoadError")));
 }
 
-bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint32 &count, sStrParams maskFlags,
-                 sStrParams orFlags, bool initStrings)
-{
+bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint32 &count,
+                 sStrParams maskFlags, sStrParams orFlags, bool initStrings) {
   rDictReadPlan plan;
   plan.kind = tDictKind::user;
   plan.id = id;
@@ -328,8 +311,7 @@ bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint3
 
 // ---- writing ---------------------------------------------------------------------------
 
-QByteArray buildCacheBytes(const tSkyStrLists &lists)
-{
+QByteArray buildCacheBytes(const tSkyStrLists &lists) {
   QByteArray out = dictMagicBytes(tDictKind::cache);
   for (const tSkyStrList &list : lists) {
     // The first entry of each cmpStringFull key, in list order: a stable sort of the
@@ -350,10 +332,11 @@ QByteArray buildCacheBytes(const tSkyStrLists &lists)
   return out;
 }
 
-void writeCacheFile(const QString &fileName) { saveBytes(fileName, buildCacheBytes(vocabLists)); }
+void writeCacheFile(const QString &fileName) {
+  saveBytes(fileName, buildCacheBytes(vocabLists));
+}
 
-QByteArray buildVkbBytes(const tSkyStrRefLists &lists)
-{
+QByteArray buildVkbBytes(const tSkyStrRefLists &lists) {
   QByteArray out = dictMagicBytes(tDictKind::user);
   for (const tSkyStrRefs &list : lists)
     for (const tSkyStr *sk : list)
@@ -361,8 +344,7 @@ QByteArray buildVkbBytes(const tSkyStrRefLists &lists)
   return out;
 }
 
-QByteArray buildVkbBytes(const tSkyStrLists &lists)
-{
+QByteArray buildVkbBytes(const tSkyStrLists &lists) {
   QByteArray out = dictMagicBytes(tDictKind::user);
   for (const tSkyStrList &list : lists)
     for (const std::unique_ptr<tSkyStr> &sk : list)
@@ -370,8 +352,7 @@ QByteArray buildVkbBytes(const tSkyStrLists &lists)
   return out;
 }
 
-void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk)
-{
+void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk) {
   if (!sk->has(sStrInternalParam::nTransUser) || sk->listIndex > 2)
     return;
   const tSkyStrList &dict = vocabLists[sk->listIndex];
@@ -384,8 +365,7 @@ void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk)
   }
 }
 
-void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives)
-{
+void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives) {
   for (tSkyStrRefs &l : lists)
     l.clear();
   const sStrParams wanted{sStrParam::translated, sStrParam::incompleteTrans, sStrParam::validated};
@@ -414,8 +394,7 @@ void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives)
   }
 }
 
-bool saveVkbFile(const QString &fileName, bool withAlternatives)
-{
+bool saveVkbFile(const QString &fileName, bool withAlternatives) {
   try {
     tSkyStrRefLists lists;
     collectVkbEntries(lists, withAlternatives);
@@ -431,8 +410,7 @@ bool saveVkbFile(const QString &fileName, bool withAlternatives)
   return true;
 }
 
-bool writeVkbFile(const QString &fileName)
-{
+bool writeVkbFile(const QString &fileName) {
   try {
     saveBytes(fileName, buildVkbBytes(tempLists));
   } catch (const eDictWriteError &e) {

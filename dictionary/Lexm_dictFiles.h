@@ -42,7 +42,7 @@ struct rDictReadPlan {
   sStrParams maskFlags;
   sStrParams orFlags;
   bool includePartial = true;
-  bool isCache = true;     // the entries belong to the loaded dictionaries
+  bool isCache = true;      // the entries belong to the loaded dictionaries
   bool initStrings = false; // full text analysis on construction
   // readVkbFile's rule: a duplicate that holds `translated` promotes the entry kept.
   bool promoteTranslated = false;
@@ -69,8 +69,8 @@ bool loadVkbFile(tSkyStrLists &lists, const QString &fileName, tTreeNode node, q
                  sStrParams maskFlags, sStrParams orFlags, bool includePartial);
 // A user dictionary into lists as plain entries (editing, applying, merging); a record equal
 // to one present gives it `translated` when its own status holds it.
-bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint32 &count, sStrParams maskFlags,
-                 sStrParams orFlags, bool initStrings);
+bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint32 &count,
+                 sStrParams maskFlags, sStrParams orFlags, bool initStrings);
 
 // ---- writing ---------------------------------------------------------------------------
 

@@ -3,18 +3,15 @@
 #include <QtEndian>
 #include <cstring>
 
-QByteArray dictMagicBytes(tDictKind kind)
-{
+QByteArray dictMagicBytes(tDictKind kind) {
   return kind == tDictKind::cache ? QByteArrayLiteral("VKB2") : QByteArrayLiteral("VKU2");
 }
 
-quint32 dictMagicValue(tDictKind kind)
-{
+quint32 dictMagicValue(tDictKind kind) {
   return qFromLittleEndian<quint32>(dictMagicBytes(kind).constData());
 }
 
-QString readDictText(tByteReader &r)
-{
+QString readDictText(tByteReader &r) {
   const quint32 len = r.u32();
   // A text is whole UTF-16 units; the check against the remaining bytes comes before the
   // string is sized, so a damaged length never allocates.
@@ -32,8 +29,7 @@ QString readDictText(tByteReader &r)
   return s;
 }
 
-bool tDictRecordReader::next(rDictRecord &rec)
-{
+bool tDictRecordReader::next(rDictRecord &rec) {
   if (r.atEnd())
     return false;
   rec.listIndex = r.u8();
@@ -45,8 +41,7 @@ bool tDictRecordReader::next(rDictRecord &rec)
   return true;
 }
 
-void writeStreamString(QByteArray &out, const QString &s)
-{
+void writeStreamString(QByteArray &out, const QString &s) {
 #if Q_BYTE_ORDER == Q_BIG_ENDIAN
   for (QChar c : s) {
     const quint16 u = qToLittleEndian<quint16>(c.unicode());
@@ -57,16 +52,14 @@ void writeStreamString(QByteArray &out, const QString &s)
 #endif
 }
 
-void appendDictText(QByteArray &out, const QString &s)
-{
+void appendDictText(QByteArray &out, const QString &s) {
   const quint32 len = qToLittleEndian<quint32>(quint32(s.size() * 2));
   out.append(reinterpret_cast<const char *>(&len), 4);
   writeStreamString(out, s);
 }
 
 void appendDictRecord(QByteArray &out, tDictKind kind, quint8 listIndex, quint8 status, const QString &source,
-                      const QString &trans)
-{
+                      const QString &trans) {
   out.append(char(listIndex));
   if (kind == tDictKind::user)
     out.append(char(status));

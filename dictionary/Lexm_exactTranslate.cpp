@@ -14,8 +14,7 @@ namespace {
 
 // A blank source gets its fixed translation without a look-up. The hash alone is not enough:
 // it is taken over the low byte of each unit, so "Р" (U+0420) hashes like " ".
-bool translateBlank(tSkyStr *sk)
-{
+bool translateBlank(tSkyStr *sk) {
   for (size_t k = 0; k < blankSourceHashes.size(); ++k) {
     const bool sameText = k == 0 ? sk->gS == QLatin1StringView(" ") : sk->gS.isEmpty();
     if (sk->hash == blankSourceHashes[k] && sameText) {
@@ -29,8 +28,7 @@ bool translateBlank(tSkyStr *sk)
   return false;
 }
 
-void takeEntry(tSkyStr *sk, const tSkyStr *e)
-{
+void takeEntry(tSkyStr *sk, const tSkyStr *e) {
   if (e->has(sStrInternalParam::nTrans)) {
     sk->sInternalparams.include(sStrInternalParam::nTrans);
     sk->sparams.include(sStrParam::incompleteTrans);
@@ -54,8 +52,7 @@ void takeEntry(tSkyStr *sk, const tSkyStr *e)
 // Worth building only when many strings are looked up in a large dictionary.
 class tHashIndex {
 public:
-  tHashIndex(const tSkyStrList &dictionary, size_t lookups) : dict(dictionary)
-  {
+  tHashIndex(const tSkyStrList &dictionary, size_t lookups) : dict(dictionary) {
     if (lookups < 64 || dictionary.size() < 1024)
       return;
     hashes.resize(dictionary.size());
@@ -65,16 +62,15 @@ public:
 
   // The first entry whose source hash and source text (CompareText) equal sk's, or nullptr:
   // what findSorted with cmpHashSource and first-of-run finds.
-  const tSkyStr *find(const tSkyStr *sk) const
-  {
+  const tSkyStr *find(const tSkyStr *sk) const {
     if (hashes.empty()) {
       qsizetype index = 0;
       return findSorted(dict, cmpHashSource, sk, index, true) ? dict[size_t(index)].get() : nullptr;
     }
     // Within one hash the entries are ordered by source text, so the first equal text is the
     // first of its run.
-    for (auto it = std::lower_bound(hashes.begin(), hashes.end(), sk->hash); it != hashes.end() && *it == sk->hash;
-         ++it) {
+    for (auto it = std::lower_bound(hashes.begin(), hashes.end(), sk->hash);
+         it != hashes.end() && *it == sk->hash; ++it) {
       const tSkyStr *e = dict[size_t(it - hashes.begin())].get();
       const int c = cmpSourceText(e, sk);
       if (c == 0)
@@ -92,8 +88,7 @@ private:
 
 } // namespace
 
-int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings)
-{
+int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings) {
   host().setProgressMax(int(strings.size()));
   const bool same = sameLanguages();
   const tHashIndex index(dictionary, same ? 0 : strings.size());
@@ -130,8 +125,7 @@ int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings)
   return notFound;
 }
 
-void exactTranslateAll(tDictJobHooks &hooks)
-{
+void exactTranslateAll(tDictJobHooks &hooks) {
   tDictJobGuard job(hooks, getRes(QStringLiteral("Fbk_DirectTrans")));
   qint32 totalNotFound = 0;
   qint32 totalStrings = 0;
@@ -144,6 +138,7 @@ void exactTranslateAll(tDictJobHooks &hooks)
                      {QString(stringTableExts[size_t(t)]), n, count, ratio(n, count) * 100.0}));
     hooks.tableTranslated(t);
   }
-  addLog(getResFmt(QStringLiteral("Fbk_TransResult"), {getRes(QStringLiteral("All")), totalNotFound, totalStrings,
-                                                       ratio(totalNotFound, totalStrings) * 100.0}));
+  addLog(getResFmt(QStringLiteral("Fbk_TransResult"),
+                   {getRes(QStringLiteral("All")), totalNotFound, totalStrings,
+                    ratio(totalNotFound, totalStrings) * 100.0}));
 }

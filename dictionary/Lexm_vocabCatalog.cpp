@@ -18,8 +18,7 @@ namespace {
 
 // Entries of loaded dictionaries point at their folder record; when the records go while
 // the entries stay, the entries must not keep a dangling node.
-void dropNodesOf(const std::unordered_set<const void *> &folders)
-{
+void dropNodesOf(const std::unordered_set<const void *> &folders) {
   if (folders.empty())
     return;
   for (tSkyStrList &list : vocabLists)
@@ -28,8 +27,7 @@ void dropNodesOf(const std::unordered_set<const void *> &folders)
         sk->pNode = nullptr;
 }
 
-qsizetype findDisabled(const QStringList &list, const QString &name, bool &found)
-{
+qsizetype findDisabled(const QStringList &list, const QString &name, bool &found) {
   qsizetype lo = 0;
   qsizetype hi = list.size();
   while (lo < hi) {
@@ -44,8 +42,7 @@ qsizetype findDisabled(const QStringList &list, const QString &name, bool &found
 }
 
 // Lists the dictionary files of one folder whose languages are exactly the current pair.
-void listFolder(tVocabCatalog &catalog, const QString &folder, const QString &pattern, sFdrParams kind)
-{
+void listFolder(tVocabCatalog &catalog, const QString &folder, const QString &pattern, sFdrParams kind) {
   if (folder.isEmpty())
     return;
   QDir dir(folder);
@@ -72,36 +69,36 @@ void listFolder(tVocabCatalog &catalog, const QString &folder, const QString &pa
 
 // ---- entries ---------------------------------------------------------------------------
 
-tVocabCatalog::~tVocabCatalog()
-{
+tVocabCatalog::~tVocabCatalog() {
   listener = nullptr;
   clear();
 }
 
-bool tVocabCatalog::isUser(int row) const { return folder(row)->fparams.contains(sFdrParam::fdrUser); }
+bool tVocabCatalog::isUser(int row) const {
+  return folder(row)->fparams.contains(sFdrParam::fdrUser);
+}
 
-bool tVocabCatalog::isLocked(int row) const { return folder(row)->fparams.contains(sFdrParam::fdrLocked); }
+bool tVocabCatalog::isLocked(int row) const {
+  return folder(row)->fparams.contains(sFdrParam::fdrLocked);
+}
 
-int tVocabCatalog::rowOf(const tSkyFolder *f) const
-{
+int tVocabCatalog::rowOf(const tSkyFolder *f) const {
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].folder.get() == f)
       return int(i);
   return -1;
 }
 
-QString tVocabCatalog::displayText(int row) const
-{
+QString tVocabCatalog::displayText(int row) const {
   const tSkyFolder *f = folder(row);
-  QString text = f->s + (f->fparams.contains(sFdrParam::fdrUser) ? QStringLiteral(" - [User]") : QString()) +
-                 u' ';
+  QString text =
+      f->s + (f->fparams.contains(sFdrParam::fdrUser) ? QStringLiteral(" - [User]") : QString()) + u' ';
   if (f->fparams.contains(sFdrParam::fdrLoaded))
     text += QStringLiteral("- [%1]").arg(f->count);
   return text;
 }
 
-int tVocabCatalog::appendEntry(std::unique_ptr<tSkyFolder> f, bool checked)
-{
+int tVocabCatalog::appendEntry(std::unique_ptr<tSkyFolder> f, bool checked) {
   const int row = count();
   if (listener)
     listener->entryAboutToBeAppended(row);
@@ -111,8 +108,7 @@ int tVocabCatalog::appendEntry(std::unique_ptr<tSkyFolder> f, bool checked)
   return row;
 }
 
-void tVocabCatalog::resetTo(std::vector<rEntry> &&next)
-{
+void tVocabCatalog::resetTo(std::vector<rEntry> &&next) {
   if (listener)
     listener->catalogAboutToReset();
   std::unordered_set<const void *> gone;
@@ -128,10 +124,11 @@ void tVocabCatalog::resetTo(std::vector<rEntry> &&next)
     listener->catalogReset();
 }
 
-void tVocabCatalog::clear() { resetTo({}); }
+void tVocabCatalog::clear() {
+  resetTo({});
+}
 
-bool tVocabCatalog::setChecked(int row, bool on)
-{
+bool tVocabCatalog::setChecked(int row, bool on) {
   rEntry &e = entries[size_t(row)];
   if (e.checked == on)
     return true;
@@ -144,26 +141,22 @@ bool tVocabCatalog::setChecked(int row, bool on)
   return true;
 }
 
-void tVocabCatalog::setFlag(int row, sFdrParam flag, bool on)
-{
+void tVocabCatalog::setFlag(int row, sFdrParam flag, bool on) {
   folder(row)->fparams.set(flag, on);
   notifyChanged(row);
 }
 
-void tVocabCatalog::setCountOf(int row, qint32 n)
-{
+void tVocabCatalog::setCountOf(int row, qint32 n) {
   folder(row)->count = n;
   notifyChanged(row);
 }
 
-void tVocabCatalog::notifyChanged(int row)
-{
+void tVocabCatalog::notifyChanged(int row) {
   if (listener)
     listener->entryChanged(row);
 }
 
-void tVocabCatalog::moveBefore(int from, int beforeRow)
-{
+void tVocabCatalog::moveBefore(int from, int beforeRow) {
   const int n = count();
   if (from < 0 || from >= n || beforeRow < 0 || beforeRow > n || beforeRow == from || beforeRow == from + 1)
     return;
@@ -177,8 +170,7 @@ void tVocabCatalog::moveBefore(int from, int beforeRow)
   rewriteLoadOrder();
 }
 
-void tVocabCatalog::sortByGroupAndName()
-{
+void tVocabCatalog::sortByGroupAndName() {
   // The group decides first and the name second: a comparator that adds a weighted group
   // difference to a text difference is no strict weak order once two names differ by more
   // than the weight in one character.
@@ -195,8 +187,7 @@ void tVocabCatalog::sortByGroupAndName()
   rewriteLoadOrder();
 }
 
-void tVocabCatalog::sortById()
-{
+void tVocabCatalog::sortById() {
   std::vector<rEntry> next = std::move(entries);
   entries.clear();
   std::stable_sort(next.begin(), next.end(),
@@ -206,8 +197,7 @@ void tVocabCatalog::sortById()
 
 // ---- load order, disabled list, locks --------------------------------------------------
 
-int tVocabCatalog::getLoadOrder(const QString &authName)
-{
+int tVocabCatalog::getLoadOrder(const QString &authName) {
   for (qsizetype i = 0; i < loadOrder.size(); ++i)
     if (compareText(loadOrder.at(i), authName) == 0)
       return int(i);
@@ -215,22 +205,19 @@ int tVocabCatalog::getLoadOrder(const QString &authName)
   return int(loadOrder.size() - 1);
 }
 
-void tVocabCatalog::rewriteLoadOrder()
-{
+void tVocabCatalog::rewriteLoadOrder() {
   loadOrder.clear();
   for (const rEntry &e : entries)
     loadOrder.append(e.folder->getAuthName());
 }
 
-bool tVocabCatalog::isDisabled(const QString &authName) const
-{
+bool tVocabCatalog::isDisabled(const QString &authName) const {
   bool found = false;
   findDisabled(cacheDisabledList, authName, found);
   return found;
 }
 
-void tVocabCatalog::recordCheckStates()
-{
+void tVocabCatalog::recordCheckStates() {
   for (const rEntry &e : entries) {
     const QString name = e.folder->getAuthName();
     bool found = false;
@@ -242,8 +229,7 @@ void tVocabCatalog::recordCheckStates()
   }
 }
 
-void tVocabCatalog::setAllChecks(bool on)
-{
+void tVocabCatalog::setAllChecks(bool on) {
   vtChecking = true;
   for (int row = 0; row < count(); ++row)
     setChecked(row, on);
@@ -251,8 +237,7 @@ void tVocabCatalog::setAllChecks(bool on)
   recordCheckStates();
 }
 
-tSkyFolder *tVocabCatalog::findVocabNode(const QString &name, bool clearLocks)
-{
+tSkyFolder *tVocabCatalog::findVocabNode(const QString &name, bool clearLocks) {
   tSkyFolder *result = nullptr;
   for (int row = 0; row < count(); ++row) {
     tSkyFolder *f = folder(row);
@@ -264,27 +249,23 @@ tSkyFolder *tVocabCatalog::findVocabNode(const QString &name, bool clearLocks)
   return result;
 }
 
-void tVocabCatalog::unlockAllDicts()
-{
+void tVocabCatalog::unlockAllDicts() {
   for (int row = 0; row < count(); ++row)
     if (isLocked(row))
       setFlag(row, sFdrParam::fdrLocked, false);
 }
 
-bool vocabFilterMatches(const tSkyFolder &f, const QString &filterText)
-{
+bool vocabFilterMatches(const tSkyFolder &f, const QString &filterText) {
   return f.s.contains(ansiLowerCase(filterText));
 }
 
-bool isFocusedUserDict(const tVocabCatalog &catalog, int focusedRow)
-{
+bool isFocusedUserDict(const tVocabCatalog &catalog, int focusedRow) {
   return focusedRow >= 0 && focusedRow < catalog.count() && catalog.isUser(focusedRow);
 }
 
 // ---- listing and loading ---------------------------------------------------------------
 
-void refreshVocabTree(tVocabCatalog &catalog)
-{
+void refreshVocabTree(tVocabCatalog &catalog) {
   vocabLoaded = false;
   catalog.clear();
   sourceLang = ansiLowerCase(sourceLang);
@@ -299,8 +280,7 @@ void refreshVocabTree(tVocabCatalog &catalog)
   catalog.sortById();
 }
 
-void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks)
-{
+void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {
   hooks.dictionariesUnloading();
   for (tLdPairList &pairs : ldPairs) {
     pairs.A.clear();
@@ -313,8 +293,7 @@ void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks)
   catalog.clear();
 }
 
-void buildOneWordVocab()
-{
+void buildOneWordVocab() {
   oneWordVocab.clear();
   for (const std::unique_ptr<tSkyStr> &sk : vocabLists[0])
     if (sk->has(sStrInternalParam::isOneWord))
@@ -323,8 +302,7 @@ void buildOneWordVocab()
 
 namespace {
 
-void loadCheckedDictionaries(tVocabCatalog &catalog)
-{
+void loadCheckedDictionaries(tVocabCatalog &catalog) {
   for (int row = 0; row < catalog.count(); ++row) {
     tSkyFolder *f = catalog.folder(row);
     f->fparams.exclude(sFdrParam::fdrLoaded);
@@ -346,13 +324,11 @@ void loadCheckedDictionaries(tVocabCatalog &catalog)
   }
 }
 
-void prepareForLookup()
-{
+void prepareForLookup() {
   // Stable, so that one dictionary's translations of a source keep the order they were read in.
   for (tSkyStrList &list : vocabLists)
-    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-      return cmpHashSourceId(a.get(), b.get()) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto &a, const auto &b) { return cmpHashSourceId(a.get(), b.get()) < 0; });
   initShortStrings(vocabLists, totalCount(vocabLists));
   markEqualHashes(vocabLists, sStrInternalParam::nTrans);
   buildOneWordVocab();
@@ -360,8 +336,7 @@ void prepareForLookup()
 
 } // namespace
 
-void loadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks)
-{
+void loadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {
   // Reloading keeps the loaded file, so its unsaved work must stay flagged.
   const bool modified = isModified;
   {

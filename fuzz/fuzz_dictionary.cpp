@@ -11,8 +11,7 @@
 
 namespace {
 
-rDictReadPlan planFor(int mode)
-{
+rDictReadPlan planFor(int mode) {
   rDictReadPlan plan;
   switch (mode & 3) {
   case 0: // a cache of the checked dictionaries
@@ -39,8 +38,7 @@ rDictReadPlan planFor(int mode)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0)
     return 0;
   const rDictReadPlan plan = planFor(data[0]);

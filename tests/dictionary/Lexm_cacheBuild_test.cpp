@@ -1,10 +1,10 @@
 #include "dictionary/Lexm_cacheBuild.h"
 
+#include "Lexm_dictTestSupport.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_exactTranslate.h"
 #include "dictionary/Lexm_vocabCatalog.h"
-#include "Lexm_dictTestSupport.h"
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_stringTableBuilder.h"
 
@@ -20,8 +20,7 @@ struct rText {
   QByteArray bytes; // as the table stores them (windows-1252 here)
 };
 
-QByteArray table(int listIndex, std::initializer_list<rText> texts)
-{
+QByteArray table(int listIndex, std::initializer_list<rText> texts) {
   tStringTableBuilder b(listIndex);
   for (const rText &t : texts)
     b.add(t.id, t.bytes);
@@ -40,8 +39,7 @@ public:
 // A game folder: Data/Strings/ for the loose tables and Data/<name>.bsa beside it.
 class CacheBuildTest : public DictTest {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     DictTest::SetUp();
     dataFolder = appFolder + QStringLiteral("Data/");
     stringsFolder = dataFolder + QStringLiteral("Strings/");
@@ -50,23 +48,22 @@ protected:
 
   // The game file "skyrim": english loose (in the letter case the game ships), french only in
   // the archive, compressed, with embedded names.
-  void makeSkyrim()
-  {
+  void makeSkyrim() {
     ASSERT_TRUE(writeFile(stringsFolder + "Skyrim_English.STRINGS",
                           table(0, {{1, "Iron Sword"}, {2, "Shield"}, {3, "Only english"}, {5, "Shield"}})));
     ASSERT_TRUE(writeFile(stringsFolder + "skyrim_english.dlstrings", table(1, {{10, "A long book text."}})));
     ASSERT_TRUE(writeFile(stringsFolder + "skyrim_english.ilstrings", table(2, {{20, "Hello there"}})));
     tBsaBuilder bsa(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed |
                              tBsaBuilder::embeddedNames);
-    bsa.addFile("strings", "skyrim_french.strings",
-                table(0, {{1, "\xC9p\xE9\x65 de fer"}, {2, "Bouclier"}, {4, "Only french"}, {5, "Bouclier"}}));
+    bsa.addFile(
+        "strings", "skyrim_french.strings",
+        table(0, {{1, "\xC9p\xE9\x65 de fer"}, {2, "Bouclier"}, {4, "Only french"}, {5, "Bouclier"}}));
     bsa.addFile("strings", "skyrim_french.dlstrings", table(1, {{10, "Un long texte de livre."}}));
     bsa.addFile("strings", "skyrim_french.ilstrings", table(2, {{20, "Bonjour"}}));
     ASSERT_TRUE(writeFile(dataFolder + "Skyrim.bsa", bsa.build()));
   }
 
-  QStringList cacheRecords(const QString &name)
-  {
+  QStringList cacheRecords(const QString &name) {
     const QByteArray bytes = readFile(cachePath(name));
     QStringList out;
     if (!bytes.startsWith("VKB2"))
@@ -87,8 +84,7 @@ protected:
 
 } // namespace
 
-TEST_F(CacheBuildTest, VocabularyLinesNameTheGameFileAndTheCache)
-{
+TEST_F(CacheBuildTest, VocabularyLinesNameTheGameFileAndTheCache) {
   EXPECT_EQ(vocabLineGameFile(QStringLiteral("  Strings\\Skyrim \t")), QStringLiteral("skyrim"));
   EXPECT_EQ(vocabLineGameFile(QStringLiteral("strings/dlc/Dawnguard")), QStringLiteral("dlc/dawnguard"));
   EXPECT_EQ(vocabCacheName(QStringLiteral("dlc/dawnguard")), QStringLiteral("dawnguard"));
@@ -96,8 +92,7 @@ TEST_F(CacheBuildTest, VocabularyLinesNameTheGameFileAndTheCache)
   EXPECT_EQ(vocabLineGameFile(QStringLiteral("other line")), QStringLiteral("ne"));
 }
 
-TEST_F(CacheBuildTest, PairsLooseSourceWithArchivedTranslationById)
-{
+TEST_F(CacheBuildTest, PairsLooseSourceWithArchivedTranslationById) {
   makeSkyrim();
   buildCacheEntry(0, stringsFolder, "skyrim");
   ASSERT_EQ(vocabLists[0].size(), 3u); // ID 3 has no translation
@@ -112,8 +107,7 @@ TEST_F(CacheBuildTest, PairsLooseSourceWithArchivedTranslationById)
   EXPECT_EQ(fakeHost.logLines.count("Strings without translation dropped"), 1);
 }
 
-TEST_F(CacheBuildTest, TheJobWritesOneCachePerLineAndTranslatesAfterwards)
-{
+TEST_F(CacheBuildTest, TheJobWritesOneCachePerLineAndTranslatesAfterwards) {
   makeSkyrim();
   // Only the english tables of "dawnguard": three of its six are missing.
   ASSERT_TRUE(writeFile(stringsFolder + "dawnguard_english.strings", table(0, {{1, "Bow"}})));
@@ -125,15 +119,16 @@ TEST_F(CacheBuildTest, TheJobWritesOneCachePerLineAndTranslatesAfterwards)
   refreshVocabTree(catalog);
 
   rebuildCacheJob(catalog, hooks);
-  EXPECT_EQ(hooks.events, QStringList({"clearLoadedData", "begin Building caches", "status Building", "end"}));
+  EXPECT_EQ(hooks.events,
+            QStringList({"clearLoadedData", "begin Building caches", "status Building", "end"}));
   EXPECT_FALSE(vocabLoaded);
   EXPECT_EQ(totalCount(vocabLists), 0);
   EXPECT_EQ(catalog.count(), 0);
 
   // Equal pairs are written once; tables in order, each in ID order.
-  EXPECT_EQ(cacheRecords("skyrim"), QStringList({QStringLiteral("0 Iron Sword=Épée de fer"), "0 Shield=Bouclier",
-                                                 "1 A long book text.=Un long texte de livre.",
-                                                 "2 Hello there=Bonjour"}));
+  EXPECT_EQ(cacheRecords("skyrim"),
+            QStringList({QStringLiteral("0 Iron Sword=Épée de fer"), "0 Shield=Bouclier",
+                         "1 A long book text.=Un long texte de livre.", "2 Hello there=Bonjour"}));
   EXPECT_TRUE(fakeHost.logged("Missing tables of dawnguard"));
   EXPECT_EQ(readFile(cachePath("dawnguard")), QByteArray("VKB2"));
   EXPECT_EQ(readFile(cachePath("ne")), QByteArray("VKB2"));
@@ -153,13 +148,12 @@ TEST_F(CacheBuildTest, TheJobWritesOneCachePerLineAndTranslatesAfterwards)
   EXPECT_EQ(fakeHost.logLines.last(), QStringLiteral("All: 1 not found of 3 (33.3%)"));
 }
 
-TEST_F(CacheBuildTest, EveryTableInsideTheArchive)
-{
+TEST_F(CacheBuildTest, EveryTableInsideTheArchive) {
   tBsaBuilder bsa(103, tBsaBuilder::folderNames | tBsaBuilder::fileNames);
   for (const char *lang : {"english", "french"}) {
     const bool fr = QByteArray(lang) == "french";
-    bsa.addFile("strings", QStringLiteral("hearth_%1.strings").arg(lang), table(0, {{7, fr ? "Maison" : "House"}}),
-                true);
+    bsa.addFile("strings", QStringLiteral("hearth_%1.strings").arg(lang),
+                table(0, {{7, fr ? "Maison" : "House"}}), true);
     bsa.addFile("strings", QStringLiteral("hearth_%1.dlstrings").arg(lang), table(1, {}));
     bsa.addFile("strings", QStringLiteral("hearth_%1.ilstrings").arg(lang), table(2, {}));
   }
@@ -169,8 +163,7 @@ TEST_F(CacheBuildTest, EveryTableInsideTheArchive)
   EXPECT_EQ(cacheRecords("hearth"), QStringList({"0 House=Maison"}));
 }
 
-TEST_F(CacheBuildTest, ACacheThatCannotBeWrittenIsReportedAndTheBuildGoesOn)
-{
+TEST_F(CacheBuildTest, ACacheThatCannotBeWrittenIsReportedAndTheBuildGoesOn) {
   makeSkyrim();
   vocabularyList = {"strings\\skyrim", "strings\\missing"};
   // Tests run as root, which ignores write bits: a folder in the cache's place makes it fail.

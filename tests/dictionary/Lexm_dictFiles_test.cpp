@@ -1,7 +1,7 @@
 #include "dictionary/Lexm_dictFiles.h"
 
-#include "core/Lexm_sortedLists.h"
 #include "Lexm_dictTestSupport.h"
+#include "core/Lexm_sortedLists.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QSaveFile>
@@ -15,8 +15,7 @@ using si = sStrInternalParam;
 
 class DictFilesTest : public DictTest {
 protected:
-  static QStringList pairs(const tSkyStrList &list)
-  {
+  static QStringList pairs(const tSkyStrList &list) {
     QStringList out;
     for (const auto &sk : list)
       out << sk->gS + u'=' + sk->gTrans;
@@ -28,14 +27,14 @@ protected:
 
 // ---- names -----------------------------------------------------------------------------
 
-TEST_F(DictFilesTest, FileNamesJoinNameAndLanguagePair)
-{
+TEST_F(DictFilesTest, FileNamesJoinNameAndLanguagePair) {
   EXPECT_EQ(dictionaryFileName(QStringLiteral("mymod"), QStringLiteral("vkb")),
             QStringLiteral("mymod_english_french.vkb"));
   // Only the last extension of the name goes; a name without a dot keeps everything.
   EXPECT_EQ(dictionaryFileName(QStringLiteral("My.Mod.esp"), QStringLiteral("cache")),
             QStringLiteral("My.Mod_english_french.cache"));
-  EXPECT_EQ(cacheFileName(QStringLiteral("skyrim")), cacheFolder + QStringLiteral("skyrim_english_french.cache"));
+  EXPECT_EQ(cacheFileName(QStringLiteral("skyrim")),
+            cacheFolder + QStringLiteral("skyrim_english_french.cache"));
   cacheFolder = appFolder + QStringLiteral("Cache"); // without its separator
   EXPECT_EQ(cacheFileName(QStringLiteral("skyrim")),
             appFolder + QStringLiteral("Cache/skyrim_english_french.cache"));
@@ -43,12 +42,11 @@ TEST_F(DictFilesTest, FileNamesJoinNameAndLanguagePair)
 
 // ---- the bytes we write, against hand-built expectations --------------------------------
 
-TEST_F(DictFilesTest, CacheBytesAreListOrderWithEachPairOnce)
-{
+TEST_F(DictFilesTest, CacheBytesAreListOrderWithEachPairOnce) {
   vocabLists[0].push_back(entry("b", "x"));
   vocabLists[0].push_back(entry("a", "y"));
-  vocabLists[0].push_back(entry("b", "x")); // written once
-  vocabLists[0].push_back(entry("B", "x")); // another hash: its own record
+  vocabLists[0].push_back(entry("b", "x"));   // written once
+  vocabLists[0].push_back(entry("B", "x"));   // another hash: its own record
   vocabLists[1].push_back(entry("Q", "", 1)); // the writer keeps what the readers skip
   const QString file = cachePath("hand");
   writeCacheFile(file);
@@ -59,8 +57,7 @@ TEST_F(DictFilesTest, CacheBytesAreListOrderWithEachPairOnce)
                                 "01 02000000 5100 00000000"));
 }
 
-TEST_F(DictFilesTest, UserDictionaryBytesFollowHashOrderAndDropValidated)
-{
+TEST_F(DictFilesTest, UserDictionaryBytesFollowHashOrderAndDropValidated) {
   // Source hashes: Shield 798A26D0, Sword CD0EC436, Bow D8CB838B.
   stringLists[0].push_back(entry("Sword", QStringLiteral("Épée"), 0, {sp::validated}));
   stringLists[0].push_back(entry("Bow", "Arc", 0, {sp::incompleteTrans, sp::sstrparam5}));
@@ -71,15 +68,15 @@ TEST_F(DictFilesTest, UserDictionaryBytesFollowHashOrderAndDropValidated)
   const QString file = userPath("hand");
   ASSERT_TRUE(saveVkbFile(file, false));
   EXPECT_FALSE(isModified);
-  EXPECT_EQ(readFile(file), hex("564B5532"
-                                "00 01 0C000000 53006800690065006C006400 10000000 42006F00750063006C00690065007200"
-                                "00 00 0A000000 530077006F0072006400 08000000 C9007000E9006500"
-                                "00 84 06000000 42006F007700 06000000 410072006300"
-                                "02 01 08000000 490072006F006E00 06000000 460065007200"));
+  EXPECT_EQ(readFile(file),
+            hex("564B5532"
+                "00 01 0C000000 53006800690065006C006400 10000000 42006F00750063006C00690065007200"
+                "00 00 0A000000 530077006F0072006400 08000000 C9007000E9006500"
+                "00 84 06000000 42006F007700 06000000 410072006300"
+                "02 01 08000000 490072006F006E00 06000000 460065007200"));
 }
 
-TEST_F(DictFilesTest, SavingWithNothingToSaveWritesTheMagicAlone)
-{
+TEST_F(DictFilesTest, SavingWithNothingToSaveWritesTheMagicAlone) {
   stringLists[0].push_back(entry("Axe", "Hache"));
   ASSERT_TRUE(saveVkbFile(userPath("empty"), false));
   EXPECT_EQ(readFile(userPath("empty")), QByteArray("VKU2"));
@@ -87,8 +84,7 @@ TEST_F(DictFilesTest, SavingWithNothingToSaveWritesTheMagicAlone)
 
 // ---- gathering the add-on's user dictionary ----------------------------------------------
 
-TEST_F(DictFilesTest, CollectLeavesOutWhatMustNotBeSaved)
-{
+TEST_F(DictFilesTest, CollectLeavesOutWhatMustNotBeSaved) {
   struct rCase {
     const char *source;
     sStrParams status;
@@ -121,8 +117,7 @@ TEST_F(DictFilesTest, CollectLeavesOutWhatMustNotBeSaved)
                              [](const tSkyStr *a, const tSkyStr *b) { return cmpStringFull(a, b) < 0; }));
 }
 
-TEST_F(DictFilesTest, AlternativesOfAnAmbiguousUserSourceAreSavedAsValidated)
-{
+TEST_F(DictFilesTest, AlternativesOfAnAmbiguousUserSourceAreSavedAsValidated) {
   // The loaded dictionaries, sorted for look-up: two translations of "Door" from user
   // dictionaries, one of "Gate".
   vocabLists[0].push_back(entry("Door", "Porte", 0, {sp::translated}, {si::nTrans}));
@@ -152,8 +147,7 @@ TEST_F(DictFilesTest, AlternativesOfAnAmbiguousUserSourceAreSavedAsValidated)
 
 // ---- reading ---------------------------------------------------------------------------
 
-TEST_F(DictFilesTest, MagicAloneIsAnEmptyDictionary)
-{
+TEST_F(DictFilesTest, MagicAloneIsAnEmptyDictionary) {
   ASSERT_TRUE(writeFile(cachePath("c"), "VKB2"));
   ASSERT_TRUE(writeFile(userPath("u"), "VKU2"));
   qint32 count = 0;
@@ -164,8 +158,7 @@ TEST_F(DictFilesTest, MagicAloneIsAnEmptyDictionary)
   EXPECT_EQ(totalCount(vocabLists) + totalCount(tempLists), 0);
 }
 
-TEST_F(DictFilesTest, MissingFileAndWrongMagicAreRefusedSilently)
-{
+TEST_F(DictFilesTest, MissingFileAndWrongMagicAreRefusedSilently) {
   ASSERT_TRUE(writeFile(cachePath("wrong"), dictBytes(tDictKind::user, {{0, 0, "a", "b"}})));
   ASSERT_TRUE(writeFile(userPath("wrong"), dictBytes(tDictKind::cache, {{0, 0, "a", "b"}})));
   ASSERT_TRUE(writeFile(userPath("short"), "VK"));
@@ -180,11 +173,10 @@ TEST_F(DictFilesTest, MissingFileAndWrongMagicAreRefusedSilently)
   EXPECT_TRUE(fakeHost.dialogs.isEmpty());
 }
 
-TEST_F(DictFilesTest, CacheEntriesAreLightDictionaryEntries)
-{
+TEST_F(DictFilesTest, CacheEntriesAreLightDictionaryEntries) {
   ASSERT_TRUE(writeFile(cachePath("c"), dictBytes(tDictKind::cache, {{2, 0, "Iron <Alias=X>", "Fer"},
-                                                                     {0, 0, "x", ""},       // skipped
-                                                                     {1, 0, "ab", ""},      // kept
+                                                                     {0, 0, "x", ""},  // skipped
+                                                                     {1, 0, "ab", ""}, // kept
                                                                      {0, 0, "Sword", "Épée"},
                                                                      {0, 0, "Sword", "Épée"}}))); // duplicate
   int node = 0;
@@ -207,8 +199,7 @@ TEST_F(DictFilesTest, CacheEntriesAreLightDictionaryEntries)
   EXPECT_EQ(vocabLists[0][0]->gTrans, QStringLiteral("Épée"));
 }
 
-TEST_F(DictFilesTest, StatusByteByReaderAndFlags)
-{
+TEST_F(DictFilesTest, StatusByteByReaderAndFlags) {
   ASSERT_TRUE(writeFile(userPath("u"), dictBytes(tDictKind::user, {{0, 0x00, "validated", "v"},
                                                                    {0, 0x01, "translated", "t"},
                                                                    {0, 0x04, "partial", "p"},
@@ -229,8 +220,9 @@ TEST_F(DictFilesTest, StatusByteByReaderAndFlags)
   for (const rCase &c : cases) {
     tSkyStrLists lists;
     qint32 count = 0;
-    const bool ok = c.reader == 0 ? loadVkbFile(lists, userPath("u"), nullptr, 0, count, c.mask, c.orFlags, c.partial)
-                                  : readVkbFile(lists, userPath("u"), 0, count, c.mask, c.orFlags, true);
+    const bool ok = c.reader == 0
+                        ? loadVkbFile(lists, userPath("u"), nullptr, 0, count, c.mask, c.orFlags, c.partial)
+                        : readVkbFile(lists, userPath("u"), 0, count, c.mask, c.orFlags, true);
     ASSERT_TRUE(ok) << c.caller;
     auto status = [&](const char *source) {
       for (const auto &sk : lists[0])
@@ -251,11 +243,10 @@ TEST_F(DictFilesTest, StatusByteByReaderAndFlags)
   }
 }
 
-TEST_F(DictFilesTest, ReadVkbPromotesAPartialPairMetAgainAsTranslated)
-{
+TEST_F(DictFilesTest, ReadVkbPromotesAPartialPairMetAgainAsTranslated) {
   ASSERT_TRUE(writeFile(userPath("a"), dictBytes(tDictKind::user, {{0, 0x04, "Door", "Porte"}})));
-  ASSERT_TRUE(writeFile(userPath("b"), dictBytes(tDictKind::user, {{0, 0x00, "Door", "Porte"},
-                                                                   {0, 0x04, "Door", "Porte"}})));
+  ASSERT_TRUE(writeFile(
+      userPath("b"), dictBytes(tDictKind::user, {{0, 0x00, "Door", "Porte"}, {0, 0x04, "Door", "Porte"}})));
   qint32 count = 0;
   const sStrParams mask{sp::incompleteTrans}, orF{sp::translated};
   ASSERT_TRUE(readVkbFile(tempLists, userPath("a"), 0, count, mask, orF, false));
@@ -272,31 +263,30 @@ TEST_F(DictFilesTest, ReadVkbPromotesAPartialPairMetAgainAsTranslated)
   EXPECT_EQ(lists[0][0]->sparams, sStrParams{sp::incompleteTrans});
 }
 
-TEST_F(DictFilesTest, EntryAlreadyInTheListsWinsAndListsStaySorted)
-{
+TEST_F(DictFilesTest, EntryAlreadyInTheListsWinsAndListsStaySorted) {
   // Two dictionaries read into the same lists: the pair of the first one read stays.
-  ASSERT_TRUE(writeFile(cachePath("first"), dictBytes(tDictKind::cache, {{0, 0, "Door", "Porte"},
-                                                                          {0, 0, "Key", "Clef"}})));
-  ASSERT_TRUE(writeFile(cachePath("second"), dictBytes(tDictKind::cache, {{0, 0, "Key", "Clef"},
-                                                                           {0, 0, "Key", "Cle"},
-                                                                           {0, 0, "Bed", "Lit"}})));
+  ASSERT_TRUE(writeFile(cachePath("first"),
+                        dictBytes(tDictKind::cache, {{0, 0, "Door", "Porte"}, {0, 0, "Key", "Clef"}})));
+  ASSERT_TRUE(writeFile(
+      cachePath("second"),
+      dictBytes(tDictKind::cache, {{0, 0, "Key", "Clef"}, {0, 0, "Key", "Cle"}, {0, 0, "Bed", "Lit"}})));
   qint32 c1 = 0, c2 = 0;
   ASSERT_TRUE(loadCacheFile(cachePath("first"), nullptr, 0, c1));
   ASSERT_TRUE(loadCacheFile(cachePath("second"), nullptr, 1, c2));
   EXPECT_EQ(c1, 2);
   EXPECT_EQ(c2, 3);
   ASSERT_EQ(vocabLists[0].size(), 4u);
-  EXPECT_TRUE(std::is_sorted(vocabLists[0].begin(), vocabLists[0].end(),
-                             [](const auto &a, const auto &b) { return cmpStringFull(a.get(), b.get()) < 0; }));
+  EXPECT_TRUE(std::is_sorted(vocabLists[0].begin(), vocabLists[0].end(), [](const auto &a, const auto &b) {
+    return cmpStringFull(a.get(), b.get()) < 0;
+  }));
   for (const auto &sk : vocabLists[0])
     if (sk->gTrans == "Clef")
       EXPECT_EQ(sk->id, 0u);
 }
 
-TEST_F(DictFilesTest, FileNameIsFoundInAnyLetterCase)
-{
-  ASSERT_TRUE(writeFile(userDictFolder + "MyMod_English_French.VKB",
-                        dictBytes(tDictKind::user, {{0, 1, "a", "b"}})));
+TEST_F(DictFilesTest, FileNameIsFoundInAnyLetterCase) {
+  ASSERT_TRUE(
+      writeFile(userDictFolder + "MyMod_English_French.VKB", dictBytes(tDictKind::user, {{0, 1, "a", "b"}})));
   qint32 count = 0;
   EXPECT_TRUE(loadVkbFile(tempLists, userPath("mymod"), nullptr, 0, count, {}, {}, true));
   EXPECT_EQ(count, 1);
@@ -306,9 +296,9 @@ TEST_F(DictFilesTest, FileNameIsFoundInAnyLetterCase)
   EXPECT_EQ(QDir(userDictFolder).entryList(QDir::Files), QStringList{"MyMod_English_French.VKB"});
 }
 
-TEST_F(DictFilesTest, RoundTripsKeepEveryText)
-{
-  const QString odd = QString(QChar(0xD83D)) + QChar(0xDE00) + QStringLiteral("\r\n\t\"<Alias=A>") + QChar(0x3000);
+TEST_F(DictFilesTest, RoundTripsKeepEveryText) {
+  const QString odd =
+      QString(QChar(0xD83D)) + QChar(0xDE00) + QStringLiteral("\r\n\t\"<Alias=A>") + QChar(0x3000);
   vocabLists[0].push_back(entry(odd, QStringLiteral("日本語")));
   vocabLists[1].push_back(entry("", "empty source", 1));
   vocabLists[2].push_back(entry("empty translation", "", 2));
@@ -339,8 +329,7 @@ TEST_F(DictFilesTest, RoundTripsKeepEveryText)
 
 // ---- damaged files -----------------------------------------------------------------------
 
-TEST_F(DictFilesTest, DamagedFilesAreRefusedAndKeepWhatCameBefore)
-{
+TEST_F(DictFilesTest, DamagedFilesAreRefusedAndKeepWhatCameBefore) {
   const QByteArray good = hex("00 02000000 6100 02000000 6200"); // a=b
   struct rCase {
     const char *what;
@@ -398,8 +387,7 @@ TEST_F(DictFilesTest, DamagedFilesAreRefusedAndKeepWhatCameBefore)
   }
 }
 
-TEST_F(DictFilesTest, AFolderStandingForTheFileIsAReadError)
-{
+TEST_F(DictFilesTest, AFolderStandingForTheFileIsAReadError) {
   ASSERT_TRUE(QDir().mkpath(cachePath("dir")));
   qint32 count = 0;
   EXPECT_FALSE(loadCacheFile(cachePath("dir"), nullptr, 0, count));
@@ -409,8 +397,7 @@ TEST_F(DictFilesTest, AFolderStandingForTheFileIsAReadError)
 
 // ---- failed writes -----------------------------------------------------------------------
 
-TEST_F(DictFilesTest, FailedWritesReportAndChangeNothing)
-{
+TEST_F(DictFilesTest, FailedWritesReportAndChangeNothing) {
   // Tests run as root, which ignores write bits: a folder in the file's place makes it fail.
   ASSERT_TRUE(QDir().mkpath(userPath("blocked")));
   ASSERT_TRUE(QDir().mkpath(cachePath("blocked")));
@@ -433,14 +420,15 @@ TEST_F(DictFilesTest, FailedWritesReportAndChangeNothing)
 
 // ---- fuzz seeds --------------------------------------------------------------------------
 
-TEST_F(DictFilesTest, WriteFuzzSeeds)
-{
+TEST_F(DictFilesTest, WriteFuzzSeeds) {
   const QString dir = binaryDir() + QStringLiteral("/fuzz-seeds/fuzz_dictionary");
   ASSERT_TRUE(QDir().mkpath(dir));
   // The fuzz target reads the first byte as its choice of reader and flags, the rest as the file.
   const QList<QByteArray> files = {
-      dictBytes(tDictKind::cache, {{0, 0, "Sword", QStringLiteral("Épée")}, {1, 0, "a", ""}, {2, 0, "Iron", "Fer"}}),
-      dictBytes(tDictKind::user, {{0, 0x04, "Door", "Porte"}, {0, 0x01, "Door", "Porte"}, {2, 0x08, "", "x"}}),
+      dictBytes(tDictKind::cache,
+                {{0, 0, "Sword", QStringLiteral("Épée")}, {1, 0, "a", ""}, {2, 0, "Iron", "Fer"}}),
+      dictBytes(tDictKind::user,
+                {{0, 0x04, "Door", "Porte"}, {0, 0x01, "Door", "Porte"}, {2, 0x08, "", "x"}}),
       QByteArray("VKB2"),
       QByteArray("VKU2") + hex("00 00 FEFFFFFF"),
   };

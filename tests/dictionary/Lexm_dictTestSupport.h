@@ -17,27 +17,24 @@
 
 namespace dicttest {
 
-inline QByteArray readFile(const QString &path)
-{
+inline QByteArray readFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
+inline bool writeFile(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Bytes from a hex string, blanks ignored.
-inline QByteArray hex(const char *text)
-{
+inline QByteArray hex(const char *text) {
   return QByteArray::fromHex(QByteArray(text).replace(' ', QByteArray()));
 }
 
 inline std::unique_ptr<tSkyStr> entry(const QString &source, const QString &trans, int listIndex = 0,
-                                      sStrParams status = {}, sStrInternalParams internal = {}, quint32 id = 0)
-{
+                                      sStrParams status = {}, sStrInternalParams internal = {},
+                                      quint32 id = 0) {
   return tSkyStr::init(source, trans, listIndex, id, 99, status, internal, nullptr, false);
 }
 
@@ -48,8 +45,7 @@ struct rRec {
   QString trans;
 };
 
-inline QByteArray dictBytes(tDictKind kind, std::initializer_list<rRec> records)
-{
+inline QByteArray dictBytes(tDictKind kind, std::initializer_list<rRec> records) {
   QByteArray out = dictMagicBytes(kind);
   for (const rRec &r : records)
     appendDictRecord(out, kind, r.listIndex, r.status, r.source, r.trans);
@@ -58,8 +54,7 @@ inline QByteArray dictBytes(tDictKind kind, std::initializer_list<rRec> records)
 
 class DictTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     resetGlobals();
     resetUiTexts();
     resList().setLines({
@@ -92,18 +87,15 @@ protected:
     destLang = QStringLiteral("french");
     codepageList = QStringList{QStringLiteral("english=1252"), QStringLiteral("french=1252")};
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     resetUiTexts();
     resetGlobals();
   }
 
-  QString cachePath(const QString &name) const
-  {
+  QString cachePath(const QString &name) const {
     return cacheFolder + name + QStringLiteral("_english_french.cache");
   }
-  QString userPath(const QString &name) const
-  {
+  QString userPath(const QString &name) const {
     return userDictFolder + name + QStringLiteral("_english_french.vkb");
   }
 

@@ -1,8 +1,8 @@
 #include "dictionary/Lexm_exactTranslate.h"
 
+#include "Lexm_dictTestSupport.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
-#include "Lexm_dictTestSupport.h"
 
 using namespace dicttest;
 
@@ -23,18 +23,15 @@ class ExactTranslateTest : public DictTest {
 protected:
   // The loaded dictionaries as the loader leaves them: sorted by source, then load order,
   // with the ambiguous sources marked.
-  void addVocab(const QString &source, const QString &trans, quint32 id, sStrParams status = {})
-  {
+  void addVocab(const QString &source, const QString &trans, quint32 id, sStrParams status = {}) {
     vocabLists[0].push_back(tSkyStr::init(source, trans, 0, id, 0, status, {si::isCache}, nullptr, false));
   }
-  void finishVocab()
-  {
+  void finishVocab() {
     sortLists(vocabLists, cmpHashSourceId);
     markEqualHashes(vocabLists, si::nTrans);
   }
   tSkyStr *addString(const QString &source, const QString &trans = QString(), sStrParams status = {},
-                     sStrInternalParams internal = {}, float ld = 99)
-  {
+                     sStrInternalParams internal = {}, float ld = 99) {
     stringLists[0].push_back(tSkyStr::init(source, trans, 0, 0, 0, status, internal, nullptr, true));
     stringLists[0].back()->LDResult = ld;
     return stringLists[0].back().get();
@@ -43,8 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(ExactTranslateTest, EachKindOfStringGetsWhatItShould)
-{
+TEST_F(ExactTranslateTest, EachKindOfStringGetsWhatItShould) {
   addVocab("Door", "Portail", 1);
   addVocab("Door", "Porte", 0);
   addVocab("Sword", QStringLiteral("Épée"), 0);
@@ -69,26 +65,89 @@ TEST_F(ExactTranslateTest, EachKindOfStringGetsWhatItShould)
   const QString keep = QStringLiteral("<keep>");
   const rCase cases[] = {
       {"plain match", "Sword", "", {}, {}, 99, QStringLiteral("Épée"), {sp::translated}, {}, 0, false},
-      {"ambiguous match takes the first in load order", "Door", "", {}, {}, 99, "Porte", {sp::incompleteTrans},
-       {si::nTrans}, 0, false},
+      {"ambiguous match takes the first in load order",
+       "Door",
+       "",
+       {},
+       {},
+       99,
+       "Porte",
+       {sp::incompleteTrans},
+       {si::nTrans},
+       0,
+       false},
       {"partial entry", "Bow", "", {}, {}, 99, "Arc", {sp::incompleteTrans}, {}, 0, false},
-      {"earlier ambiguous match is looked up again", "Door", "Portail", {sp::incompleteTrans}, {si::nTrans}, 0,
-       "Porte", {sp::incompleteTrans}, {si::nTrans}, 0, false},
+      {"earlier ambiguous match is looked up again",
+       "Door",
+       "Portail",
+       {sp::incompleteTrans},
+       {si::nTrans},
+       0,
+       "Porte",
+       {sp::incompleteTrans},
+       {si::nTrans},
+       0,
+       false},
       {"not found gets its own source", "Unknown", "", {}, {}, 99, "Unknown", {}, {}, 99, true},
-      {"heuristic translation without exact match is lost", "Unknown", "Inconnu", {}, {}, 3, "Unknown", {}, {},
-       99, true},
+      {"heuristic translation without exact match is lost",
+       "Unknown",
+       "Inconnu",
+       {},
+       {},
+       3,
+       "Unknown",
+       {},
+       {},
+       99,
+       true},
       {"validated stays", "Sword", "Lame", {sp::validated}, {}, 0, keep, {sp::validated}, {}, 0, false},
       {"translated stays", "Sword", "Lame", {sp::translated}, {}, 0, keep, {sp::translated}, {}, 0, false},
-      {"partial stays", "Sword", "Lame", {sp::incompleteTrans}, {}, 0, keep, {sp::incompleteTrans}, {}, 0,
+      {"partial stays",
+       "Sword",
+       "Lame",
+       {sp::incompleteTrans},
+       {},
+       0,
+       keep,
+       {sp::incompleteTrans},
+       {},
+       0,
        false},
-      {"script string never translated", "Sword", "", {}, {si::pexNoTrans}, 99, keep, {}, {si::pexNoTrans}, 99,
+      {"script string never translated",
+       "Sword",
+       "",
+       {},
+       {si::pexNoTrans},
+       99,
+       keep,
+       {},
+       {si::pexNoTrans},
+       99,
        false},
       {"one blank", " ", "", {}, {}, 99, " ", {sp::translated}, {}, 0, false},
       {"empty source", "", "x", {}, {}, 99, "", {sp::translated}, {}, 0, false},
-      {"a letter whose low byte is a blank is looked up", QStringLiteral("\u0420"), "", {}, {}, 99, "Er",
-       {sp::translated}, {}, 0, false},
-      {"same low byte, not in the dictionary", QStringLiteral("\u2020"), "", {}, {}, 99, QStringLiteral("\u2020"),
-       {}, {}, 99, true},
+      {"a letter whose low byte is a blank is looked up",
+       QStringLiteral("\u0420"),
+       "",
+       {},
+       {},
+       99,
+       "Er",
+       {sp::translated},
+       {},
+       0,
+       false},
+      {"same low byte, not in the dictionary",
+       QStringLiteral("\u2020"),
+       "",
+       {},
+       {},
+       99,
+       QStringLiteral("\u2020"),
+       {},
+       {},
+       99,
+       true},
   };
   for (const rCase &c : cases)
     addString(c.source, c.trans, c.status, c.internal, c.ld)->LDFound = 5;
@@ -109,8 +168,7 @@ TEST_F(ExactTranslateTest, EachKindOfStringGetsWhatItShould)
   }
 }
 
-TEST_F(ExactTranslateTest, UserDictionaryAmbiguityWinsOverTheLoadedOne)
-{
+TEST_F(ExactTranslateTest, UserDictionaryAmbiguityWinsOverTheLoadedOne) {
   tempLists[0].push_back(tSkyStr::init("Helm", "Heaume", 0, 0, 0, {}, {}, nullptr, false));
   tempLists[0].push_back(tSkyStr::init("Helm", "Casque", 0, 0, 0, {sp::translated}, {}, nullptr, false));
   sortLists(tempLists, cmpStringFull);
@@ -123,8 +181,7 @@ TEST_F(ExactTranslateTest, UserDictionaryAmbiguityWinsOverTheLoadedOne)
   EXPECT_EQ(sk->gTrans, tempLists[0][0]->gTrans);
 }
 
-TEST_F(ExactTranslateTest, EqualLanguagesCopyEverySource)
-{
+TEST_F(ExactTranslateTest, EqualLanguagesCopyEverySource) {
   destLang = QStringLiteral("English");
   addVocab("Sword", QStringLiteral("Épée"), 0);
   finishVocab();
@@ -141,8 +198,7 @@ TEST_F(ExactTranslateTest, EqualLanguagesCopyEverySource)
   EXPECT_TRUE(script->sparams.empty());
 }
 
-TEST_F(ExactTranslateTest, TheJobLogsEachTableAndTheTotal)
-{
+TEST_F(ExactTranslateTest, TheJobLogsEachTableAndTheTotal) {
   addVocab("Sword", QStringLiteral("Épée"), 0);
   finishVocab();
   addString("Sword");
@@ -161,8 +217,7 @@ TEST_F(ExactTranslateTest, TheJobLogsEachTableAndTheTotal)
   EXPECT_FALSE(isModified);
 }
 
-TEST_F(ExactTranslateTest, WithoutDictionariesEveryOpenStringIsNotFound)
-{
+TEST_F(ExactTranslateTest, WithoutDictionariesEveryOpenStringIsNotFound) {
   addString("a b");
   addString("c d", "e", {sp::validated});
   EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 1);

@@ -1,9 +1,9 @@
 #include "dictionary/Lexm_vocabCatalog.h"
 
+#include "Lexm_dictTestSupport.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
-#include "Lexm_dictTestSupport.h"
 #include "mainwindow/Lexm_prefs.h"
 
 using namespace dicttest;
@@ -21,7 +21,9 @@ public:
   void catalogReset() override { events << "reset"; }
   void entryAboutToBeAppended(int row) override { events << QStringLiteral("aboutToAppend %1").arg(row); }
   void entryAppended(int row) override { events << QStringLiteral("appended %1").arg(row); }
-  void entryAboutToMove(int from, int to) override { events << QStringLiteral("aboutToMove %1 %2").arg(from).arg(to); }
+  void entryAboutToMove(int from, int to) override {
+    events << QStringLiteral("aboutToMove %1 %2").arg(from).arg(to);
+  }
   void entryMoved(int from, int to) override { events << QStringLiteral("moved %1 %2").arg(from).arg(to); }
   void entryChanged(int row) override { events << QStringLiteral("changed %1").arg(row); }
 
@@ -33,23 +35,19 @@ public:
 
 class VocabCatalogTest : public DictTest {
 protected:
-  void addCache(const QString &name, std::initializer_list<rRec> records)
-  {
+  void addCache(const QString &name, std::initializer_list<rRec> records) {
     ASSERT_TRUE(writeFile(cachePath(name), dictBytes(tDictKind::cache, records)));
   }
-  void addUser(const QString &name, std::initializer_list<rRec> records)
-  {
+  void addUser(const QString &name, std::initializer_list<rRec> records) {
     ASSERT_TRUE(writeFile(userPath(name), dictBytes(tDictKind::user, records)));
   }
-  QStringList texts() const
-  {
+  QStringList texts() const {
     QStringList out;
     for (int row = 0; row < catalog.count(); ++row)
       out << catalog.displayText(row);
     return out;
   }
-  int rowNamed(const QString &name, bool user) const
-  {
+  int rowNamed(const QString &name, bool user) const {
     for (int row = 0; row < catalog.count(); ++row)
       if (catalog.folder(row)->s == name && catalog.isUser(row) == user)
         return row;
@@ -64,8 +62,7 @@ protected:
 
 // ---- listing ---------------------------------------------------------------------------
 
-TEST_F(VocabCatalogTest, ListsOnlyTheExactLanguagePairAndLowerCasesTheSettings)
-{
+TEST_F(VocabCatalogTest, ListsOnlyTheExactLanguagePairAndLowerCasesTheSettings) {
   addCache("skyrim", {{0, 0, "a", "b"}});
   addUser("mymod", {{0, 0, "a", "b"}});
   ASSERT_TRUE(writeFile(userDictFolder + "MixedCase_English_FRENCH.vkb", "VKU2xx"));
@@ -89,8 +86,7 @@ TEST_F(VocabCatalogTest, ListsOnlyTheExactLanguagePairAndLowerCasesTheSettings)
   }
 }
 
-TEST_F(VocabCatalogTest, LoadOrderDecidesTheTreeOrderAndNewDictionariesComeLastChecked)
-{
+TEST_F(VocabCatalogTest, LoadOrderDecidesTheTreeOrderAndNewDictionariesComeLastChecked) {
   addCache("skyrim", {});
   addCache("dawnguard", {});
   addUser("mymod", {});
@@ -106,8 +102,7 @@ TEST_F(VocabCatalogTest, LoadOrderDecidesTheTreeOrderAndNewDictionariesComeLastC
   EXPECT_TRUE(catalog.isChecked(3));
 }
 
-TEST_F(VocabCatalogTest, EmptyFilesAreListedAndNeverLoaded)
-{
+TEST_F(VocabCatalogTest, EmptyFilesAreListedAndNeverLoaded) {
   addUser("empty", {});
   addCache("skyrim", {{0, 0, "Sword", "Epee"}});
   ASSERT_TRUE(writeFile(cachePath("tiny"), "VKB"));
@@ -127,8 +122,7 @@ TEST_F(VocabCatalogTest, EmptyFilesAreListedAndNeverLoaded)
 
 // ---- check boxes, locks, order -----------------------------------------------------------
 
-TEST_F(VocabCatalogTest, CheckBoxesKeepTheDisabledListAndLocksRefuse)
-{
+TEST_F(VocabCatalogTest, CheckBoxesKeepTheDisabledListAndLocksRefuse) {
   addCache("skyrim", {});
   addUser("skyrim", {});
   addUser("mymod", {});
@@ -158,7 +152,7 @@ TEST_F(VocabCatalogTest, CheckBoxesKeepTheDisabledListAndLocksRefuse)
 
   // Locks: found without clearing, then all cleared on the way.
   EXPECT_EQ(catalog.findVocabNode("mymod", false), catalog.folder(locked));
-  EXPECT_EQ(catalog.findVocabNode("MyMod", false), nullptr); // names are stored lower-cased
+  EXPECT_EQ(catalog.findVocabNode("MyMod", false), nullptr);              // names are stored lower-cased
   EXPECT_EQ(catalog.findVocabNode("skyrim", true), catalog.folder(user)); // never the cache
   EXPECT_FALSE(catalog.isLocked(locked));
   catalog.setFlag(locked, sFdrParam::fdrLocked, true);
@@ -166,8 +160,7 @@ TEST_F(VocabCatalogTest, CheckBoxesKeepTheDisabledListAndLocksRefuse)
   EXPECT_FALSE(catalog.isLocked(locked));
 }
 
-TEST_F(VocabCatalogTest, LocksAreRestoredOnlyWhileAGameFileIsLoaded)
-{
+TEST_F(VocabCatalogTest, LocksAreRestoredOnlyWhileAGameFileIsLoaded) {
   addUser("mymod", {});
   appliedDictNames = {"mymod"};
   currentMode = modeVkbViewEdit;
@@ -178,8 +171,7 @@ TEST_F(VocabCatalogTest, LocksAreRestoredOnlyWhileAGameFileIsLoaded)
   EXPECT_TRUE(catalog.isLocked(0));
 }
 
-TEST_F(VocabCatalogTest, DraggingAndSortingRewriteTheLoadOrder)
-{
+TEST_F(VocabCatalogTest, DraggingAndSortingRewriteTheLoadOrder) {
   for (const char *name : {"b", "C", "a"})
     addCache(name, {});
   addUser("zed", {});
@@ -207,8 +199,7 @@ TEST_F(VocabCatalogTest, DraggingAndSortingRewriteTheLoadOrder)
   EXPECT_EQ(catalog.folder(4)->id, 4);
 }
 
-TEST_F(VocabCatalogTest, BothListsSurviveTheSettingsFile)
-{
+TEST_F(VocabCatalogTest, BothListsSurviveTheSettingsFile) {
   for (int i = 0; i < 12; ++i)
     addCache(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), {});
   addUser("mymod", {});
@@ -237,18 +228,16 @@ TEST_F(VocabCatalogTest, BothListsSurviveTheSettingsFile)
   }
 }
 
-TEST_F(VocabCatalogTest, FilterMatchesLowerCasedNames)
-{
+TEST_F(VocabCatalogTest, FilterMatchesLowerCasedNames) {
   tSkyFolder f(QStringLiteral("Dawnguard"), {});
   EXPECT_TRUE(vocabFilterMatches(f, QStringLiteral("GUARD")));
   EXPECT_FALSE(vocabFilterMatches(f, QStringLiteral("hearth")));
 }
 
-TEST_F(VocabCatalogTest, SortByGroupAndNameIsAStrictOrderForAnyNames)
-{
+TEST_F(VocabCatalogTest, SortByGroupAndNameIsAStrictOrderForAnyNames) {
   // Names whose first characters differ by far more than any weight given to the group.
-  const QString names[] = {QStringLiteral("\u4e00b"), "a", QStringLiteral("\u00e9"), "B", QStringLiteral("\uffff"),
-                           "_x"};
+  const QString names[] = {QStringLiteral("\u4e00b"), "a", QStringLiteral("\u00e9"), "B",
+                           QStringLiteral("\uffff"),  "_x"};
   for (const QString &n : names) {
     addUser(n, {});
     addCache(n, {});
@@ -265,8 +254,7 @@ TEST_F(VocabCatalogTest, SortByGroupAndNameIsAStrictOrderForAnyNames)
 
 // ---- loading -----------------------------------------------------------------------------
 
-TEST_F(VocabCatalogTest, EarliestDictionaryWinsAndAmbiguousSourcesAreMarked)
-{
+TEST_F(VocabCatalogTest, EarliestDictionaryWinsAndAmbiguousSourcesAreMarked) {
   addCache("skyrim", {{0, 0, "Door", "Porte"}, {0, 0, "Sword", "Epee"}, {1, 0, "Long text", "Texte long"}});
   addUser("mymod", {{0, 0, "Door", "Portail"},
                     {0, 0, "Sword", "Epee"},
@@ -312,8 +300,7 @@ TEST_F(VocabCatalogTest, EarliestDictionaryWinsAndAmbiguousSourcesAreMarked)
     }));
 }
 
-TEST_F(VocabCatalogTest, LongSourcesWaitForTheHeuristic)
-{
+TEST_F(VocabCatalogTest, LongSourcesWaitForTheHeuristic) {
   const QString longSource(150, u'x');
   addCache("skyrim", {{0, 0, longSource, "long"}, {0, 0, QString(149, u'y'), "short"}});
   loadDictionaries(catalog, rec);
@@ -321,8 +308,7 @@ TEST_F(VocabCatalogTest, LongSourcesWaitForTheHeuristic)
     EXPECT_EQ(sk->has(si::isSourceInitialized), sk->gS.size() < 150) << sk->gS.size();
 }
 
-TEST_F(VocabCatalogTest, AFailingDictionaryIsUncheckedAndRecordedDisabled)
-{
+TEST_F(VocabCatalogTest, AFailingDictionaryIsUncheckedAndRecordedDisabled) {
   addCache("good", {{0, 0, "a", "b"}});
   ASSERT_TRUE(writeFile(cachePath("broken"), QByteArray("VKB2") + hex("07 00000000")));
   ASSERT_TRUE(writeFile(cachePath("wrongmagic"), "VKU2abcdef"));
@@ -347,8 +333,7 @@ TEST_F(VocabCatalogTest, AFailingDictionaryIsUncheckedAndRecordedDisabled)
   EXPECT_FALSE(catalog.isChecked(rowNamed("broken", false)));
 }
 
-TEST_F(VocabCatalogTest, NothingCheckedStillLoadsAndKeepsUnsavedWork)
-{
+TEST_F(VocabCatalogTest, NothingCheckedStillLoadsAndKeepsUnsavedWork) {
   addCache("skyrim", {{0, 0, "a", "b"}});
   catalog.cacheDisabledList = {"skyrim"};
   stringLists[0].push_back(entry("Door", "Porte", 0, {sp::validated}));
@@ -360,8 +345,7 @@ TEST_F(VocabCatalogTest, NothingCheckedStillLoadsAndKeepsUnsavedWork)
   EXPECT_EQ(stringLists[0].size(), 1u);
 }
 
-TEST_F(VocabCatalogTest, ARebuiltTreeLeavesNoDanglingNode)
-{
+TEST_F(VocabCatalogTest, ARebuiltTreeLeavesNoDanglingNode) {
   addCache("skyrim", {{0, 0, "a", "b"}});
   loadDictionaries(catalog, rec);
   ASSERT_EQ(vocabLists[0].size(), 1u);
