@@ -313,6 +313,12 @@ TEST_P(BsaRoundTrip, EveryFileReadsBackInBothModes) {
     ASSERT_TRUE(hashed->getFile(f.folder, name, ext, true, buf)) << f.name.toStdString();
     EXPECT_EQ(buf, f.data) << f.name.toStdString();
     buf = "stale";
+    if (!(c.flags & tBsaBuilder::fileNames)) {
+      // Without its name block an archive can be searched by hash only.
+      EXPECT_FALSE(dir->getFile(f.folder, name, ext, true, buf));
+      EXPECT_TRUE(buf.isEmpty());
+      continue;
+    }
     ASSERT_TRUE(dir->getFile(f.folder, name, ext, true, buf)) << f.name.toStdString();
     EXPECT_EQ(buf, f.data) << f.name.toStdString();
   }
