@@ -223,3 +223,55 @@ TEST_F(ExactTranslateTest, WithoutDictionariesEveryOpenStringIsNotFound) {
   EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 1);
   EXPECT_EQ(stringLists[0][0]->gTrans, QStringLiteral("a b"));
 }
+
+// A large dictionary is searched through a column of its hashes; the answers must be those
+// of the plain binary search, also among sources that share a hash (the hash takes the low
+// byte of each unit, so "a" and "\u0161" collide) and sources of several entries.
+TEST_F(ExactTranslateTest, LargeDictionaryGivesTheAnswersOfTheBinarySearch) {
+  const QChar lowA(0x0161); // low byte 0x61, like "a"
+  QStringList sources;
+  for (int i = 0; i < 1500; ++i)
+    sources << QStringLiteral("filler %1").arg(i);
+  for (const QString &stem : {QStringLiteral("ab"), QStringLiteral("ba"), QStringLiteral("aa")}) {
+    QString variant = stem;
+    sources << variant;
+    for (qsizetype k = 0; k < stem.size(); ++k) {
+      if (stem[k] == u'a') {
+        variant[k] = lowA;
+        sources << variant;
+      }
+    }
+  }
+  quint32 id = 0;
+  for (const QString &s : sources) {
+    addVocab(s, s + QStringLiteral(" fr"), id % 3);
+    if (id % 7 == 0)
+      addVocab(s, s + QStringLiteral(" autre"), id % 3 + 1);
+    ++id;
+  }
+  finishVocab();
+
+  QStringList queries = sources.mid(1400);
+  queries << QStringLiteral("a") + lowA << QStringLiteral("missing") << QStringLiteral("AB");
+  for (int round = 0; round < 3; ++round)
+    for (const QString &q : std::as_const(queries))
+      addString(q);
+  ASSERT_GE(stringLists[0].size(), 64u);
+
+  tSkyStrList one;
+  for (const auto &sk : stringLists[0])
+    one.push_back(tSkyStr::init(sk->gS, QString(), 0, 0, 0, {}, {}, nullptr, true));
+  const int notFound = exactTranslateList(vocabLists[0], stringLists[0]);
+  int notFoundOneByOne = 0;
+  for (size_t i = 0; i < one.size(); ++i) {
+    tSkyStrList single;
+    single.push_back(std::move(one[i]));
+    notFoundOneByOne += exactTranslateList(vocabLists[0], single); // too few for the hash column
+    one[i] = std::move(single[0]);
+    EXPECT_EQ(stringLists[0][i]->gTrans, one[i]->gTrans) << one[i]->gS.toStdString();
+    EXPECT_EQ(stringLists[0][i]->sparams, one[i]->sparams) << one[i]->gS.toStdString();
+    EXPECT_EQ(stringLists[0][i]->has(si::nTrans), one[i]->has(si::nTrans)) << one[i]->gS.toStdString();
+  }
+  EXPECT_EQ(notFound, notFoundOneByOne);
+  EXPECT_EQ(notFound, 9); // three rounds of three unknown sources (a collision, a miss, another case)
+}
