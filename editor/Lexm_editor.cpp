@@ -102,8 +102,9 @@ void TForm2::editNewString(const QString &newstring)
   backupOriginalSourceString.clear();
   refreshStringPages();
 
+  if (isVisible() && !isActiveWindow())
+    raise(); // a hidden window comes up in front by itself
   show();
-  raise();
   activateWindow();
 
   if (currentMode == modeVkbEditCustom) {

@@ -127,6 +127,7 @@ void TForm2::buildLayout()
   Splitter2->addWidget(searchTree);
   Splitter2->addWidget(Memo3);
   Splitter2->setStretchFactor(1, 1);
+  Splitter2->setSizes({520, 380});
   fill(TabSheet1)->addWidget(Splitter2);
 
   SynEditDiff = new QsciScintilla(TabSheet2);

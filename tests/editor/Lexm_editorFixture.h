@@ -1,0 +1,141 @@
+#pragma once
+// The editor window on its own: a stand-in for the main window's side (three string lists
+// over the loaded tables, and a replace-all that either runs the real dialog flow or only
+// records its calls), fresh program-wide state and a scripted question host.
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "editor/Lexm_editor.h"
+#include "editor/Lexm_editorHost.h"
+#include "mainwindow/Lexm_replaceAllDialog.h"
+#include "mainwindow/Lexm_stringTreeModel.h"
+#include "support/Lexm_fakeHost.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct tReplaceCall {
+  tSkyStr *sk;
+  sStrParams v1;
+  sStrParams v2;
+  bool autoAccept;
+};
+
+class tTestMainLink : public tEditorMainLink {
+public:
+  tTestMainLink()
+  {
+    for (int t = 0; t < 3; ++t) {
+      auto *v = new QTreeView;
+      auto *m = new tStringTreeModel(tVtListOptions(), v);
+      v->setModel(m);
+      v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+      v->setSelectionBehavior(QAbstractItemView::SelectRows);
+      views[size_t(t)].reset(v);
+      models[size_t(t)] = m;
+    }
+  }
+  // The lists show the loaded tables.
+  void fill()
+  {
+    for (int t = 0; t < 3; ++t)
+      models[size_t(t)]->fill(stringLists[size_t(t)], nullptr);
+  }
+  QTreeView *stringList(int table) const override { return views[size_t(table)].get(); }
+  void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override
+  {
+    calls.push_back({sourceSk, v1, v2, autoAccept});
+    if (runDialog)
+      replaceAllStrings(nullptr, sourceSk, v1, v2, autoAccept);
+  }
+
+  std::array<std::unique_ptr<QTreeView>, 3> views;
+  std::array<tStringTreeModel *, 3> models{};
+  std::vector<tReplaceCall> calls;
+  bool runDialog = false;
+};
+
+// Acts on the next modal dialog once it shows; the action must close it. A dialog that is
+// still open after a few seconds is rejected, so a test never hangs on it.
+inline void onNextModal(std::function<void(QDialog *)> action)
+{
+  auto *timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+    auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (d && d->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      action(d);
+      if (d->isVisible()) {
+        ADD_FAILURE() << "the dialog was left open";
+        d->reject();
+      }
+      return;
+    }
+    if (++*tries > 300) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no modal dialog showed";
+    }
+  });
+  timer->start(10);
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    resetGlobals();
+    resetUiTexts();
+    currentMode = modeStrings;
+    form = std::make_unique<TForm2>(&link);
+  }
+  void TearDown() override
+  {
+    form.reset();
+    resetGlobals();
+  }
+
+  tSkyStr *add(int table, const QString &source, const QString &trans, sStrParams status = {},
+               sStrInternalParams internal = {})
+  {
+    auto e = tSkyStr::init(source, trans, table, quint32(stringLists[size_t(table)].size() + 1), 99, status,
+                           internal, nullptr, true);
+    tSkyStr *p = e.get();
+    stringLists[size_t(table)].push_back(std::move(e));
+    return p;
+  }
+
+  // Opens sk in the editor and waits until the window has the keyboard.
+  void open(tSkyStr *sk, const QString &override = QString())
+  {
+    focusedNode.fstring = sk;
+    form->editNewString(override);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QCoreApplication::processEvents();
+  }
+
+  // A key as the user types it: to the widget that has the focus.
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+  {
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, k, mods);
+  }
+
+  void typeTranslation(const QString &text) { form->Memo2->setText(text); }
+  QString translationShown() const { return form->Memo2->text(); }
+
+  tFakeHost host;
+  tTestMainLink link;
+  std::unique_ptr<TForm2> form;
+};

@@ -1,0 +1,228 @@
+// The editor window's frame: geometry kept in the settings, closing, the pages the modes
+// show, the memo menu, the case commands and a picture of the window.
+#include "Lexm_editorFixture.h"
+
+#include "support/Lexm_testPaths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+using EditorWindow = EditorTest;
+
+TEST_F(EditorWindow, StoredPanelNeverOutgrowsTheStoredWindow)
+{
+  form.reset();
+  editorWindowPos = rwindowpos{700, 300, 40, 30, 400};
+  form = std::make_unique<TForm2>(&link);
+  EXPECT_EQ(editorWindowPos.Control1, 200);
+  EXPECT_EQ(form->panel1Height(), 200);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  EXPECT_EQ(form->panel1Height(), 200);
+  EXPECT_GE(form->height(), 480) << "the window's minimum height";
+}
+
+TEST_F(EditorWindow, GeometryIsStoredOnClose)
+{
+  form.reset();
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  editorWindowPos = rwindowpos{screen.width() + 50, 520, 60, 70, 250};
+  form = std::make_unique<TForm2>(&link);
+  EXPECT_EQ(form->width(), screen.width()) << "no wider than the screen";
+  EXPECT_EQ(form->height(), 520);
+  tSkyStr *a = add(0, "a", "A");
+  link.fill();
+  open(a);
+  form->resize(700, 560);
+  form->setPanel1Height(333);
+  QCoreApplication::processEvents();
+  form->closeEditor();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(editorWindowPos.width, 700);
+  EXPECT_EQ(editorWindowPos.height, 560);
+  EXPECT_EQ(editorWindowPos.Control1, 333);
+  EXPECT_EQ(focusedNode.fstring, nullptr);
+  // Shown again, the window keeps what it had: it is hidden, never destroyed.
+  open(a);
+  EXPECT_EQ(form->width(), 700);
+}
+
+TEST_F(EditorWindow, ClosingForgetsTheStringAndClearsThePages)
+{
+  tSkyStr *a = add(0, "a", "A");
+  link.fill();
+  open(a);
+  auto *record = qobject_cast<tStringTreeModel *>(form->esprecordTree->model());
+  auto *dialogs = qobject_cast<tStringTreeModel *>(form->DialogTree->model());
+  record->setEntries({a});
+  dialogs->setEntries({a});
+  form->Edit3->setText("INFO topic");
+  form->CurrentMaxStringLength = 260;
+  form->CurrentCRState = true;
+  form->backupOriginalSourceString = "x";
+  form->close();
+  EXPECT_EQ(record->rowCount(), 0);
+  EXPECT_EQ(dialogs->rowCount(), 0);
+  EXPECT_TRUE(form->Edit3->text().isEmpty());
+  EXPECT_EQ(form->CurrentMaxStringLength, 0);
+  EXPECT_FALSE(form->CurrentCRState);
+  EXPECT_TRUE(form->backupOriginalSourceString.isEmpty());
+  EXPECT_EQ(focusedNode.fstring, nullptr);
+  // The main window closing a hidden editor clears it the same way.
+  focusedNode.fstring = a;
+  form->closeEditor();
+  EXPECT_EQ(focusedNode.fstring, nullptr);
+}
+
+TEST_F(EditorWindow, PagesByMode)
+{
+  form->setPluginPages(true);
+  EXPECT_EQ(form->PageControl1->currentIndex(), int(pageEspRecord));
+  for (int p : {pageEspRecord, pageEspCompare, pageDialogs})
+    EXPECT_TRUE(form->PageControl1->isTabVisible(p));
+  form->setPluginPages(false);
+  EXPECT_EQ(form->PageControl1->currentIndex(), int(pageSearch));
+  for (int p : {pageEspRecord, pageEspCompare, pageDialogs})
+    EXPECT_FALSE(form->PageControl1->isTabVisible(p));
+  EXPECT_EQ(form->PageControl1->count(), 6) << "hidden pages keep their index";
+  EXPECT_EQ(form->PageControl1->widget(pageDialogs), form->TabSheet6);
+
+  form->setAutoTrim(false, false);
+  EXPECT_FALSE(form->ToolButton10->isChecked());
+  EXPECT_FALSE(form->ToolButton10->isEnabled());
+  form->setAutoTrim(true, true);
+  EXPECT_TRUE(form->ToolButton10->isChecked());
+}
+
+TEST_F(EditorWindow, RecordAndDialogueRowsOfTheStringAreSelected)
+{
+  tSkyStr *a = add(0, "a", "A");
+  tSkyStr *b = add(0, "b", "B");
+  auto *record = qobject_cast<tStringTreeModel *>(form->esprecordTree->model());
+  auto *dialogs = qobject_cast<tStringTreeModel *>(form->DialogTree->model());
+  record->setEntries({a, b});
+  dialogs->setEntries({b, a});
+  form->selectEditedRows(b);
+  EXPECT_EQ(record->entry(form->esprecordTree->currentIndex()), b);
+  EXPECT_EQ(dialogs->entry(form->DialogTree->currentIndex()), b);
+  EXPECT_EQ(form->DialogTree->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(form->DialogTree->selectionModel()->selectedRows()[0].row(), 0);
+}
+
+TEST_F(EditorWindow, RestoreSpecialCharsAndFont)
+{
+  tSkyStr *a = add(0, "a", "Stored");
+  link.fill();
+  open(a);
+  typeTranslation("Typed");
+  form->RestoreStr->trigger();
+  EXPECT_EQ(translationShown(), "Stored");
+
+  form->SpChar->trigger();
+  EXPECT_TRUE(form->SpChar->isChecked());
+  for (QsciScintilla *m : {form->Memo1, form->Memo2, form->Memo3}) {
+    EXPECT_EQ(m->whitespaceVisibility(), QsciScintilla::WsVisible);
+    EXPECT_TRUE(m->eolVisibility());
+  }
+  form->SpChar->trigger();
+  for (QsciScintilla *m : {form->Memo1, form->Memo2, form->Memo3})
+    EXPECT_EQ(m->whitespaceVisibility(), QsciScintilla::WsInvisible);
+
+  QString offered;
+  form->chooseFont = [&](QString &name) {
+    offered = name;
+    name = "DejaVu Sans Mono";
+    return true;
+  };
+  form->ChangeFont->trigger();
+  EXPECT_EQ(offered, "Courier New");
+  EXPECT_EQ(synFont, "DejaVu Sans Mono");
+  form->chooseFont = [](QString &name) {
+    name = "Other";
+    return false;
+  };
+  form->ChangeFont->trigger();
+  EXPECT_EQ(synFont, "DejaVu Sans Mono") << "a cancelled dialog changes nothing";
+}
+
+TEST_F(EditorWindow, CaseButtonsAndKeys)
+{
+  tSkyStr *a = add(0, "a", "the iron sword");
+  link.fill();
+  open(a);
+  form->Memo2->setSelection(0, 4, 0, 8); // "iron"
+  form->ToolButton5->click();
+  EXPECT_EQ(translationShown(), "the IRON sword");
+  EXPECT_EQ(form->Memo2->selectedText(), "IRON");
+  form->Memo2->selectAll();
+  form->ToolButton7->click();
+  EXPECT_EQ(translationShown(), "The Iron Sword");
+  form->Memo2->setFocus();
+  form->Memo2->selectAll();
+  key(Qt::Key_F6);
+  EXPECT_EQ(translationShown(), "the iron sword");
+  // Title case without a selection: the word at the caret.
+  form->Memo2->setCursorPosition(0, 6);
+  key(Qt::Key_F7);
+  EXPECT_EQ(translationShown(), "the Iron sword");
+  form->Memo2->selectAll();
+  key(Qt::Key_F5);
+  EXPECT_EQ(translationShown(), "THE IRON SWORD");
+  // Nothing of it on a read-only memo.
+  form->Memo1->selectAll();
+  form->sendCaseCommand(form->Memo1, ecUpperCaseBlock);
+  EXPECT_EQ(form->Memo1->text(), "a");
+}
+
+TEST_F(EditorWindow, GutterClickLinesUpTheOtherMemo)
+{
+  QStringList lines;
+  for (int i = 0; i < 200; ++i)
+    lines << QStringLiteral("line %1").arg(i);
+  tSkyStr *a = add(0, lines.join("\r\n"), lines.join("\r\n"));
+  link.fill();
+  form->resize(900, 700);
+  open(a);
+  QCoreApplication::processEvents();
+  centerMemoLine(form->Memo2, 150);
+  const long first = form->Memo2->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const long onScreen = form->Memo2->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+  EXPECT_GT(first, 100);
+  EXPECT_LE(first, 150);
+  EXPECT_GE(first + onScreen, 150);
+}
+
+TEST_F(EditorWindow, Screenshot)
+{
+  form.reset();
+  appFolder = sourceDir();
+  loadUiLanguage();
+  editorWindowPos = rwindowpos{916, 640, 40, 40, 300};
+  form = std::make_unique<TForm2>(&link);
+  tSkyStr *a = add(0, "Bring <Alias=Target> the Iron Sword from Whiterun.\r\nBe quick about it.",
+                   "Apportez a <Alias=Target> l'epee de fer de Blancherive.\r\nFaites vite.",
+                   sStrParams{sStrParam::incompleteTrans});
+  add(0, "Bring <Alias=Target> the Iron Sword from Whiterun.\r\nBe quick about it.",
+      "Bring <Alias=Target> the Iron Sword from Whiterun.\r\nBe quick about it.");
+  link.fill();
+  open(a);
+  auto *search = qobject_cast<tStringTreeModel *>(form->searchTree->model());
+  search->setEntries({stringLists[0][1].get(), a});
+  QCoreApplication::processEvents();
+  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  const QPixmap shot = form->grab();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(dir + QStringLiteral("/editor.png")));
+  resetUiTexts();
+}
+
+} // namespace
