@@ -1,0 +1,214 @@
+#include "dictionary/Lexm_userDictSave.h"
+
+#include "core/Lexm_files.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
+#include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_vocabCatalog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+// ---- backups ---------------------------------------------------------------------------
+
+bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
+  if (backupPath)
+    backupPath->clear();
+  const QString source = resolvePathNoCase(joinFolder(userDictFolder, file));
+  const QString stamp = hooks.now().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
+  const QString target = joinFolder(userDictBackups(), file + u'.' + stamp);
+  bool done = false;
+  try {
+    QString movedTo;
+    // The mover's word is not enough: a backup counts only when it is really there and the
+    // file is really gone, or the save would overwrite the only copy.
+    if (hooks.moveFile(source, target, &movedTo)) {
+      if (movedTo.isEmpty())
+        movedTo = target;
+      done = QFileInfo(movedTo).isFile() && !QFileInfo::exists(source);
+      if (done && backupPath)
+        *backupPath = movedTo;
+    }
+  } catch (...) {
+    done = false;
+  }
+  if (!done)
+    addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
+  return done;
+}
+
+bool backupVkb(const QString &file) {
+  return backupVkb(file, noUserDictHooks());
+}
+
+void pruneVkbBackups(const QString &file) {
+  try {
+    const QString prefix = file + u'.';
+    const QDir dir(userDictBackups());
+    // A name prefix, not a wildcard pattern: add-on names may hold "[" or "*", and the
+    // counter of a second backup in the same second follows the time stamp.
+    QStringList names;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
+      if (name.size() >= prefix.size() && sameText(name.left(prefix.size()), prefix))
+        names.append(name);
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return compareText(a, b) < 0; });
+    names.erase(std::unique(names.begin(), names.end(), sameText), names.end());
+    const qsizetype keep = std::max<qint32>(vkbBackupCount, 0);
+    while (names.size() > keep) {
+      if (!QFile::remove(dir.filePath(names.first())))
+        return;
+      names.removeFirst();
+    }
+  } catch (...) {
+    // Pruning is housekeeping; the save it follows must not fail because of it.
+  }
+}
+
+// ---- saving ----------------------------------------------------------------------------
+
+namespace {
+
+struct rSavePlan {
+  QString name; // as the vocabulary tree lists it
+  QString file; // in the user-dictionary folder
+  QString jobText;
+  bool withAlternatives = false;
+  bool errorDialog = false;
+  bool updateCacheLine = false;
+};
+
+// A write that failed after the backup was made would leave the add-on without its
+// dictionary on disk; the backup goes back so that the file is what it was.
+void restoreBackup(const QString &backupPath, const QString &original) {
+  if (backupPath.isEmpty() || QFileInfo::exists(original))
+    return;
+  QFile::rename(backupPath, original);
+}
+
+tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePlan &plan) {
+  tDictJobGuard job(hooks, plan.jobText);
+  const QString path = joinFolder(userDictFolder, plan.file);
+  const QString original = resolvePathNoCase(path);
+  QString backupPath;
+  if (vkbBackupCount > 0 && QFileInfo(original).isFile())
+    backupVkb(plan.file, hooks, &backupPath);
+  pruneVkbBackups(plan.file);
+
+  bool ok = false;
+  try {
+    ok = hooks.writeUserDict(path, plan.withAlternatives);
+  } catch (const std::exception &e) {
+    addLog(QString::fromUtf8(e.what()), true, mbOk);
+  }
+  if (ok) {
+    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {plan.file}), true, mbNotice);
+  } else {
+    restoreBackup(backupPath, original);
+    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {plan.file}), plan.errorDialog, mbOk);
+  }
+  if (plan.updateCacheLine)
+    addLog(getRes(QStringLiteral("Fbk_UpdateCache")));
+  reloadUserDict(catalog, plan.name, hooks);
+  return ok ? tSaveResult::saved : tSaveResult::failed;
+}
+
+} // namespace
+
+tSaveResult saveAddonUserDict(tVocabCatalog &catalog, tUserDictHooks &hooks, bool errorDialog) {
+  if (sameLanguages() || currentAddon.isEmpty() || !(isModeFile() || currentMode == modeVkbViewEdit))
+    return tSaveResult::skipped;
+  hooks.commitAndCloseEditor();
+  rSavePlan plan;
+  plan.name = savedUserDictName();
+  appliedDictNames = QStringList{plan.name};
+  plan.file = userDictFileOf(plan.name);
+  plan.jobText = getRes(QStringLiteral("Fbk_SaveVKB"));
+  plan.withAlternatives = true;
+  plan.errorDialog = errorDialog || isModeFile();
+  plan.updateCacheLine = true;
+  return runSave(catalog, hooks, plan);
+}
+
+tSaveResult saveCustomUserDict(tVocabCatalog &catalog, tUserDictHooks &hooks) {
+  if (sameLanguages() || currentMode != modeVkbEditCustom)
+    return tSaveResult::skipped;
+  hooks.commitAndCloseEditor();
+  rSavePlan plan;
+  plan.name = userDictNameOf(customDictName);
+  plan.file = dictionaryFileName(customDictName, QStringLiteral("vkb"));
+  plan.jobText = getRes(QStringLiteral("Fbk_SaveCustom"));
+  plan.errorDialog = true;
+  return runSave(catalog, hooks, plan);
+}
+
+bool askSaveIfModified(tVocabCatalog &catalog, tUserDictHooks &hooks) {
+  if (sameLanguages())
+    isModified = false;
+  if (!isModified)
+    return true;
+  const int answer = host().showDialog(getResFmt(QStringLiteral("Ask_SavingVKB"), {currentAddon}),
+                                       mbYes | mbNo | mbCancel, 0);
+  if (answer == mrYes) {
+    const tSaveResult r = currentMode == modeVkbEditCustom ? saveCustomUserDict(catalog, hooks)
+                                                           : saveAddonUserDict(catalog, hooks, true);
+    // Nothing is loaded that a save could keep: the flag is stale, and refusing would trap
+    // the window open for good.
+    if (r == tSaveResult::skipped)
+      isModified = false;
+    // The caller goes on to close, load or clear: only safe once the work is on disk.
+    return !isModified;
+  }
+  if (answer == mrNo) {
+    isModified = false;
+    return true;
+  }
+  return false;
+}
+
+// ---- editing a dictionary --------------------------------------------------------------
+
+bool loadVkbForEdit(const QString &fileName, tMainMode mode, tUserDictHooks &hooks) {
+  hooks.clearLoadedData();
+  // A save in mode 2 writes back the file that was opened: no add-on hash may be added.
+  addonHash = 0;
+  appliedDictNames.clear();
+  isModified = false;
+  bool ok = true;
+  {
+    tDictJobGuard job(hooks, getRes(QStringLiteral("Fbk_LoadCustom")));
+    currentMode = mode;
+    hooks.modeChanged();
+    const QString path = joinFolder(userDictFolder, fileName);
+    if (QFileInfo::exists(resolvePathNoCase(path))) {
+      qint32 count = 0;
+      ok = readVkbFile(stringLists, path, 0, count, {sStrParam::incompleteTrans}, {sStrParam::translated},
+                       true);
+    }
+    hooks.fillStringTrees();
+  }
+  hooks.showAllCategories();
+  return ok;
+}
+
+bool openCustomDictionary(tVocabCatalog &catalog, tUserDictHooks &hooks) {
+  if (!askSaveIfModified(catalog, hooks))
+    return false;
+  currentAddon = customDictName;
+  return loadVkbForEdit(dictionaryFileName(customDictName, QStringLiteral("vkb")), modeVkbEditCustom, hooks);
+}
+
+bool openUserDictForEdit(tVocabCatalog &catalog, int focusedRow, tUserDictHooks &hooks) {
+  if (!isFocusedUserDict(catalog, focusedRow))
+    return false;
+  // Taken before the question: a save on Yes may change the tree.
+  const QString name = catalog.folder(focusedRow)->s;
+  if (!askSaveIfModified(catalog, hooks))
+    return false;
+  currentAddon = name;
+  return loadVkbForEdit(userDictFileOf(name), modeVkbViewEdit, hooks);
+}

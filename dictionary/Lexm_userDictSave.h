@@ -1,0 +1,60 @@
+#pragma once
+// Saving the user dictionaries (the add-on's and the custom one) with their backups, the
+// question asked before unsaved dictionary work would be lost, and opening a dictionary as
+// the loaded "file" of modes 1 and 2.
+#include "core/Lexm_globals.h"
+#include "dictionary/Lexm_userDict.h"
+
+#include <QString>
+
+class tVocabCatalog;
+
+enum class tSaveResult {
+  skipped, // nothing to save here: equal languages, nothing loaded, or the wrong mode
+  saved,
+  failed, // the file on disk is what it was before; isModified stays set
+};
+
+// ---- backups ---------------------------------------------------------------------------
+
+// Moves the user-dictionary folder's file into the backup folder as file + "." +
+// "yyyy_MM_dd_HH_mm_ss" (local time), with a counter added when that name is taken. True only
+// when the backup now exists and the file is gone; otherwise "Fbk_RenameError" with the
+// dialog. backupPath gets the backup's full name on success.
+bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath = nullptr);
+bool backupVkb(const QString &file);
+// Deletes the oldest backups of file (by name, ignoring case; a backup belongs to file when
+// its name begins with file + ".") until at most vkbBackupCount remain; a count of 0 deletes
+// them all. The first failure ends the pruning without a word.
+void pruneVkbBackups(const QString &file);
+
+// ---- saving ----------------------------------------------------------------------------
+
+// The add-on's user dictionary (Ctrl+S), in the game-file modes and in mode 2: the editor is
+// committed and closed, the dictionary becomes the only applied one, then backup, pruning,
+// the write (with alternatives), "Fbk_UpdateCache" and the reload, as one job. A failed
+// write shows "Fbk_SavedError" with the dialog in the game-file modes, or always with
+// errorDialog, and puts the backup just made back in place.
+tSaveResult saveAddonUserDict(tVocabCatalog &catalog, tUserDictHooks &hooks, bool errorDialog = false);
+// The custom dictionary, in mode 1 only: the same steps without alternatives, without the
+// "Fbk_UpdateCache" line and with the failure always shown in the dialog.
+tSaveResult saveCustomUserDict(tVocabCatalog &catalog, tUserDictHooks &hooks);
+
+// Before any command that would lose unsaved dictionary work. Never asks with equal
+// languages (the flag is cleared). Yes saves (the custom dictionary in mode 1, the add-on's
+// otherwise) and answers True only when nothing unsaved is left; No discards; Cancel stops.
+// False means the caller must stop.
+bool askSaveIfModified(tVocabCatalog &catalog, tUserDictHooks &hooks);
+
+// ---- editing a dictionary --------------------------------------------------------------
+
+// Unloads the loaded file, switches to mode (1 or 2) and reads the user-dictionary folder's
+// fileName into stringLists for editing: texts analysed, every record that is not partial
+// shown as translated. A missing file is an empty dictionary. False when the file could not
+// be read (the reader has said why).
+bool loadVkbForEdit(const QString &fileName, tMainMode mode, tUserDictHooks &hooks);
+// After the save question: the custom dictionary in mode 1.
+bool openCustomDictionary(tVocabCatalog &catalog, tUserDictHooks &hooks);
+// After the save question: the user dictionary of the tree's focused row in mode 2; nothing
+// when that row is not a user dictionary.
+bool openUserDictForEdit(tVocabCatalog &catalog, int focusedRow, tUserDictHooks &hooks);
