@@ -5,8 +5,7 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_textAnalysis.h"
 
-tSkyStrRefs selectedStrings(int table)
-{
+tSkyStrRefs selectedStrings(int table) {
   tSkyStrRefs out;
   if (table < 0 || table > 2)
     return out;
@@ -16,14 +15,12 @@ tSkyStrRefs selectedStrings(int table)
   return out;
 }
 
-void markTranslatorChange()
-{
+void markTranslatorChange() {
   if (isVocabActive())
     isModified = true;
 }
 
-int validateSelection(const tSkyStrRefs &selection, sStrParams statusIn, sStrParams statusOut)
-{
+int validateSelection(const tSkyStrRefs &selection, sStrParams statusIn, sStrParams statusOut) {
   int n = 0;
   for (tSkyStr *s : selection) {
     if (!s)
@@ -35,8 +32,7 @@ int validateSelection(const tSkyStrRefs &selection, sStrParams statusIn, sStrPar
   return n;
 }
 
-int cancelSelection(const tSkyStrRefs &selection)
-{
+int cancelSelection(const tSkyStrRefs &selection) {
   int n = 0;
   for (tSkyStr *s : selection) {
     if (!s)
@@ -48,8 +44,7 @@ int cancelSelection(const tSkyStrRefs &selection)
   return n;
 }
 
-QString fixedAliasText(const tSkyStr &sk)
-{
+QString fixedAliasText(const tSkyStr &sk) {
   if (!sk.has(sStrInternalParam::aliasOneWordError))
     return sk.gTrans;
   const rParse source = parseTags(sk.gS);
@@ -62,8 +57,7 @@ QString fixedAliasText(const tSkyStr &sk)
   return t;
 }
 
-int fixAliasSelection(const tSkyStrRefs &selection)
-{
+int fixAliasSelection(const tSkyStrRefs &selection) {
   int n = 0;
   for (tSkyStr *s : selection) {
     if (!s || !s->has(sStrInternalParam::aliasOneWordError))
@@ -76,23 +70,20 @@ int fixAliasSelection(const tSkyStrRefs &selection)
   return n;
 }
 
-void resetAllTranslations()
-{
+void resetAllTranslations() {
   for (auto &list : stringLists)
     for (auto &s : list)
       s->resetTrans();
 }
 
-bool askResetAllTranslations()
-{
+bool askResetAllTranslations() {
   if (host().showDialog(getRes(QStringLiteral("ResetALL")), mbYes | mbNo, 0) != mrYes)
     return false;
   resetAllTranslations();
   return true;
 }
 
-tSkyStrRefs replaceAllCandidates(const tSkyStr *sourceSk, sStrParams v1)
-{
+tSkyStrRefs replaceAllCandidates(const tSkyStr *sourceSk, sStrParams v1) {
   tSkyStrRefs out;
   if (!sourceSk || sourceSk->listIndex > 2)
     return out;
@@ -107,8 +98,7 @@ tSkyStrRefs replaceAllCandidates(const tSkyStr *sourceSk, sStrParams v1)
   return out;
 }
 
-void applyReplaceAll(const tSkyStr *sourceSk, const tSkyStrRefs &targets, sStrParams v1, sStrParams v2)
-{
+void applyReplaceAll(const tSkyStr *sourceSk, const tSkyStrRefs &targets, sStrParams v1, sStrParams v2) {
   if (!sourceSk)
     return;
   // A copy: a target could in principle be the source itself.

@@ -24,8 +24,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
-TForm2::TForm2(tEditorMainLink *mainLink, QWidget *parent) : QWidget(parent, Qt::Window), m_mainLink(mainLink)
-{
+TForm2::TForm2(tEditorMainLink *mainLink, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_mainLink(mainLink) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("SearchandEdit"));
   // Closing the main window ends the program even while this one is shown.
@@ -44,10 +44,11 @@ TForm2::TForm2(tEditorMainLink *mainLink, QWidget *parent) : QWidget(parent, Qt:
   qApp->installEventFilter(this);
 }
 
-TForm2::~TForm2() { qApp->removeEventFilter(this); }
+TForm2::~TForm2() {
+  qApp->removeEventFilter(this);
+}
 
-void TForm2::FormCreate()
-{
+void TForm2::FormCreate() {
   CurrentMaxStringLength = 0;
   CurrentCRState = false;
   currentEspRecord = nullptr;
@@ -69,11 +70,11 @@ void TForm2::FormCreate()
   ssearchMemo = Memo2;
   for (int p : {pageAlias, pageEspCompare, pageDialogs})
     PageControl1->setTabIcon(p, pageIcon(false));
-  PageControl1->setCurrentIndex(pageSearch);
+  // The pages of the mode the window is created in; every later load lays them out again.
+  setPluginPages(isModeEsp());
 }
 
-QIcon TForm2::pageIcon(bool hasContent)
-{
+QIcon TForm2::pageIcon(bool hasContent) {
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -91,14 +92,14 @@ QIcon TForm2::pageIcon(bool hasContent)
 
 // ---- showing a string ------------------------------------------------------------------
 
-void TForm2::editNewString(const QString &newstring)
-{
+void TForm2::editNewString(const QString &newstring) {
   tSkyStr *sk = focusedNode.fstring;
   if (!sk)
     return;
   Memo2->setReadOnly(sk->has(sStrInternalParam::pexNoTrans));
   Memo1->setText(sk->gS);
   Memo2->setText(newstring.isEmpty() ? sk->gTrans : newstring);
+  m_shownString = sk;
   backupOriginalSourceString.clear();
   refreshStringPages();
 
@@ -119,21 +120,23 @@ void TForm2::editNewString(const QString &newstring)
   }
 }
 
-void TForm2::refreshStringPages()
-{
+void TForm2::refreshStringPages() {
   // The diff view, the record and dialogue views, the alias check, the length display and
   // the compare results rebuild themselves for the shown string here once they exist.
 }
 
-QString TForm2::memoText(const QsciScintilla *memo) { return withCrLf(memo->text()); }
+QString TForm2::memoText(const QsciScintilla *memo) {
+  return withCrLf(memo->text());
+}
 
 // ---- committing ------------------------------------------------------------------------
 
 bool TForm2::valideStringChange(bool forceValid, bool confirm, bool autotrim, sStrParams statusIn,
-                                sStrParams statusOut)
-{
+                                sStrParams statusOut) {
   tSkyStr *sk = focusedNode.fstring;
-  if (!sk)
+  // The memos hold another string's texts (or none) when the focused string was changed
+  // without showing it here: committing them would overwrite it with foreign text.
+  if (!sk || sk != m_shownString)
     return false;
 
   if (autotrim && ToolButton10->isChecked()) {
@@ -169,8 +172,7 @@ bool TForm2::valideStringChange(bool forceValid, bool confirm, bool autotrim, sS
   return true;
 }
 
-void TForm2::repaintLists()
-{
+void TForm2::repaintLists() {
   if (m_mainLink)
     for (int t = 0; t < 3; ++t)
       if (QTreeView *v = m_mainLink->stringList(t))
@@ -178,40 +180,40 @@ void TForm2::repaintLists()
   repaintRecordTree();
 }
 
-void TForm2::repaintRecordTree() { esprecordTree->viewport()->update(); }
+void TForm2::repaintRecordTree() {
+  esprecordTree->viewport()->update();
+}
 
 // ---- what the main window asks ---------------------------------------------------------
 
-void TForm2::commitPendingEdit()
-{
+void TForm2::commitPendingEdit() {
   valideStringChange(false, ConfirmChange->isChecked(), true, sStrParams{sStrParam::validated},
                      sStrParams{sStrParam::incompleteTrans});
 }
 
-void TForm2::commitAndClose()
-{
-  valideStringChange(false, true, true, sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
+void TForm2::commitAndClose() {
+  valideStringChange(false, true, true, sStrParams{sStrParam::validated},
+                     sStrParams{sStrParam::incompleteTrans});
   closeEditor();
 }
 
-void TForm2::closeEditor()
-{
+void TForm2::closeEditor() {
   if (isVisible())
     close();
   else
     FormClose();
 }
 
-void TForm2::setSourceReadOnly(bool readOnly) { Memo1->setReadOnly(readOnly); }
+void TForm2::setSourceReadOnly(bool readOnly) {
+  Memo1->setReadOnly(readOnly);
+}
 
-void TForm2::setAutoTrim(bool down, bool enabled)
-{
+void TForm2::setAutoTrim(bool down, bool enabled) {
   ToolButton10->setChecked(down);
   ToolButton10->setEnabled(enabled);
 }
 
-void TForm2::setPluginPages(bool pluginPages)
-{
+void TForm2::setPluginPages(bool pluginPages) {
   for (int p : {pageEspRecord, pageEspCompare, pageDialogs})
     PageControl1->setTabVisible(p, pluginPages);
   DialogTree->setColumnWidth(4, 150);
@@ -220,29 +222,29 @@ void TForm2::setPluginPages(bool pluginPages)
 
 // ---- buttons and menu ------------------------------------------------------------------
 
-void TForm2::Button1Click()
-{
-  valideStringChange(true, false, true, sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
+void TForm2::Button1Click() {
+  valideStringChange(true, false, true, sStrParams{sStrParam::validated},
+                     sStrParams{sStrParam::incompleteTrans});
   close();
 }
 
-void TForm2::Button2Click() { close(); }
-
-void TForm2::Validate2Click()
-{
-  valideStringChange(true, false, true, sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
+void TForm2::Button2Click() {
+  close();
 }
 
-void TForm2::RestoreStrClick()
-{
-  if (!focusedNode.fstring)
+void TForm2::Validate2Click() {
+  valideStringChange(true, false, true, sStrParams{sStrParam::validated},
+                     sStrParams{sStrParam::incompleteTrans});
+}
+
+void TForm2::RestoreStrClick() {
+  if (!focusedNode.fstring || focusedNode.fstring != m_shownString)
     return;
   Memo2->setText(focusedNode.fstring->gTrans);
   backupOriginalSourceString.clear();
 }
 
-void TForm2::SpCharClick()
-{
+void TForm2::SpCharClick() {
   const bool on = SpChar->isChecked();
   for (QsciScintilla *m : {Memo1, Memo2, Memo3}) {
     m->setWhitespaceVisibility(on ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
@@ -250,8 +252,7 @@ void TForm2::SpCharClick()
   }
 }
 
-void TForm2::ChangeFontClick()
-{
+void TForm2::ChangeFontClick() {
   QString name = synFont;
   if (!chooseFont || !chooseFont(name) || name.isEmpty())
     return;
@@ -259,8 +260,7 @@ void TForm2::ChangeFontClick()
   applyEditorFont();
 }
 
-void TForm2::applyEditorFont()
-{
+void TForm2::applyEditorFont() {
   QFont f(synFont);
   f.setStyleHint(QFont::TypeWriter);
   f.setPointSize(10);
@@ -272,15 +272,13 @@ void TForm2::applyEditorFont()
 
 // ---- closing and geometry --------------------------------------------------------------
 
-void TForm2::closeEvent(QCloseEvent *e)
-{
+void TForm2::closeEvent(QCloseEvent *e) {
   FormClose();
   e->accept();
 }
 
 namespace {
-void clearTree(QTreeView *t)
-{
+void clearTree(QTreeView *t) {
   QAbstractItemModel *m = t->model();
   if (auto *entries = qobject_cast<tStringTreeModel *>(m))
     entries->clear();
@@ -289,18 +287,17 @@ void clearTree(QTreeView *t)
 }
 } // namespace
 
-void TForm2::clearPages()
-{
+void TForm2::clearPages() {
   for (QTreeView *t : {espCompareTree, esprecordTree, searchTree, AliasTree, DialogTree})
     clearTree(t);
 }
 
-void TForm2::FormClose()
-{
+void TForm2::FormClose() {
   clearPages();
   CurrentMaxStringLength = 0;
   CurrentCRState = false;
   focusedNode.fstring = nullptr;
+  m_shownString = nullptr;
   currentEspRecord = nullptr;
   for (int p : {pageAlias, pageEspCompare, pageDialogs})
     PageControl1->setTabIcon(p, pageIcon(false));
@@ -319,21 +316,18 @@ void TForm2::FormClose()
   editorWindowPos.Control1 = panel1Height();
 }
 
-int TForm2::panel1Height() const
-{
+int TForm2::panel1Height() const {
   if (m_panel1Applied && Splitter1->sizes().size() == 2)
     return Splitter1->sizes()[1];
   return m_wantedPanel1Height;
 }
 
-void TForm2::setPanel1Height(int height)
-{
+void TForm2::setPanel1Height(int height) {
   m_wantedPanel1Height = qMax(0, height);
   applyPanel1Height();
 }
 
-void TForm2::applyPanel1Height()
-{
+void TForm2::applyPanel1Height() {
   if (!isVisible())
     return;
   const int total = Splitter1->height() - Splitter1->handleWidth();
@@ -341,21 +335,18 @@ void TForm2::applyPanel1Height()
   m_panel1Applied = true;
 }
 
-void TForm2::showEvent(QShowEvent *e)
-{
+void TForm2::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (!m_panel1Applied)
     applyPanel1Height();
 }
 
-void TForm2::resizeEvent(QResizeEvent *e)
-{
+void TForm2::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   FormResize();
 }
 
-void TForm2::FormResize()
-{
+void TForm2::FormResize() {
   const int cw = width();
   const int ch = height();
   if (cw < searchTree->width() + 100) {

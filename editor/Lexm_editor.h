@@ -81,15 +81,15 @@ public:
   // ---- keys, buttons and menu ------------------------------------------------------------
   // The key preview: acts on the key and never consumes it.
   void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-  void Button1Click();      // "Ok_(Ctrl-Enter)": commit as validated, close
-  void Button2Click();      // "Cancel": close
-  void Validate2Click();    // "Menu_Validate2"
-  void RestoreStrClick();   // "Menu_RestoreStr"
-  void SpCharClick();       // "Menu_SpChar"
-  void ChangeFontClick();   // "Menu_ChangeFont"
-  void ToolButton5Click();  // upper case
-  void ToolButton6Click();  // lower case
-  void ToolButton7Click();  // title case
+  void Button1Click();     // "Ok_(Ctrl-Enter)": commit as validated, close
+  void Button2Click();     // "Cancel": close
+  void Validate2Click();   // "Menu_Validate2"
+  void RestoreStrClick();  // "Menu_RestoreStr"
+  void SpCharClick();      // "Menu_SpChar"
+  void ChangeFontClick();  // "Menu_ChangeFont"
+  void ToolButton5Click(); // upper case
+  void ToolButton6Click(); // lower case
+  void ToolButton7Click(); // title case
   void sendCaseCommand(QsciScintilla *memo, tCaseCommand cmd);
   // synFont on the three memos and the diff view.
   void applyEditorFont();
@@ -188,6 +188,8 @@ private:
   void showPopupMenu(QsciScintilla *memo, const QPoint &pos);
 
   tEditorMainLink *m_mainLink = nullptr;
+  // The entry the memos were filled from; a commit writes only to it.
+  const tSkyStr *m_shownString = nullptr;
   tSkyStrDelegate *m_delegate = nullptr;
   int m_wantedPanel1Height = 300;
   bool m_panel1Applied = false;

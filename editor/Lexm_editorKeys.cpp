@@ -17,8 +17,7 @@ constexpr Qt::KeyboardModifiers heldModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 // The memo a widget belongs to (a memo, or its viewport).
-QsciScintilla *memoOf(QWidget *w)
-{
+QsciScintilla *memoOf(QWidget *w) {
   for (; w; w = w->parentWidget())
     if (auto *m = qobject_cast<QsciScintilla *>(w))
       return m;
@@ -27,8 +26,7 @@ QsciScintilla *memoOf(QWidget *w)
 
 } // namespace
 
-bool TForm2::eventFilter(QObject *watched, QEvent *event)
-{
+bool TForm2::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() != QEvent::KeyPress)
     return false;
   auto *w = qobject_cast<QWidget *>(watched);
@@ -64,8 +62,7 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
   return false;
 }
 
-void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
+void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const Qt::KeyboardModifiers mods = modifiers & heldModifiers;
   const bool ctrl = mods.testFlag(Qt::ControlModifier);
   const bool alone = mods == Qt::NoModifier;
@@ -109,8 +106,7 @@ void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 // ---- case commands ---------------------------------------------------------------------
 
-void TForm2::sendCaseCommand(QsciScintilla *memo, tCaseCommand cmd)
-{
+void TForm2::sendCaseCommand(QsciScintilla *memo, tCaseCommand cmd) {
   if (!memo || memo->isReadOnly())
     return;
   long start = memo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
@@ -119,7 +115,8 @@ void TForm2::sendCaseCommand(QsciScintilla *memo, tCaseCommand cmd)
     // Title case works on the word at the caret when nothing is selected.
     if (cmd != ecTitleCase)
       return;
-    start = memo->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(start), 1L);
+    start =
+        memo->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(start), 1L);
     end = memo->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION, static_cast<unsigned long>(end), 1L);
     if (start == end)
       return;
@@ -135,23 +132,29 @@ void TForm2::sendCaseCommand(QsciScintilla *memo, tCaseCommand cmd)
   memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), newEnd);
 }
 
-void TForm2::ToolButton5Click() { sendCaseCommand(Memo2, ecUpperCaseBlock); }
-void TForm2::ToolButton6Click() { sendCaseCommand(Memo2, ecLowerCaseBlock); }
-void TForm2::ToolButton7Click() { sendCaseCommand(Memo2, ecTitleCase); }
+void TForm2::ToolButton5Click() {
+  sendCaseCommand(Memo2, ecUpperCaseBlock);
+}
+void TForm2::ToolButton6Click() {
+  sendCaseCommand(Memo2, ecLowerCaseBlock);
+}
+void TForm2::ToolButton7Click() {
+  sendCaseCommand(Memo2, ecTitleCase);
+}
 
 // ---- gutter clicks ---------------------------------------------------------------------
 
-void centerMemoLine(QsciScintilla *memo, int line)
-{
+void centerMemoLine(QsciScintilla *memo, int line) {
   if (!memo || line < 0)
     return;
-  const long shown = memo->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+  const long shown =
+      memo->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
   const long onScreen = memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-  memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(qMax(0L, shown - onScreen / 2)));
+  memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                      static_cast<unsigned long>(qMax(0L, shown - onScreen / 2)));
 }
 
-void TForm2::memoMarginClicked(QsciScintilla *from, int line)
-{
+void TForm2::memoMarginClicked(QsciScintilla *from, int line) {
   // The source and the translation are read line against line.
   centerMemoLine(from == Memo1 ? Memo2 : Memo1, line);
 }

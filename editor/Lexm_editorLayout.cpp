@@ -30,16 +30,14 @@
 
 namespace {
 
-QWidget *page(QTabWidget *tabs, const char *name, const char *key)
-{
+QWidget *page(QTabWidget *tabs, const char *name, const char *key) {
   auto *w = new QWidget(tabs);
   w->setObjectName(QLatin1String(name));
   tabs->addTab(w, QLatin1String(key));
   return w;
 }
 
-QTreeView *tree(QWidget *parent, const char *name)
-{
+QTreeView *tree(QWidget *parent, const char *name) {
   auto *t = new QTreeView(parent);
   t->setObjectName(QLatin1String(name));
   t->setRootIsDecorated(false);
@@ -57,8 +55,7 @@ QTreeView *tree(QWidget *parent, const char *name)
 }
 
 // A list of string entries painted by the shared procedures.
-void entryList(QTreeView *t, const tVtListOptions &options, tSkyStrDelegate *delegate)
-{
+void entryList(QTreeView *t, const tVtListOptions &options, tSkyStrDelegate *delegate) {
   t->setModel(new tStringTreeModel(options, t));
   t->setItemDelegate(delegate);
   t->setColumnWidth(vtColId, 85);
@@ -69,8 +66,7 @@ void entryList(QTreeView *t, const tVtListOptions &options, tSkyStrDelegate *del
 }
 
 QToolButton *toolButton(QToolBar *bar, const char *name, const char *hintKey, const QString &glyph,
-                        bool checkable = false)
-{
+                        bool checkable = false) {
   auto *b = new QToolButton(bar);
   b->setObjectName(QLatin1String(name));
   b->setToolTip(QLatin1String(hintKey));
@@ -82,8 +78,7 @@ QToolButton *toolButton(QToolBar *bar, const char *name, const char *hintKey, co
   return b;
 }
 
-QVBoxLayout *fill(QWidget *w)
-{
+QVBoxLayout *fill(QWidget *w) {
   auto *l = new QVBoxLayout(w);
   l->setContentsMargins(2, 2, 2, 2);
   l->setSpacing(2);
@@ -92,8 +87,7 @@ QVBoxLayout *fill(QWidget *w)
 
 } // namespace
 
-void TForm2::buildLayout()
-{
+void TForm2::buildLayout() {
   m_delegate = new tSkyStrDelegate(this);
   const tVtListOptions recordOptions{true, false, true, true};
   const tVtListOptions searchOptions{false, false, true, true};
@@ -259,8 +253,7 @@ void TForm2::buildLayout()
             [this, m](int, int line, Qt::KeyboardModifiers) { memoMarginClicked(m, line); });
 }
 
-void TForm2::buildPopupMenu()
-{
+void TForm2::buildPopupMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   auto item = [this](const char *name, const char *key) {
@@ -288,13 +281,11 @@ void TForm2::buildPopupMenu()
   }
 }
 
-void TForm2::showPopupMenu(QsciScintilla *memo, const QPoint &pos)
-{
+void TForm2::showPopupMenu(QsciScintilla *memo, const QPoint &pos) {
   PopupMenu1->popup(memo->mapToGlobal(pos));
 }
 
-void TForm2::setupMemo(QsciScintilla *memo, bool readOnly)
-{
+void TForm2::setupMemo(QsciScintilla *memo, bool readOnly) {
   memo->setUtf8(true);
   memo->setEolMode(QsciScintilla::EolWindows);
   memo->setWrapMode(QsciScintilla::WrapWord);

@@ -11,8 +11,7 @@
 
 namespace {
 
-tStringTreeModel *entryModel(const QTreeView *view)
-{
+tStringTreeModel *entryModel(const QTreeView *view) {
   return view ? qobject_cast<tStringTreeModel *>(view->model()) : nullptr;
 }
 
@@ -31,8 +30,7 @@ private:
 
 } // namespace
 
-void TForm2::gotoNextString(bool forward)
-{
+void TForm2::gotoNextString(bool forward) {
   if (optAutoSelectField && focusedNode.fstring) {
     if (isModeEsp()) {
       if (!gotoNextRecordRow(forward))
@@ -45,14 +43,12 @@ void TForm2::gotoNextString(bool forward)
     esprecordTree->setFocus();
 }
 
-bool TForm2::gotoNextPluginString(bool)
-{
+bool TForm2::gotoNextPluginString(bool) {
   // The walk through the plugin tree belongs with the plugin tree's loader.
   return false;
 }
 
-bool TForm2::gotoNextRecordRow(bool forward)
-{
+bool TForm2::gotoNextRecordRow(bool forward) {
   const tStringTreeModel *model = entryModel(esprecordTree);
   if (!model)
     return false;
@@ -74,8 +70,7 @@ bool TForm2::gotoNextRecordRow(bool forward)
   return false;
 }
 
-bool TForm2::gotoNextListString(bool forward)
-{
+bool TForm2::gotoNextListString(bool forward) {
   tSkyStr *current = focusedNode.fstring;
   if (!m_mainLink || current->listIndex > 2)
     return false;
@@ -121,8 +116,7 @@ bool TForm2::gotoNextListString(bool forward)
   return true;
 }
 
-void TForm2::selectEditedRows(tSkyStr *sk)
-{
+void TForm2::selectEditedRows(tSkyStr *sk) {
   for (QTreeView *view : {esprecordTree, DialogTree}) {
     const tStringTreeModel *model = entryModel(view);
     if (!model || !view->selectionModel())
@@ -130,7 +124,8 @@ void TForm2::selectEditedRows(tSkyStr *sk)
     for (int row = 0; row < model->rowCount(); ++row) {
       const QModelIndex i = model->index(row, 0);
       if (model->entry(i) == sk)
-        view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
     }
   }
 }

@@ -3,10 +3,11 @@
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
 
-QString editorTrim(const QString &s) { return trimTrailingChars(trimBlanksAndControls(s), blankChars); }
+QString editorTrim(const QString &s) {
+  return trimTrailingChars(trimBlanksAndControls(s), blankChars);
+}
 
-QString withCrLf(const QString &s)
-{
+QString withCrLf(const QString &s) {
   if (!s.contains(u'\n') && !s.contains(u'\r'))
     return s;
   QString out;
@@ -27,8 +28,7 @@ QString withCrLf(const QString &s)
 }
 
 bool commitHasNoEffect(const tSkyStr &sk, const QString &source, const QString &trans, bool sourceEditable,
-                       bool forceValid, sStrParams statusIn)
-{
+                       bool forceValid, sStrParams statusIn) {
   const bool edited = trans != sk.gTrans || (sourceEditable && source != sk.gS);
   if (edited)
     return false;
@@ -37,11 +37,12 @@ bool commitHasNoEffect(const tSkyStr &sk, const QString &source, const QString &
 }
 
 namespace {
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019); }
+bool isWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019);
+}
 } // namespace
 
-QString caseCommandText(const QString &s, tCaseCommand cmd)
-{
+QString caseCommandText(const QString &s, tCaseCommand cmd) {
   switch (cmd) {
   case ecUpperCaseBlock:
     return s.toUpper();

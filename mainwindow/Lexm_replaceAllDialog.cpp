@@ -15,8 +15,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TForm5::TForm5(QWidget *owner) : QDialog(owner)
-{
+TForm5::TForm5(QWidget *owner) : QDialog(owner) {
   setObjectName(QStringLiteral("Form5"));
   // No title-bar buttons: the dialog is answered with its own buttons or Escape.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -69,8 +68,7 @@ TForm5::TForm5(QWidget *owner) : QDialog(owner)
   setFixedSize(820, 420);
 }
 
-void TForm5::FormCreate()
-{
+void TForm5::FormCreate() {
   translateForm(this);
   // vtInitTree: the ID column's width and the lists' font.
   QFont f = replaceTree->font();
@@ -86,14 +84,12 @@ void TForm5::FormCreate()
   replaceTree->setColumnHidden(vtColEdid, !isModeEsp());
 }
 
-void TForm5::setCandidates(const tSkyStrRefs &candidates)
-{
+void TForm5::setCandidates(const tSkyStrRefs &candidates) {
   replaceModel->setEntries(candidates);
   replaceTree->selectAll();
 }
 
-tSkyStrRefs TForm5::selectedCandidates() const
-{
+tSkyStrRefs TForm5::selectedCandidates() const {
   tSkyStrRefs out;
   const QItemSelectionModel *sel = replaceTree->selectionModel();
   for (int row = 0; row < replaceModel->rowCount(); ++row) {
@@ -105,18 +101,20 @@ tSkyStrRefs TForm5::selectedCandidates() const
   return out;
 }
 
-void TForm5::Button2Click() { replaceTree->selectAll(); }
+void TForm5::Button2Click() {
+  replaceTree->selectAll();
+}
 
-void TForm5::Button3Click() { replaceTree->clearSelection(); }
+void TForm5::Button3Click() {
+  replaceTree->clearSelection();
+}
 
-void TForm5::showEvent(QShowEvent *e)
-{
+void TForm5::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
   replaceTree->setFocus();
 }
 
-int replaceAllStrings(QWidget *owner, tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept)
-{
+int replaceAllStrings(QWidget *owner, tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) {
   if (!sourceSk)
     return 0;
   const tSkyStrRefs candidates = replaceAllCandidates(sourceSk, v1);

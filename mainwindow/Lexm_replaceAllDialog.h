@@ -28,7 +28,7 @@ public:
 
   QTreeView *replaceTree = nullptr;
   tStringTreeModel *replaceModel = nullptr;
-  QLabel *Label1 = nullptr; // "ctrl_select"
+  QLabel *Label1 = nullptr;       // "ctrl_select"
   QPushButton *Button1 = nullptr; // "Ok"
   QPushButton *Button2 = nullptr; // "SelectAll"
   QPushButton *Button3 = nullptr; // "DeselectAll"

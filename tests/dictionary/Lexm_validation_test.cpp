@@ -17,8 +17,7 @@ const sStrParams translated{sStrParam::translated};
 
 class ValidationTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     resetGlobals();
     resetUiTexts();
     currentMode = modeStrings;
@@ -27,8 +26,7 @@ protected:
 
   // Appends an analysed entry to a table of the loaded file.
   tSkyStr *add(int table, const QString &source, const QString &trans, sStrParams status = {},
-               sStrInternalParams internal = {})
-  {
+               sStrInternalParams internal = {}) {
     auto e = tSkyStr::init(source, trans, table, quint32(stringLists[size_t(table)].size() + 1), 99, status,
                            internal, nullptr, true);
     tSkyStr *p = e.get();
@@ -39,8 +37,7 @@ protected:
   tFakeHost host;
 };
 
-TEST_F(ValidationTest, SelectedStringsFollowListOrderOfTheTable)
-{
+TEST_F(ValidationTest, SelectedStringsFollowListOrderOfTheTable) {
   tSkyStr *a = add(0, "a", "a");
   add(0, "b", "b");
   tSkyStr *c = add(0, "c", "c");
@@ -52,8 +49,7 @@ TEST_F(ValidationTest, SelectedStringsFollowListOrderOfTheTable)
   EXPECT_TRUE(selectedStrings(-1).empty());
 }
 
-TEST_F(ValidationTest, ValidateAndPartialChangeOnlyTheStatus)
-{
+TEST_F(ValidationTest, ValidateAndPartialChangeOnlyTheStatus) {
   tSkyStr *s = add(0, "Iron Sword", "Epee de fer", validated);
   s->LDResult = 3.0f;
   s->LDFound = 2;
@@ -69,8 +65,7 @@ TEST_F(ValidationTest, ValidateAndPartialChangeOnlyTheStatus)
   EXPECT_EQ(t->gTrans, "Bouclier");
 }
 
-TEST_F(ValidationTest, CancelMakesTheStringUntranslated)
-{
+TEST_F(ValidationTest, CancelMakesTheStringUntranslated) {
   tSkyStr *s = add(0, "Iron Sword", "Epee de fer", validated, {sStrInternalParam::nTrans});
   EXPECT_EQ(cancelSelection({s}), 1);
   EXPECT_EQ(s->gTrans, "Iron Sword");
@@ -80,8 +75,7 @@ TEST_F(ValidationTest, CancelMakesTheStringUntranslated)
   EXPECT_FALSE(s->has(sStrInternalParam::nTrans));
 }
 
-TEST_F(ValidationTest, EmptySelectionChangesNothing)
-{
+TEST_F(ValidationTest, EmptySelectionChangesNothing) {
   add(0, "a", "b", validated);
   vocabLoaded = true;
   EXPECT_EQ(validateSelection({}, partial, validated), 0);
@@ -92,18 +86,15 @@ TEST_F(ValidationTest, EmptySelectionChangesNothing)
 
 // A change in the main window marks unsaved work only while dictionaries are loaded or one
 // is edited; and never takes away a mark an editor commit set.
-TEST_F(ValidationTest, UnsavedWorkIsMarkedAndNeverForgotten)
-{
+TEST_F(ValidationTest, UnsavedWorkIsMarkedAndNeverForgotten) {
   struct {
     bool vocab;
     tMainMode mode;
     bool before;
     bool after;
   } cases[] = {
-      {false, modeStrings, false, false},
-      {true, modeStrings, false, true},
-      {false, modeVkbViewEdit, false, true},
-      {false, modeVkbEditCustom, false, true},
+      {false, modeStrings, false, false},    {true, modeStrings, false, true},
+      {false, modeVkbViewEdit, false, true}, {false, modeVkbEditCustom, false, true},
       {false, modeStrings, true, true},
   };
   for (const auto &c : cases) {
@@ -112,12 +103,12 @@ TEST_F(ValidationTest, UnsavedWorkIsMarkedAndNeverForgotten)
     isModified = c.before;
     tSkyStr *s = add(0, "x", "y");
     validateSelection({s}, validated, partial);
-    EXPECT_EQ(isModified, c.after) << "vocab " << c.vocab << " mode " << int(c.mode) << " before " << c.before;
+    EXPECT_EQ(isModified, c.after) << "vocab " << c.vocab << " mode " << int(c.mode) << " before "
+                                   << c.before;
   }
 }
 
-TEST_F(ValidationTest, AliasFixPutsTheSourceTagBack)
-{
+TEST_F(ValidationTest, AliasFixPutsTheSourceTagBack) {
   tSkyStr *s = add(0, "Bring <Alias=Target> to me.", "Amenez <Alias=Cible> a moi.");
   ASSERT_TRUE(s->has(sStrInternalParam::aliasOneWordError)) << "the fixture must carry the flag";
   tSkyStr *ok = add(0, "Bring <Alias=Target> to me.", "Amenez <Alias=Target> a moi.", validated);
@@ -136,8 +127,7 @@ TEST_F(ValidationTest, AliasFixPutsTheSourceTagBack)
   EXPECT_EQ(ok->sparams, validated);
 }
 
-TEST_F(ValidationTest, ResetAllAnsweredNoChangesNothing)
-{
+TEST_F(ValidationTest, ResetAllAnsweredNoChangesNothing) {
   tSkyStr *s = add(0, "a", "b", validated);
   host.expectQuestion("ResetALL", mrNo);
   EXPECT_FALSE(askResetAllTranslations());
@@ -146,8 +136,7 @@ TEST_F(ValidationTest, ResetAllAnsweredNoChangesNothing)
   EXPECT_TRUE(host.allQuestionsAsked());
 }
 
-TEST_F(ValidationTest, ResetAllTouchesEveryTableButNotTheUnsavedMark)
-{
+TEST_F(ValidationTest, ResetAllTouchesEveryTableButNotTheUnsavedMark) {
   tSkyStr *a = add(0, "a", "A", validated);
   tSkyStr *b = add(1, "b", "B", partial);
   tSkyStr *c = add(2, "c", "C", {}, {sStrInternalParam::pexNoTrans});
@@ -167,8 +156,7 @@ TEST_F(ValidationTest, ResetAllTouchesEveryTableButNotTheUnsavedMark)
 
 // ---- replace-all candidates ------------------------------------------------------------
 
-TEST_F(ValidationTest, CandidatesShareTableAndSourceHash)
-{
+TEST_F(ValidationTest, CandidatesShareTableAndSourceHash) {
   tSkyStr *src = add(0, "Iron Sword", "Epee de fer", validated);
   tSkyStr *same = add(0, "Iron Sword", "Iron Sword");
   add(0, "Steel Sword", "Steel Sword");
@@ -177,8 +165,7 @@ TEST_F(ValidationTest, CandidatesShareTableAndSourceHash)
   EXPECT_EQ(replaceAllCandidates(src, validated), (tSkyStrRefs{same, later}));
 }
 
-TEST_F(ValidationTest, CandidatesLeaveOutOnlyThoseAlreadyHoldingTranslationAndStatus)
-{
+TEST_F(ValidationTest, CandidatesLeaveOutOnlyThoseAlreadyHoldingTranslationAndStatus) {
   tSkyStr *src = add(0, "Iron Sword", "Epee de fer", validated);
   tSkyStr *doneValid = add(0, "Iron Sword", "Epee de fer", validated);
   tSkyStr *samePartial = add(0, "Iron Sword", "Epee de fer", partial);
@@ -190,8 +177,7 @@ TEST_F(ValidationTest, CandidatesLeaveOutOnlyThoseAlreadyHoldingTranslationAndSt
   EXPECT_EQ(replaceAllCandidates(src, partial), (tSkyStrRefs{doneValid, sameNone, otherValid}));
 }
 
-TEST_F(ValidationTest, CandidatesCompareHashesNotTexts)
-{
+TEST_F(ValidationTest, CandidatesCompareHashesNotTexts) {
   // The hash takes the low byte of each UTF-16 unit, so "A" and U+0141 hash alike.
   tSkyStr *src = add(0, "A", "Un", validated);
   tSkyStr *twin = add(0, QString(QChar(0x0141)), QString(QChar(0x0141)));
@@ -199,8 +185,7 @@ TEST_F(ValidationTest, CandidatesCompareHashesNotTexts)
   EXPECT_EQ(replaceAllCandidates(src, validated), (tSkyStrRefs{twin}));
 }
 
-TEST_F(ValidationTest, CandidatesOfNothing)
-{
+TEST_F(ValidationTest, CandidatesOfNothing) {
   EXPECT_TRUE(replaceAllCandidates(nullptr, validated).empty());
   auto loose = tSkyStr::init("a", "b", 5, 0, 99, {}, {}, nullptr, false);
   EXPECT_TRUE(replaceAllCandidates(loose.get(), validated).empty());
@@ -208,8 +193,7 @@ TEST_F(ValidationTest, CandidatesOfNothing)
   EXPECT_TRUE(replaceAllCandidates(alone, validated).empty());
 }
 
-TEST_F(ValidationTest, ApplyGivesTranslationAndStatus)
-{
+TEST_F(ValidationTest, ApplyGivesTranslationAndStatus) {
   tSkyStr *src = add(0, "Bring <Alias=Target>", "Amenez <Alias=Target>", validated);
   tSkyStr *a = add(0, "Bring <Alias=Target>", "Bring <Alias=Target>", partial + translated);
   tSkyStr *b = add(0, "Bring <Alias=Target>", "Amenez <Alias=Autre>");

@@ -15,8 +15,7 @@ const QString ideo(QChar(0x3000));
 
 using EditorCommit = EditorTest;
 
-TEST_F(EditorCommit, F1OnAnExactMatchUntouchedChangesNothingAndMovesOn)
-{
+TEST_F(EditorCommit, F1OnAnExactMatchUntouchedChangesNothingAndMovesOn) {
   tSkyStr *a = add(0, "Iron Sword", "Epee de fer", exact);
   tSkyStr *b = add(0, "Shield", "Bouclier");
   link.fill();
@@ -29,8 +28,7 @@ TEST_F(EditorCommit, F1OnAnExactMatchUntouchedChangesNothingAndMovesOn)
   EXPECT_EQ(translationShown(), "Bouclier");
 }
 
-TEST_F(EditorCommit, F1ValidatesAnUntouchedTranslationAndOffersItToTheSameSource)
-{
+TEST_F(EditorCommit, F1ValidatesAnUntouchedTranslationAndOffersItToTheSameSource) {
   tSkyStr *a = add(0, "Iron Sword", "Epee de fer", partial);
   a->LDResult = 3.2f;
   a->LDFound = 2;
@@ -48,8 +46,7 @@ TEST_F(EditorCommit, F1ValidatesAnUntouchedTranslationAndOffersItToTheSameSource
   EXPECT_FALSE(link.calls[0].autoAccept);
 }
 
-TEST_F(EditorCommit, F2MarksPartialAndMovesOn)
-{
+TEST_F(EditorCommit, F2MarksPartialAndMovesOn) {
   tSkyStr *a = add(0, "Iron Sword", "Epee de fer", validated);
   tSkyStr *b = add(0, "Shield", "Bouclier");
   link.fill();
@@ -64,8 +61,7 @@ TEST_F(EditorCommit, F2MarksPartialAndMovesOn)
   EXPECT_EQ(focusedNode.fstring, b);
 }
 
-TEST_F(EditorCommit, F1AndF2WithAModifierDoNothing)
-{
+TEST_F(EditorCommit, F1AndF2WithAModifierDoNothing) {
   tSkyStr *a = add(0, "Iron Sword", "Epee de fer");
   add(0, "Shield", "Bouclier");
   link.fill();
@@ -81,8 +77,7 @@ TEST_F(EditorCommit, F1AndF2WithAModifierDoNothing)
   EXPECT_FALSE(isModified);
 }
 
-TEST_F(EditorCommit, AutoOffStaysWithoutMoving)
-{
+TEST_F(EditorCommit, AutoOffStaysWithoutMoving) {
   optAutoSelectField = false;
   tSkyStr *a = add(0, "Iron Sword", "Epee de fer");
   add(0, "Shield", "Bouclier");
@@ -95,8 +90,7 @@ TEST_F(EditorCommit, AutoOffStaysWithoutMoving)
   EXPECT_EQ(focusedNode.fstring, a);
 }
 
-TEST_F(EditorCommit, F3CommitsOnlyChangesAndMovesByItsModifiers)
-{
+TEST_F(EditorCommit, F3CommitsOnlyChangesAndMovesByItsModifiers) {
   tSkyStr *a = add(0, "a", "A");
   tSkyStr *b = add(0, "b", "B");
   tSkyStr *c = add(0, "c", "C");
@@ -117,8 +111,7 @@ TEST_F(EditorCommit, F3CommitsOnlyChangesAndMovesByItsModifiers)
   EXPECT_EQ(focusedNode.fstring, a);
 }
 
-TEST_F(EditorCommit, ConfirmNoKeepsTheEntryAndF3StillMoves)
-{
+TEST_F(EditorCommit, ConfirmNoKeepsTheEntryAndF3StillMoves) {
   tSkyStr *a = add(0, "a", "A");
   tSkyStr *b = add(0, "b", "B");
   link.fill();
@@ -135,8 +128,7 @@ TEST_F(EditorCommit, ConfirmNoKeepsTheEntryAndF3StillMoves)
   EXPECT_EQ(focusedNode.fstring, b);
 }
 
-TEST_F(EditorCommit, ConfirmYesStores)
-{
+TEST_F(EditorCommit, ConfirmYesStores) {
   tSkyStr *a = add(0, "a", "A");
   link.fill();
   open(a);
@@ -147,8 +139,7 @@ TEST_F(EditorCommit, ConfirmYesStores)
   EXPECT_EQ(a->sparams, validated);
 }
 
-TEST_F(EditorCommit, TrimOnlyWithTheButtonDown)
-{
+TEST_F(EditorCommit, TrimOnlyWithTheButtonDown) {
   tSkyStr *a = add(0, "a", "A");
   link.fill();
   open(a);
@@ -164,8 +155,7 @@ TEST_F(EditorCommit, TrimOnlyWithTheButtonDown)
   EXPECT_EQ(translationShown(), "A with blanks") << "the trimmed text is written back";
 }
 
-TEST_F(EditorCommit, ReadOnlyMemosAreNeverTrimmed)
-{
+TEST_F(EditorCommit, ReadOnlyMemosAreNeverTrimmed) {
   // A script string that may not be translated: its translation memo is read-only.
   tSkyStr *a = add(0, "Quest01 ", "Quest01 ", {}, {sStrInternalParam::pexNoTrans});
   link.fill();
@@ -183,8 +173,7 @@ TEST_F(EditorCommit, ReadOnlyMemosAreNeverTrimmed)
   EXPECT_FALSE(form->Memo2->isReadOnly());
 }
 
-TEST_F(EditorCommit, LineBreaksAreReadAsCrLf)
-{
+TEST_F(EditorCommit, LineBreaksAreReadAsCrLf) {
   tSkyStr *a = add(0, "one\r\ntwo", "un\ndeux", validated);
   link.fill();
   form->ConfirmChange->setChecked(false);
@@ -201,8 +190,7 @@ TEST_F(EditorCommit, LineBreaksAreReadAsCrLf)
   EXPECT_TRUE(link.calls.empty()) << "an untouched CR LF text is no change";
 }
 
-TEST_F(EditorCommit, IsModifiedInEveryMode)
-{
+TEST_F(EditorCommit, IsModifiedInEveryMode) {
   ASSERT_FALSE(vocabLoaded);
   tSkyStr *a = add(0, "a", "A");
   link.fill();
@@ -212,8 +200,7 @@ TEST_F(EditorCommit, IsModifiedInEveryMode)
   EXPECT_TRUE(isModified);
 }
 
-TEST_F(EditorCommit, CustomDictionarySourceSetBeforeTranslation)
-{
+TEST_F(EditorCommit, CustomDictionarySourceSetBeforeTranslation) {
   currentMode = modeVkbEditCustom;
   tSkyStr *a = add(0, "Talk to him", "Parle-lui");
   link.fill();
@@ -230,8 +217,7 @@ TEST_F(EditorCommit, CustomDictionarySourceSetBeforeTranslation)
   EXPECT_EQ(a->sTagCount, 1);
 }
 
-TEST_F(EditorCommit, CustomDictionarySourceEditAloneIsKept)
-{
+TEST_F(EditorCommit, CustomDictionarySourceEditAloneIsKept) {
   currentMode = modeVkbEditCustom;
   tSkyStr *a = add(0, "Talk to him", "Parle-lui", validated);
   link.fill();
@@ -244,8 +230,7 @@ TEST_F(EditorCommit, CustomDictionarySourceEditAloneIsKept)
   EXPECT_EQ(a->gS, "Talk to her");
 }
 
-TEST_F(EditorCommit, CtrlEnterAndOkCommitAndClose)
-{
+TEST_F(EditorCommit, CtrlEnterAndOkCommitAndClose) {
   tSkyStr *a = add(0, "a", "A");
   link.fill();
   open(a);
@@ -264,8 +249,7 @@ TEST_F(EditorCommit, CtrlEnterAndOkCommitAndClose)
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(EditorCommit, EscapeAndCancelCloseWithoutCommit)
-{
+TEST_F(EditorCommit, EscapeAndCancelCloseWithoutCommit) {
   tSkyStr *a = add(0, "a", "A");
   link.fill();
   open(a);
@@ -285,8 +269,23 @@ TEST_F(EditorCommit, EscapeAndCancelCloseWithoutCommit)
   EXPECT_EQ(a->gTrans, "A");
 }
 
-TEST_F(EditorCommit, CtrlTDoesNothingInTheTranslation)
-{
+TEST_F(EditorCommit, NeverCommitsIntoAStringItDoesNotShow) {
+  tSkyStr *a = add(0, "a", "A");
+  tSkyStr *b = add(0, "b", "B");
+  link.fill();
+  form->ConfirmChange->setChecked(false);
+  open(a);
+  typeTranslation("text typed for a");
+  // Another part of the program makes b the focused string without showing it here.
+  focusedNode.fstring = b;
+  form->commitPendingEdit();
+  form->Validate2Click();
+  EXPECT_EQ(b->gTrans, "B");
+  EXPECT_TRUE(b->sparams.empty());
+  EXPECT_EQ(a->gTrans, "A");
+}
+
+TEST_F(EditorCommit, CtrlTDoesNothingInTheTranslation) {
   tSkyStr *a = add(0, "a", "line one\r\nline two");
   link.fill();
   open(a);
@@ -296,8 +295,7 @@ TEST_F(EditorCommit, CtrlTDoesNothingInTheTranslation)
   EXPECT_EQ(form->Memo2->text(), "line one\r\nline two");
 }
 
-TEST_F(EditorCommit, NoKeysWhileAJobRuns)
-{
+TEST_F(EditorCommit, NoKeysWhileAJobRuns) {
   tSkyStr *a = add(0, "a", "A");
   add(0, "b", "B");
   link.fill();
@@ -309,14 +307,13 @@ TEST_F(EditorCommit, NoKeysWhileAJobRuns)
   EXPECT_EQ(focusedNode.fstring, a);
 }
 
-TEST_F(EditorCommit, ReplaceAllDialogFromF1)
-{
+TEST_F(EditorCommit, ReplaceAllDialogFromF1) {
   link.runDialog = true;
   vocabLoaded = true;
   tSkyStr *a = add(0, "Iron Sword", "Iron Sword");
   tSkyStr *b = add(0, "Iron Sword", "Iron Sword");
   tSkyStr *c = add(0, "Iron Sword", "Epee de fer", validated); // already there: not offered
-  tSkyStr *d = add(1, "Iron Sword", "Iron Sword");              // other table: not offered
+  tSkyStr *d = add(1, "Iron Sword", "Iron Sword");             // other table: not offered
   link.fill();
   open(a);
   typeTranslation("Epee de fer");

@@ -31,8 +31,7 @@ struct tReplaceCall {
 
 class tTestMainLink : public tEditorMainLink {
 public:
-  tTestMainLink()
-  {
+  tTestMainLink() {
     for (int t = 0; t < 3; ++t) {
       auto *v = new QTreeView;
       auto *m = new tStringTreeModel(tVtListOptions(), v);
@@ -44,14 +43,12 @@ public:
     }
   }
   // The lists show the loaded tables.
-  void fill()
-  {
+  void fill() {
     for (int t = 0; t < 3; ++t)
       models[size_t(t)]->fill(stringLists[size_t(t)], nullptr);
   }
   QTreeView *stringList(int table) const override { return views[size_t(table)].get(); }
-  void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override
-  {
+  void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override {
     calls.push_back({sourceSk, v1, v2, autoAccept});
     if (runDialog)
       replaceAllStrings(nullptr, sourceSk, v1, v2, autoAccept);
@@ -65,8 +62,7 @@ public:
 
 // Acts on the next modal dialog once it shows; the action must close it. A dialog that is
 // still open after a few seconds is rejected, so a test never hangs on it.
-inline void onNextModal(std::function<void(QDialog *)> action)
-{
+inline void onNextModal(std::function<void(QDialog *)> action) {
   auto *timer = new QTimer;
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
@@ -92,22 +88,19 @@ inline void onNextModal(std::function<void(QDialog *)> action)
 
 class EditorTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     resetGlobals();
     resetUiTexts();
     currentMode = modeStrings;
     form = std::make_unique<TForm2>(&link);
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     form.reset();
     resetGlobals();
   }
 
   tSkyStr *add(int table, const QString &source, const QString &trans, sStrParams status = {},
-               sStrInternalParams internal = {})
-  {
+               sStrInternalParams internal = {}) {
     auto e = tSkyStr::init(source, trans, table, quint32(stringLists[size_t(table)].size() + 1), 99, status,
                            internal, nullptr, true);
     tSkyStr *p = e.get();
@@ -116,8 +109,7 @@ protected:
   }
 
   // Opens sk in the editor and waits until the window has the keyboard.
-  void open(tSkyStr *sk, const QString &override = QString())
-  {
+  void open(tSkyStr *sk, const QString &override = QString()) {
     focusedNode.fstring = sk;
     form->editNewString(override);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -125,8 +117,7 @@ protected:
   }
 
   // A key as the user types it: to the widget that has the focus.
-  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-  {
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget *target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, k, mods);

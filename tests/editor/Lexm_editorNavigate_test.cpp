@@ -7,8 +7,7 @@ namespace {
 
 using EditorNavigate = EditorTest;
 
-TEST_F(EditorNavigate, WrapsAndSkipsHiddenRows)
-{
+TEST_F(EditorNavigate, WrapsAndSkipsHiddenRows) {
   tSkyStr *a = add(0, "a", "A");
   tSkyStr *b = add(0, "b", "B");
   tSkyStr *c = add(0, "c", "C");
@@ -30,8 +29,7 @@ TEST_F(EditorNavigate, WrapsAndSkipsHiddenRows)
   EXPECT_EQ(form->Memo1->text(), "d");
 }
 
-TEST_F(EditorNavigate, StaysWhenEveryOtherRowIsHidden)
-{
+TEST_F(EditorNavigate, StaysWhenEveryOtherRowIsHidden) {
   tSkyStr *a = add(0, "a", "A");
   tSkyStr *b = add(0, "b", "B");
   add(0, "c", "C");
@@ -48,8 +46,7 @@ TEST_F(EditorNavigate, StaysWhenEveryOtherRowIsHidden)
   EXPECT_EQ(focusedNode.fstring, b);
 }
 
-TEST_F(EditorNavigate, FollowsTheListsSortOrderWithinTheTable)
-{
+TEST_F(EditorNavigate, FollowsTheListsSortOrderWithinTheTable) {
   tSkyStr *a = add(1, "zebra", "Z");
   tSkyStr *b = add(1, "apple", "A");
   tSkyStr *c = add(1, "mango", "M");
@@ -65,8 +62,7 @@ TEST_F(EditorNavigate, FollowsTheListsSortOrderWithinTheTable)
   EXPECT_EQ(focusedNode.fstring, b);
 }
 
-TEST_F(EditorNavigate, FocusesTheRowWithoutLookupAndLeavesTheSelection)
-{
+TEST_F(EditorNavigate, FocusesTheRowWithoutLookupAndLeavesTheSelection) {
   tSkyStr *a = add(0, "a", "A");
   tSkyStr *b = add(0, "b", "B");
   add(0, "c", "C");
@@ -87,8 +83,7 @@ TEST_F(EditorNavigate, FocusesTheRowWithoutLookupAndLeavesTheSelection)
   EXPECT_EQ(sel->selectedRows(), before);
 }
 
-TEST_F(EditorNavigate, NothingMovesWithoutTheOptionOrAString)
-{
+TEST_F(EditorNavigate, NothingMovesWithoutTheOptionOrAString) {
   tSkyStr *a = add(0, "a", "A");
   add(0, "b", "B");
   link.fill();
@@ -102,8 +97,7 @@ TEST_F(EditorNavigate, NothingMovesWithoutTheOptionOrAString)
   EXPECT_EQ(focusedNode.fstring, nullptr);
 }
 
-TEST_F(EditorNavigate, OpeningSelectsTheFirstLineOnly)
-{
+TEST_F(EditorNavigate, OpeningSelectsTheFirstLineOnly) {
   tSkyStr *a = add(0, "a", QString::fromUtf8("Première ligne\r\nSeconde ligne"));
   link.fill();
   open(a);

@@ -9,8 +9,7 @@ namespace {
 
 const QString ideo(QChar(0x3000));
 
-TEST(EditorRules, Trim)
-{
+TEST(EditorRules, Trim) {
   struct {
     QString in;
     QString out;
@@ -32,8 +31,7 @@ TEST(EditorRules, Trim)
     EXPECT_EQ(editorTrim(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(EditorRules, LineBreaksReadAsCrLf)
-{
+TEST(EditorRules, LineBreaksReadAsCrLf) {
   struct {
     QString in;
     QString out;
@@ -51,8 +49,7 @@ TEST(EditorRules, LineBreaksReadAsCrLf)
     EXPECT_EQ(withCrLf(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(EditorRules, CommitWithNothingToDo)
-{
+TEST(EditorRules, CommitWithNothingToDo) {
   const sStrParams none;
   const sStrParams valid{sStrParam::validated};
   const sStrParams partial{sStrParam::incompleteTrans};
@@ -90,14 +87,14 @@ TEST(EditorRules, CommitWithNothingToDo)
   };
   for (const auto &c : cases) {
     auto sk = tSkyStr::init("Sword", "Epee", 0, 1, 99, c.status, {}, nullptr, false);
-    EXPECT_EQ(commitHasNoEffect(*sk, c.source, c.trans, c.sourceEditable, c.forceValid, c.statusIn), c.noEffect)
+    EXPECT_EQ(commitHasNoEffect(*sk, c.source, c.trans, c.sourceEditable, c.forceValid, c.statusIn),
+              c.noEffect)
         << "status " << int(c.status.bits()) << " trans " << c.trans.toStdString() << " source "
         << c.source.toStdString() << " forced " << c.forceValid << " in " << int(c.statusIn.bits());
   }
 }
 
-TEST(EditorRules, CaseCommands)
-{
+TEST(EditorRules, CaseCommands) {
   EXPECT_EQ(caseCommandText("hello World", ecUpperCaseBlock), "HELLO WORLD");
   EXPECT_EQ(caseCommandText("HELLO World", ecLowerCaseBlock), "hello world");
   EXPECT_EQ(caseCommandText("the DARK brotherhood", ecTitleCase), "The Dark Brotherhood");

@@ -17,8 +17,7 @@ namespace {
 
 using EditorWindow = EditorTest;
 
-TEST_F(EditorWindow, StoredPanelNeverOutgrowsTheStoredWindow)
-{
+TEST_F(EditorWindow, StoredPanelNeverOutgrowsTheStoredWindow) {
   form.reset();
   editorWindowPos = rwindowpos{700, 300, 40, 30, 400};
   form = std::make_unique<TForm2>(&link);
@@ -30,8 +29,7 @@ TEST_F(EditorWindow, StoredPanelNeverOutgrowsTheStoredWindow)
   EXPECT_GE(form->height(), 480) << "the window's minimum height";
 }
 
-TEST_F(EditorWindow, GeometryIsStoredOnClose)
-{
+TEST_F(EditorWindow, GeometryIsStoredOnClose) {
   form.reset();
   const QSize screen = QGuiApplication::primaryScreen()->size();
   editorWindowPos = rwindowpos{screen.width() + 50, 520, 60, 70, 250};
@@ -55,8 +53,7 @@ TEST_F(EditorWindow, GeometryIsStoredOnClose)
   EXPECT_EQ(form->width(), 700);
 }
 
-TEST_F(EditorWindow, ClosingForgetsTheStringAndClearsThePages)
-{
+TEST_F(EditorWindow, ClosingForgetsTheStringAndClearsThePages) {
   tSkyStr *a = add(0, "a", "A");
   link.fill();
   open(a);
@@ -82,8 +79,7 @@ TEST_F(EditorWindow, ClosingForgetsTheStringAndClearsThePages)
   EXPECT_EQ(focusedNode.fstring, nullptr);
 }
 
-TEST_F(EditorWindow, PagesByMode)
-{
+TEST_F(EditorWindow, PagesByMode) {
   form->setPluginPages(true);
   EXPECT_EQ(form->PageControl1->currentIndex(), int(pageEspRecord));
   for (int p : {pageEspRecord, pageEspCompare, pageDialogs})
@@ -102,8 +98,7 @@ TEST_F(EditorWindow, PagesByMode)
   EXPECT_TRUE(form->ToolButton10->isChecked());
 }
 
-TEST_F(EditorWindow, RecordAndDialogueRowsOfTheStringAreSelected)
-{
+TEST_F(EditorWindow, RecordAndDialogueRowsOfTheStringAreSelected) {
   tSkyStr *a = add(0, "a", "A");
   tSkyStr *b = add(0, "b", "B");
   auto *record = qobject_cast<tStringTreeModel *>(form->esprecordTree->model());
@@ -117,8 +112,7 @@ TEST_F(EditorWindow, RecordAndDialogueRowsOfTheStringAreSelected)
   EXPECT_EQ(form->DialogTree->selectionModel()->selectedRows()[0].row(), 0);
 }
 
-TEST_F(EditorWindow, RestoreSpecialCharsAndFont)
-{
+TEST_F(EditorWindow, RestoreSpecialCharsAndFont) {
   tSkyStr *a = add(0, "a", "Stored");
   link.fill();
   open(a);
@@ -153,8 +147,7 @@ TEST_F(EditorWindow, RestoreSpecialCharsAndFont)
   EXPECT_EQ(synFont, "DejaVu Sans Mono") << "a cancelled dialog changes nothing";
 }
 
-TEST_F(EditorWindow, CaseButtonsAndKeys)
-{
+TEST_F(EditorWindow, CaseButtonsAndKeys) {
   tSkyStr *a = add(0, "a", "the iron sword");
   link.fill();
   open(a);
@@ -182,8 +175,7 @@ TEST_F(EditorWindow, CaseButtonsAndKeys)
   EXPECT_EQ(form->Memo1->text(), "a");
 }
 
-TEST_F(EditorWindow, GutterClickLinesUpTheOtherMemo)
-{
+TEST_F(EditorWindow, GutterClickLinesUpTheOtherMemo) {
   QStringList lines;
   for (int i = 0; i < 200; ++i)
     lines << QStringLiteral("line %1").arg(i);
@@ -200,8 +192,7 @@ TEST_F(EditorWindow, GutterClickLinesUpTheOtherMemo)
   EXPECT_GE(first + onScreen, 150);
 }
 
-TEST_F(EditorWindow, Screenshot)
-{
+TEST_F(EditorWindow, Screenshot) {
   form.reset();
   appFolder = sourceDir();
   loadUiLanguage();

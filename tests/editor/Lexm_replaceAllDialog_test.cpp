@@ -11,8 +11,7 @@ const sStrParams partial{sStrParam::incompleteTrans};
 
 class ReplaceAll : public EditorTest {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     EditorTest::SetUp();
     vocabLoaded = true;
     src = add(0, "Iron Sword", "Epee de fer", validated);
@@ -25,8 +24,7 @@ protected:
   tSkyStr *y = nullptr;
 };
 
-TEST_F(ReplaceAll, EveryRowSelectedAndOkGivesAll)
-{
+TEST_F(ReplaceAll, EveryRowSelectedAndOkGivesAll) {
   QString title;
   int rows = -1;
   tSkyStrRefs chosen;
@@ -50,8 +48,7 @@ TEST_F(ReplaceAll, EveryRowSelectedAndOkGivesAll)
   EXPECT_TRUE(isModified);
 }
 
-TEST_F(ReplaceAll, OnlyRowsStillSelectedTakeIt)
-{
+TEST_F(ReplaceAll, OnlyRowsStillSelectedTakeIt) {
   onNextModal([&](QDialog *d) {
     auto *f = qobject_cast<TForm5 *>(d);
     f->Button3Click(); // "DeselectAll"
@@ -69,8 +66,7 @@ TEST_F(ReplaceAll, OnlyRowsStillSelectedTakeIt)
   EXPECT_EQ(y->gTrans, "Epee de fer");
 }
 
-TEST_F(ReplaceAll, NoAndEscapeChangeNothing)
-{
+TEST_F(ReplaceAll, NoAndEscapeChangeNothing) {
   isModified = false;
   onNextModal([](QDialog *d) { qobject_cast<TForm5 *>(d)->Button4->click(); });
   EXPECT_EQ(replaceAllStrings(nullptr, src, validated, partial, false), 0);
@@ -82,8 +78,7 @@ TEST_F(ReplaceAll, NoAndEscapeChangeNothing)
   EXPECT_FALSE(isModified);
 }
 
-TEST_F(ReplaceAll, AutoAcceptAndNoCandidatesShowNoDialog)
-{
+TEST_F(ReplaceAll, AutoAcceptAndNoCandidatesShowNoDialog) {
   EXPECT_EQ(replaceAllStrings(nullptr, src, validated, partial, true), 2);
   EXPECT_EQ(x->gTrans, "Epee de fer");
   EXPECT_EQ(y->sparams, validated);
@@ -92,12 +87,14 @@ TEST_F(ReplaceAll, AutoAcceptAndNoCandidatesShowNoDialog)
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(ReplaceAll, EdidColumnOnlyForPlugins)
-{
+TEST_F(ReplaceAll, EdidColumnOnlyForPlugins) {
   struct {
     tMainMode mode;
     bool shown;
-  } cases[] = {{modeStrings, false}, {modeEsp, true}, {modeStringsEspLayout, true}, {modeScriptPex, false},
+  } cases[] = {{modeStrings, false},
+               {modeEsp, true},
+               {modeStringsEspLayout, true},
+               {modeScriptPex, false},
                {modeVkbViewEdit, false}};
   for (const auto &c : cases) {
     currentMode = c.mode;
