@@ -29,6 +29,19 @@ TEST_F(EditorWindow, StoredPanelNeverOutgrowsTheStoredWindow) {
   EXPECT_GE(form->height(), 480) << "the window's minimum height";
 }
 
+TEST_F(EditorWindow, ShrinkingTheWindowKeepsRoomAboveThePanel) {
+  tSkyStr *a = add(0, "a", "A");
+  link.fill();
+  form->resize(700, 580);
+  open(a);
+  form->setPanel1Height(440);
+  QCoreApplication::processEvents();
+  form->resize(700, 480);
+  QCoreApplication::processEvents();
+  EXPECT_LE(form->panel1Height(), form->height() - 100);
+  EXPECT_GE(form->panel1Height(), 100);
+}
+
 TEST_F(EditorWindow, GeometryIsStoredOnClose) {
   form.reset();
   const QSize screen = QGuiApplication::primaryScreen()->size();
