@@ -20,6 +20,14 @@ public:
   // Before another string is opened: commits the shown string's changed translation as
   // validated, asking first when the editor's own confirmation box says so.
   virtual void commitPendingEdit() = 0;
+  // Before an export or a dictionary save: the shown string's changed translation is
+  // committed as validated, always asking first, and the editor closes. Editors that have no
+  // question of their own commit as before another string.
+  virtual void commitAndClose()
+  {
+    commitPendingEdit();
+    closeEditor();
+  }
   // Shows focusedNode.fstring; a non-empty override replaces the translation shown.
   virtual void editNewString(const QString &override) = 0;
 };

@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_commands.h"
 #include "mainwindow/Lexm_editorLink.h"
 #include "mainwindow/Lexm_main.h"
+#include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
@@ -64,52 +65,26 @@ bool TForm1::askSaveIfModified()
 
 void TForm1::editString(bool commitPending, tSkyStr *sk, const QString &override)
 {
-  if (commitPending && focusedNode.fstring && editorLink)
-    editorLink->commitPendingEdit();
-  focusedNode.fstring = sk ? sk : getFocusedString();
-  if (editorLink)
-    editorLink->editNewString(override);
+  lists->editString(commitPending, sk, override, editorLink);
 }
 
-tSkyStr *TForm1::getFocusedString() const
-{
-  // The lists hold no entry rows until their models exist.
-  return nullptr;
-}
+tSkyStr *TForm1::getFocusedString() const { return lists->getFocusedString(); }
 
-void TForm1::setFilterButtons(bool down)
-{
-  for (const char *name : {"ToolButton4", "ToolButton5", "ToolButton7", "ToolButton6", "ToolButton8", "ToolButton9",
-                           "ToolButton15", "ToolButton12"})
-    action(QLatin1String(name))->setChecked(down);
-  applyFilter(ansiLowerCase(ButtonedEdit1->text()).trimmed());
-}
+void TForm1::setFilterButtons(bool down) { lists->setFilterButtons(down); }
 
-void TForm1::applyFilter(const QString &)
-{
-  TimerSearch->stop();
-  // The rows are shown and hidden by the string lists' models.
-}
+void TForm1::applyFilter(const QString &text) { lists->applyFilter(text); }
 
-void TForm1::ToolButton1Click() { applyFilter(ansiLowerCase(ButtonedEdit1->text())); }
+void TForm1::ToolButton1Click() { lists->ToolButton1Click(); }
 
-void TForm1::ToolButton23Click() { setFilterButtons(true); }
+void TForm1::ToolButton23Click() { lists->ToolButton23Click(); }
 
-void TForm1::ToolButton24Click() { setFilterButtons(false); }
+void TForm1::ToolButton24Click() { lists->ToolButton24Click(); }
 
-void TForm1::ButtonedEdit1Change()
-{
-  TimerSearch->stop();
-  TimerSearch->start();
-}
+void TForm1::ButtonedEdit1Change() { lists->ButtonedEdit1Change(); }
 
-void TForm1::ButtonedEdit1RightButtonClick()
-{
-  ButtonedEdit1->clear();
-  applyFilter(ansiLowerCase(ButtonedEdit1->text()));
-}
+void TForm1::ButtonedEdit1RightButtonClick() { lists->ButtonedEdit1RightButtonClick(); }
 
-void TForm1::TimerSearchTimer() { applyFilter(ansiLowerCase(ButtonedEdit1->text())); }
+void TForm1::TimerSearchTimer() { lists->TimerSearchTimer(); }
 
 void TForm1::EditString2Click() { editString(true, nullptr, QString()); }
 
@@ -155,15 +130,21 @@ void TForm1::ExpandAll1Click() { espTree->expandAll(); }
 void TForm1::loadPex(const QString &, bool) {}
 void TForm1::loadMcm(const QString &, bool) {}
 void TForm1::loadEsp(const QString &, bool) {}
-void TForm1::loadStringsFile(const QString &, bool) {}
+
+void TForm1::savePex(const QString &, const QString &, bool) {}
+void TForm1::saveMcm(const QString &, const QString &) {}
+void TForm1::saveEsp(const QString &, const QString &, bool) {}
+
+// The dictionary steps of a load; the vocabulary tree and its catalog are not part of the
+// window yet, so there is no user dictionary to apply and nothing to load or translate from.
+void TForm1::applyVkb(const QString &, const QString &) {}
+void TForm1::loadDictionaries() {}
+void TForm1::exactTranslateAll() {}
 
 void TForm1::LoadEsp1Click() {}
-void TForm1::Button1Click() {}
 void TForm1::loadMCMmenu1Click() {}
 void TForm1::LoadScriptPex1Click() {}
 void TForm1::SaveVKBStringsClick() {}
-void TForm1::Save1Click() {}
-void TForm1::Save2Click() {}
 void TForm1::TranslateExactMenu1Click() {}
 void TForm1::HeuristicMenu1Click() {}
 void TForm1::HeuristicMenu2Click() {}
@@ -195,7 +176,7 @@ void TForm1::ToolButton38Click() {}
 void TForm1::TimerLDTimer() {}
 void TForm1::TimerSearchPexTimer() {}
 
-// ---- dictionary tree, recent files, presets ------------------------------------------
+// ---- dictionary tree, presets ----------------------------------------------------------
 
 void TForm1::refreshVocabTree() {}
 
@@ -203,12 +184,6 @@ void TForm1::VocabTreeFocusChanged()
 {
   // Editing a dictionary needs a focused user dictionary in the tree.
   action(QStringLiteral("ToolButton19"))->setEnabled(false);
-}
-
-void TForm1::buildRecentMenu()
-{
-  // Its items come with the recent-files commands; an empty submenu is not offered.
-  action(QStringLiteral("Recentfiles1"))->setEnabled(!menu(QStringLiteral("Recentfiles1"))->isEmpty());
 }
 
 void TForm1::buildPresetMenu() {}

@@ -2,6 +2,7 @@
 
 #include "mainwindow/Lexm_editorLink.h"
 #include "mainwindow/Lexm_main.h"
+#include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -64,11 +64,7 @@ void tMainHost::pumpNow()
 
 bool tMainHost::isCancelRequested() const { return cancelRequested; }
 
-bool tMainHost::isStringSelected(const tSkyStr *) const
-{
-  // The string lists have no rows of entries until their models exist.
-  return false;
-}
+bool tMainHost::isStringSelected(const tSkyStr *s) const { return form->lists->isStringSelected(s); }
 
 // ---- input guard and key preview -----------------------------------------------------
 
@@ -311,8 +307,7 @@ void TForm1::repaintTrees()
 void TForm1::resetStringTree(int table)
 {
   // Rows point at entries; the rows go before the entries do.
-  QStandardItemModel *m = stringTreeModels[size_t(table)];
-  m->removeRows(0, m->rowCount());
+  lists->model(table)->clear();
 }
 
 void TForm1::clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTrees)

@@ -2,6 +2,7 @@
 #include "mainwindow/Lexm_commands.h"
 #include "mainwindow/Lexm_icons.h"
 #include "mainwindow/Lexm_main.h"
+#include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_resText.h"
 
@@ -40,7 +41,6 @@ const char *const defaultRecordRules[] = {
     "Skip:SCEN",         "Skip:STAT",         "Skip:TXST",
 };
 
-const char *const stringColumnKeys[] = {"ID", "Original", "Translated", "LD", "EDID"};
 const char *const candidateColumnKeys[] = {"ID", "Original", "Translated", "LD"};
 const char *const vocabColumnKeys[] = {"", "Dictionaries"};
 
@@ -151,13 +151,14 @@ void TForm1::buildLayout()
   dlSkyTree = treeView(PageControl1, "dlSkyTree");
   ilSkyTree = treeView(PageControl1, "ilSkyTree");
   skyTrees = {SkyTree, dlSkyTree, ilSkyTree};
+  // The lists put their models and the shared delegate on the trees; the filter controls
+  // are attached once the commands exist.
+  tStringListParts listParts;
+  listParts.pages = PageControl1;
+  listParts.trees = skyTrees;
+  lists = new tStringListsController(listParts, this);
   for (int t = 0; t < 3; ++t) {
     QTreeView *tree = skyTrees[size_t(t)];
-    stringTreeModels[size_t(t)] = columnsModel(this, {stringColumnKeys[0], stringColumnKeys[1],
-                                                      stringColumnKeys[2], stringColumnKeys[3],
-                                                      stringColumnKeys[4]});
-    tree->setModel(stringTreeModels[size_t(t)]);
-    tree->setSortingEnabled(true);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setAllColumnsShowFocus(true);
@@ -413,6 +414,23 @@ void TForm1::buildCommands()
   popupOn(LDtree, "PopupMenu2");
   popupOn(espTree, "PopupMenu3");
   popupOn(VocabTree, "PopupMenu4");
+
+  tStringListParts controls;
+  controls.filterBox = ButtonedEdit1;
+  controls.timerSearch = TimerSearch;
+  controls.targetEdid = action(QStringLiteral("ToolButton26"));
+  controls.targetSource = action(QStringLiteral("ToolButton1"));
+  controls.targetTrans = action(QStringLiteral("ToolButton2"));
+  const char *const categoryButtons[fcCount] = {"ToolButton4", "ToolButton5", "ToolButton7", "ToolButton6",
+                                                "ToolButton8", "ToolButton9", "ToolButton15", "ToolButton12"};
+  for (int c = 0; c < fcCount; ++c)
+    controls.categories[size_t(c)] = action(QLatin1String(categoryButtons[c]));
+  controls.showNull = action(QStringLiteral("ToolButton27"));
+  controls.lowerPages = pagecontrol2;
+  controls.timerLD = TimerLD;
+  controls.scriptSearchBox = ButtonedEdit3;
+  controls.timerSearchPex = TimerSearchPex;
+  lists->attachControls(controls);
 }
 
 QAction *TForm1::action(const QString &name) const { return actions.value(name); }

@@ -3,7 +3,8 @@
 // The methods are split over several sources by concern: start-up and life (Lexm_main.cpp,
 // Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
 // the layout built from the command table (Lexm_layout.cpp) and the command handlers
-// (Lexm_handlers.cpp).
+// (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the export
+// dispatch (Lexm_exportDispatch.cpp) and the recent files (Lexm_recentFiles.cpp).
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
@@ -33,6 +34,7 @@ class QsciScintilla;
 class tBusyFilter;
 class tEditorLink;
 class tMainHost;
+class tStringListsController;
 struct tCommandDef;
 
 class TForm1 : public QMainWindow {
@@ -83,7 +85,8 @@ public:
   virtual void loadPex(const QString &fileName, bool ask);
   virtual void loadMcm(const QString &fileName, bool ask);
   virtual void loadEsp(const QString &fileName, bool ask);
-  virtual void loadStringsFile(const QString &fileName, bool ask);
+  // rememberFolder: the file's folder becomes the open dialog's next start folder.
+  virtual void loadStringsFile(const QString &fileName, bool rememberFolder);
   bool askSaveIfModified();
   void editString(bool commitPending, tSkyStr *sk, const QString &override);
   tSkyStr *getFocusedString() const;
@@ -92,7 +95,6 @@ public:
   virtual void validateSelection(sStrParams statusIn, sStrParams statusOut);
   virtual void cancelSelection();
   void refreshVocabTree();
-  void buildRecentMenu();
   void buildPresetMenu();
   void VocabTreeFocusChanged();
 
@@ -150,6 +152,39 @@ public:
   void TimerSearchTimer();
   void TimerLDTimer();
   void TimerSearchPexTimer();
+
+  // ---- string tables of an add-on (Lexm_stringTableJobs.cpp) --------------------------
+  // The three tables of addon in language from folder (with tryBsa, a table missing there
+  // may come from the add-on's archive) into stringLists with mergeMode. False when one is
+  // missing ("Fbk_MissingStr", nothing read) or a read failed.
+  bool readStringTables(const QString &folder, const QString &addon, const QString &language, int mergeMode,
+                        bool tryBsa);
+  // The readers and the writer with the window's UTF-8 switches and status bar.
+  int readStringTableFile(const QString &fileName, tSkyStrList &list, int mergeMode, quint32 idOffset,
+                          int listIndex, int ld);
+  int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
+                         quint32 idOffset, int listIndex, int ld);
+  bool writeStringTable(const QString &basePath, int listIndex);
+  // The export job: folder + addonName + "_" + destLang + each table's extension. True when
+  // all three were written.
+  bool saveStringTables(const QString &folder, const QString &addonName);
+
+  // ---- savers of the other file kinds --------------------------------------------------
+  virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);
+  virtual void saveMcm(const QString &folder, const QString &addonName);
+  virtual void saveEsp(const QString &folder, const QString &fileName, bool noBackup);
+
+  // ---- steps of the dictionaries that a load runs --------------------------------------
+  virtual void applyVkb(const QString &folder, const QString &addonName);
+  virtual void loadDictionaries();
+  virtual void exactTranslateAll();
+
+  // ---- recent files (Lexm_recentFiles.cpp) ---------------------------------------------
+  void addRecent(const QString &fileName);
+  void removeRecent(const QString &fileName);
+  void buildRecentMenu();
+  // The click of a recent-file item; its index in recentAddon is the action's data.
+  void menuOnClick(QAction *sender);
 
   // Runs the command of the table row; nothing while a job runs.
   void runCommand(const tCommandDef &def, QAction *sender);
@@ -209,6 +244,8 @@ public:
   QTimer *TimerLD = nullptr;
   QTimer *TimerSearchPex = nullptr;
   std::array<QTreeView *, 3> skyTrees{};
+  // The three string lists' models, filter and focus (created with the layout).
+  tStringListsController *lists = nullptr;
 
 signals:
   // A command of the table ran (after the busy test); tests listen to it.
@@ -256,7 +293,6 @@ private:
   QHash<QString, QMenu *> menus;
   QHash<QString, QToolBar *> toolBars;
   QActionGroup *searchTargetGroup = nullptr;
-  std::array<QStandardItemModel *, 3> stringTreeModels{};
   QAction *commandSender = nullptr; // the action whose command runs, for handlers that need it
   int wantedLowerPanelHeight = 300;
   bool lowerPanelApplied = false; // the splitter holds the height once the window is shown

@@ -6,6 +6,7 @@
 #include "core/Lexm_resText.h"
 #include "mainwindow/Lexm_jobFrame.h"
 #include "mainwindow/Lexm_modes.h"
+#include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_fakeHost.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -260,10 +261,18 @@ TEST_F(JobFrame, FunctionKeysActOnlyWithoutShiftCtrlOrAlt)
 TEST_F(JobFrame, EnterWithAnyModifierOpensTheEditor)
 {
   start();
+  // Without a focused row there is no string to open.
+  QTest::keyClick(form.get(), Qt::Key_Return);
+  EXPECT_EQ(editor.opened, 0);
+  stringLists[0].push_back(tSkyStr::init(QStringLiteral("Iron sword"), QString(), 0, 0x100, 99, {}, {}, nullptr, false));
+  form->lists->fillStringTrees(stringLists, form->sharedIdList);
+  form->SkyTree->setCurrentIndex(form->lists->model(0)->index(0, 1));
   QTest::keyClick(form.get(), Qt::Key_Return, Qt::ControlModifier);
   QTest::keyClick(form.get(), Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(editor.opened, 2);
+  EXPECT_EQ(focusedNode.fstring, stringLists[0][0].get());
 }
+
 
 TEST_F(JobFrame, KeysReachTheFocusedControlToo)
 {

@@ -1,0 +1,98 @@
+// The recent-files list and its submenu. Every loader adds its file after a successful load;
+// a click opens the file again by its extension.
+#include "mainwindow/Lexm_recentFiles.h"
+
+#include "mainwindow/Lexm_main.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+void removeRecentEntry(QStringList &recent, const QString &fileName)
+{
+  const QString lower = ansiLowerCase(fileName);
+  for (qsizetype i = recent.size() - 1; i >= 0; --i)
+    if (ansiLowerCase(recent.at(i)) == lower)
+      recent.removeAt(i);
+}
+
+void addRecentEntry(QStringList &recent, const QString &fileName)
+{
+  removeRecentEntry(recent, fileName);
+  recent.prepend(fileName);
+}
+
+QString recentItemCaption(const QString &path)
+{
+  QString name = QFileInfo(path).fileName();
+  name.replace(u'&', QStringLiteral("&&"));
+  return name;
+}
+
+void TForm1::addRecent(const QString &fileName)
+{
+  addRecentEntry(recentAddon, fileName);
+  buildRecentMenu();
+}
+
+void TForm1::removeRecent(const QString &fileName)
+{
+  removeRecentEntry(recentAddon, fileName);
+  buildRecentMenu();
+}
+
+void TForm1::buildRecentMenu()
+{
+  QMenu *m = menu(QStringLiteral("Recentfiles1"));
+  // The item being clicked may be the one that rebuilds the menu: it goes once its click
+  // has returned.
+  const QList<QAction *> old = m->actions();
+  for (QAction *a : old) {
+    m->removeAction(a);
+    a->deleteLater();
+  }
+  for (qsizetype i = 0; i < recentAddon.size(); ++i) {
+    auto *a = new QAction(recentItemCaption(recentAddon.at(i)), m);
+    a->setObjectName(QStringLiteral("RecentMenu%1").arg(i));
+    a->setData(int(i));
+    connect(a, &QAction::triggered, this, [this, a] {
+      if (isIdle)
+        menuOnClick(a);
+    });
+    m->addAction(a);
+  }
+  action(QStringLiteral("Recentfiles1"))->setEnabled(!recentAddon.isEmpty());
+}
+
+void TForm1::menuOnClick(QAction *sender)
+{
+  const int index = sender ? sender->data().toInt() : -1;
+  if (index < 0 || index >= recentAddon.size())
+    return;
+  const QString path = recentAddon.at(index);
+  if (!QFileInfo(path).isFile()) {
+    removeRecent(path);
+    addLog(getRes(QStringLiteral("FbK_menuFail")), true, mbOk);
+    return;
+  }
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString ext = dot >= 0 ? ansiLowerCase(name.mid(dot)) : QString();
+  if (ext == QLatin1String(".bsa") || ext == QLatin1String(".txt")) {
+    loadMcm(path, false);
+  } else if (ext == QLatin1String(".esp") || ext == QLatin1String(".esm")) {
+    loadEsp(path, false);
+  } else if (ext == QLatin1String(".pex")) {
+    // The script loader does not ask about unsaved work itself.
+    if (askSaveIfModified())
+      loadPex(path, false);
+  } else {
+    // Unlike a drop or the command line, this keeps the open dialog's start folder.
+    loadStringsFile(path, false);
+  }
+}

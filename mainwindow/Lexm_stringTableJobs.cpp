@@ -1,0 +1,217 @@
+// An add-on's three string tables: finding and reading them, the load job that opens them
+// for translation (mode 3), the menu command that picks them, and the export job that writes
+// them under the destination language.
+#include "mainwindow/Lexm_jobFrame.h"
+#include "mainwindow/Lexm_main.h"
+#include "mainwindow/Lexm_stringFilter.h"
+
+#include "core/Lexm_fileNames.h"
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
+#include "core/view/Lexm_fileDialogs.h"
+#include "gamedata/Lexm_bsa.h"
+#include "gamedata/Lexm_stringTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <memory>
+
+namespace {
+
+QString inFolder(const QString &folder, const QString &name)
+{
+  if (folder.isEmpty() || folder.endsWith(u'/'))
+    return folder + name;
+  return folder + u'/' + name;
+}
+
+enum class tTableSource { missing, loose, archive };
+
+} // namespace
+
+// ---- reading and writing one table ---------------------------------------------------
+
+int TForm1::readStringTableFile(const QString &fileName, tSkyStrList &list, int mergeMode, quint32 idOffset,
+                                int listIndex, int ld)
+{
+  QString shown;
+  const int r = ::readStringTableFile(fileName, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load(), &shown);
+  if (!shown.isEmpty())
+    setStatusMessage(shown);
+  return r;
+}
+
+int TForm1::readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
+                               quint32 idOffset, int listIndex, int ld)
+{
+  QString shown;
+  const int r =
+      ::readStringTableBsa(buffer, name, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load(), &shown);
+  if (!shown.isEmpty())
+    setStatusMessage(shown);
+  return r;
+}
+
+bool TForm1::writeStringTable(const QString &basePath, int listIndex)
+{
+  return ::writeStringTable(basePath, stringLists[size_t(listIndex)], listIndex, forceUtf8Export());
+}
+
+// ---- the three tables of an add-on ---------------------------------------------------
+
+bool TForm1::readStringTables(const QString &folder, const QString &addon, const QString &language,
+                              int mergeMode, bool tryBsa)
+{
+  const QString base = inFolder(folder, addon + u'_' + language);
+  const QString bsaName = resolvePathNoCase(inFolder(parentFolder(folder), addon + QStringLiteral(".bsa")));
+  if (tryBsa)
+    tryBsa = fileCanOpen(bsaName);
+  // Names inside the archive are hashed as they stand, so they go in lower case.
+  const QString entryName = ansiLowerCase(addon + u'_' + language);
+  std::unique_ptr<TbxBSAFile> bsa;
+
+  std::array<tTableSource, 3> source{};
+  std::array<QString, 3> loose;
+  bool complete = true;
+  for (int t = 0; t < 3; ++t) {
+    const QString ext(stringTableExts[size_t(t)]);
+    loose[size_t(t)] = resolvePathNoCase(base + ext);
+    QByteArray none;
+    if (fileCanOpen(loose[size_t(t)]))
+      source[size_t(t)] = tTableSource::loose;
+    else if (tryBsa && getBsaFile(bsa, none, bsaName, QStringLiteral("strings"), entryName, ext, false))
+      source[size_t(t)] = tTableSource::archive;
+    else
+      complete = false;
+  }
+  if (!complete) {
+    addLog(getRes(QStringLiteral("Fbk_MissingStr")), true, mbOk);
+    return false;
+  }
+
+  bool ok = true;
+  int orphans = 0;
+  for (int t = 0; t < 3 && ok; ++t) {
+    tSkyStrList &list = stringLists[size_t(t)];
+    int r = 0;
+    if (source[size_t(t)] == tTableSource::loose) {
+      addLog(getRes(QStringLiteral("Fbk_ReadFile")));
+      r = readStringTableFile(loose[size_t(t)], list, mergeMode, 0, t, 99);
+    } else {
+      addLog(getRes(QStringLiteral("Fbk_ReadBsa")));
+      const QString ext(stringTableExts[size_t(t)]);
+      QByteArray buffer;
+      if (getBsaFile(bsa, buffer, bsaName, QStringLiteral("strings"), entryName, ext, true)) {
+        r = readStringTableBsa(buffer, base, list, mergeMode, 0, t, 99);
+      } else {
+        // The entry was listed but cannot be read (damaged data): a table the load lacks,
+        // not an empty one.
+        addLog(getRes(QStringLiteral("Fbk_MissingStr")), true, mbOk);
+        r = -1;
+      }
+    }
+    if (r < 0)
+      ok = false;
+    else
+      orphans += r;
+  }
+  if (ok && orphans > 0)
+    addLog(getResFmt(QStringLiteral("Fbk_StrOrphean2"), {orphans, QString()}), true, mbOk);
+  return ok;
+}
+
+// ---- the load job --------------------------------------------------------------------
+
+void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder)
+{
+  if (!isIdle || !askSaveIfModified())
+    return;
+  const QFileInfo info(fileName);
+  const rStringLang parts = splitLangSuffix(stripExtension(info.fileName()));
+  currentFolder = info.absolutePath() + u'/';
+  if (rememberFolder)
+    stringAddonFolder = currentFolder;
+  currentLang = parts.s1;
+  currentAddon = parts.name;
+  currentFilePath = fileName;
+  clearLoadedData();
+
+  bool loaded = false;
+  {
+    tJobGuard job(this, getResFmt(QStringLiteral("FbK_LoadindAddonStr"), {fileName}));
+    // Only the tables beside the chosen file: an add-on's archive may hold older ones.
+    loaded = readStringTables(currentFolder, ansiLowerCase(currentAddon), currentLang, mergeInitAdd, false);
+    if (loaded) {
+      addRecent(fileName);
+      currentMode = modeStrings;
+      setModeUI(true);
+      applyVkb(userDictFolder, ansiLowerCase(stripExtension(currentAddon)));
+      lists->fillStringTrees(stringLists, sharedIdList);
+    } else {
+      // Nothing is loaded any more: mode 0 before the job's end sets the commands, so the
+      // export is not offered for the tables that failed.
+      clearLoadedData();
+      currentMode = modeNone;
+      setModeUI(true);
+    }
+  }
+  if (loaded) {
+    if (!vocabLoaded)
+      loadDictionaries();
+    exactTranslateAll();
+  }
+  setFilterButtons(true);
+}
+
+void TForm1::Button1Click()
+{
+  if (!askSaveIfModified())
+    return;
+  const QString title = trimTrailingChar(getRes(QStringLiteral("Load_Strings")), u'.');
+  const QString fileName = openDialog(title, stringAddonFolder, QString(), getRes(QStringLiteral("FilterStr")));
+  if (fileName.isEmpty())
+    return;
+  if (!QFileInfo(fileName).isFile()) {
+    addLog(getRes(QStringLiteral("FileNotFound")), true, mbOk);
+    return;
+  }
+  loadStringsFile(fileName, true);
+}
+
+// ---- the export job ------------------------------------------------------------------
+
+bool TForm1::saveStringTables(const QString &folder, const QString &addonName)
+{
+  const QString name = addonName + u'_' + destLang;
+  const QString base = inFolder(folder, name);
+  bool anyExists = false;
+  for (const QLatin1StringView ext : stringTableExts)
+    anyExists = anyExists || QFileInfo::exists(resolvePathNoCase(base + ext));
+  // One question for the three files; only Yes overwrites.
+  if (anyExists && host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {name, QString()}),
+                                     mbYes | mbNo, 0) != mrYes)
+    return false;
+  QDir().mkpath(resolvePathNoCase(folder));
+
+  tJobGuard job(this, getRes(QStringLiteral("Fbk_SaveStr")));
+  if (!job.active())
+    return false;
+  host().setProgressMax(3);
+  int written = 0;
+  for (int t = 0; t < 3; ++t) {
+    if (writeStringTable(base, t))
+      ++written;
+    else
+      addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {base}), true, mbOk);
+    host().setProgressPos(t + 1);
+  }
+  // A one-character source has just been given its blank translation.
+  repaintTrees();
+  if (written == 3)
+    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {base}), true, mbNotice);
+  return written == 3;
+}
