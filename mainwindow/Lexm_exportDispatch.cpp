@@ -14,16 +14,14 @@
 
 namespace {
 
-qsizetype lastSeparator(const QString &path)
-{
+qsizetype lastSeparator(const QString &path) {
   return qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
 }
 
 // The editor's pending edit is committed whatever the answer; then the warning, which expert
 // mode skips. Only Yes exports: a warning closed without an answer writes nothing over the
 // game's texts.
-bool beginExport(TForm1 *form)
-{
+bool beginExport(TForm1 *form) {
   if (tEditorLink *editor = form->editor())
     editor->commitAndClose();
   if (expertMode)
@@ -34,12 +32,15 @@ bool beginExport(TForm1 *form)
 
 } // namespace
 
-QString chosenFolder(const QString &path) { return path.left(lastSeparator(path) + 1); }
+QString chosenFolder(const QString &path) {
+  return path.left(lastSeparator(path) + 1);
+}
 
-QString chosenName(const QString &path) { return path.mid(lastSeparator(path) + 1); }
+QString chosenName(const QString &path) {
+  return path.mid(lastSeparator(path) + 1);
+}
 
-QString exportAddonName(const QString &name, const QString &destLanguage)
-{
+QString exportAddonName(const QString &name, const QString &destLanguage) {
   QString addon = name;
   const QString lower = ansiLowerCase(addon);
   bool tableName = false;
@@ -56,8 +57,7 @@ QString exportAddonName(const QString &name, const QString &destLanguage)
   return addon;
 }
 
-void TForm1::Save1Click()
-{
+void TForm1::Save1Click() {
   if (!beginExport(this))
     return;
   switch (currentMode) {
@@ -79,12 +79,12 @@ void TForm1::Save1Click()
   }
 }
 
-void TForm1::Save2Click()
-{
+void TForm1::Save2Click() {
   if (!beginExport(this))
     return;
   auto ask = [](const char *titleKey, const char *filterKey, const QString &startName) {
-    return saveDialog(getRes(QLatin1String(titleKey)), currentFolder, startName, getRes(QLatin1String(filterKey)));
+    return saveDialog(getRes(QLatin1String(titleKey)), currentFolder, startName,
+                      getRes(QLatin1String(filterKey)));
   };
   QString path;
   switch (currentMode) {

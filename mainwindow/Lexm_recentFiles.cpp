@@ -13,41 +13,35 @@
 #include <QFileInfo>
 #include <QMenu>
 
-void removeRecentEntry(QStringList &recent, const QString &fileName)
-{
+void removeRecentEntry(QStringList &recent, const QString &fileName) {
   const QString lower = ansiLowerCase(fileName);
   for (qsizetype i = recent.size() - 1; i >= 0; --i)
     if (ansiLowerCase(recent.at(i)) == lower)
       recent.removeAt(i);
 }
 
-void addRecentEntry(QStringList &recent, const QString &fileName)
-{
+void addRecentEntry(QStringList &recent, const QString &fileName) {
   removeRecentEntry(recent, fileName);
   recent.prepend(fileName);
 }
 
-QString recentItemCaption(const QString &path)
-{
+QString recentItemCaption(const QString &path) {
   QString name = QFileInfo(path).fileName();
   name.replace(u'&', QStringLiteral("&&"));
   return name;
 }
 
-void TForm1::addRecent(const QString &fileName)
-{
+void TForm1::addRecent(const QString &fileName) {
   addRecentEntry(recentAddon, fileName);
   buildRecentMenu();
 }
 
-void TForm1::removeRecent(const QString &fileName)
-{
+void TForm1::removeRecent(const QString &fileName) {
   removeRecentEntry(recentAddon, fileName);
   buildRecentMenu();
 }
 
-void TForm1::buildRecentMenu()
-{
+void TForm1::buildRecentMenu() {
   QMenu *m = menu(QStringLiteral("Recentfiles1"));
   // The item being clicked may be the one that rebuilds the menu: it goes once its click
   // has returned.
@@ -69,8 +63,7 @@ void TForm1::buildRecentMenu()
   action(QStringLiteral("Recentfiles1"))->setEnabled(!recentAddon.isEmpty());
 }
 
-void TForm1::menuOnClick(QAction *sender)
-{
+void TForm1::menuOnClick(QAction *sender) {
   const int index = sender ? sender->data().toInt() : -1;
   if (index < 0 || index >= recentAddon.size())
     return;

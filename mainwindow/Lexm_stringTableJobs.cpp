@@ -22,8 +22,7 @@
 
 namespace {
 
-QString inFolder(const QString &folder, const QString &name)
-{
+QString inFolder(const QString &folder, const QString &name) {
   if (folder.isEmpty() || folder.endsWith(u'/'))
     return folder + name;
   return folder + u'/' + name;
@@ -36,18 +35,17 @@ enum class tTableSource { missing, loose, archive };
 // ---- reading and writing one table ---------------------------------------------------
 
 int TForm1::readStringTableFile(const QString &fileName, tSkyStrList &list, int mergeMode, quint32 idOffset,
-                                int listIndex, int ld)
-{
+                                int listIndex, int ld) {
   QString shown;
-  const int r = ::readStringTableFile(fileName, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load(), &shown);
+  const int r =
+      ::readStringTableFile(fileName, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load(), &shown);
   if (!shown.isEmpty())
     setStatusMessage(shown);
   return r;
 }
 
-int TForm1::readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
-                               quint32 idOffset, int listIndex, int ld)
-{
+int TForm1::readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list,
+                               int mergeMode, quint32 idOffset, int listIndex, int ld) {
   QString shown;
   const int r =
       ::readStringTableBsa(buffer, name, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load(), &shown);
@@ -56,16 +54,14 @@ int TForm1::readStringTableBsa(const QByteArray &buffer, const QString &name, tS
   return r;
 }
 
-bool TForm1::writeStringTable(const QString &basePath, int listIndex)
-{
+bool TForm1::writeStringTable(const QString &basePath, int listIndex) {
   return ::writeStringTable(basePath, stringLists[size_t(listIndex)], listIndex, forceUtf8Export());
 }
 
 // ---- the three tables of an add-on ---------------------------------------------------
 
 bool TForm1::readStringTables(const QString &folder, const QString &addon, const QString &language,
-                              int mergeMode, bool tryBsa)
-{
+                              int mergeMode, bool tryBsa) {
   const QString base = inFolder(folder, addon + u'_' + language);
   const QString bsaName = resolvePathNoCase(inFolder(parentFolder(folder), addon + QStringLiteral(".bsa")));
   if (tryBsa)
@@ -126,8 +122,7 @@ bool TForm1::readStringTables(const QString &folder, const QString &addon, const
 
 // ---- the load job --------------------------------------------------------------------
 
-void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder)
-{
+void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder) {
   if (!isIdle || !askSaveIfModified())
     return;
   const QFileInfo info(fileName);
@@ -167,12 +162,12 @@ void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder)
   setFilterButtons(true);
 }
 
-void TForm1::Button1Click()
-{
+void TForm1::Button1Click() {
   if (!askSaveIfModified())
     return;
   const QString title = trimTrailingChar(getRes(QStringLiteral("Load_Strings")), u'.');
-  const QString fileName = openDialog(title, stringAddonFolder, QString(), getRes(QStringLiteral("FilterStr")));
+  const QString fileName =
+      openDialog(title, stringAddonFolder, QString(), getRes(QStringLiteral("FilterStr")));
   if (fileName.isEmpty())
     return;
   if (!QFileInfo(fileName).isFile()) {
@@ -184,8 +179,7 @@ void TForm1::Button1Click()
 
 // ---- the export job ------------------------------------------------------------------
 
-bool TForm1::saveStringTables(const QString &folder, const QString &addonName)
-{
+bool TForm1::saveStringTables(const QString &folder, const QString &addonName) {
   const QString name = addonName + u'_' + destLang;
   const QString base = inFolder(folder, name);
   bool anyExists = false;

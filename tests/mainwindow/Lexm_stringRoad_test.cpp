@@ -22,10 +22,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMimeData>
@@ -47,9 +47,9 @@ struct tRow {
 };
 
 const QList<tRow> stringsRows = {
-    {0x00001, "\xC9p\xE9" "e de fer", QStringLiteral("Épée de fer")},
+    {0x00001, "\311p\351e de fer", QStringLiteral("Épée de fer")},
     {0x0002A, "Bouclier du dragon", QStringLiteral("Bouclier du dragon")},
-    {0x1F00A, "\xC7" "a ne va pas", QStringLiteral("Ça ne va pas")},
+    {0x1F00A, "\307a ne va pas", QStringLiteral("Ça ne va pas")},
     {0x00003, "For\xEAt", QStringLiteral("Forêt")},
 };
 const QList<tRow> dlRows = {
@@ -63,33 +63,30 @@ const QList<tRow> ilRows = {
 const QList<tRow> *const tableRows[3] = {&stringsRows, &dlRows, &ilRows};
 
 // The file names on disk, in the letter cases add-ons ship them with.
-const char *const tableFiles[3] = {"MyMod_English.STRINGS", "MyMod_english.DLSTRINGS", "mymod_ENGLISH.ilstrings"};
+const char *const tableFiles[3] = {"MyMod_English.STRINGS", "MyMod_english.DLSTRINGS",
+                                   "mymod_ENGLISH.ilstrings"};
 
-QByteArray tableBytes(int t)
-{
+QByteArray tableBytes(int t) {
   tStringTableBuilder b(t);
   for (const tRow &r : *tableRows[t])
     b.add(r.id, r.cp1252);
   return b.build();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
+void writeFile(const QString &path, const QByteArray &bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // ID -> text of a written table, read with our own reader.
-QMap<quint32, QString> readBack(const QString &path, int t)
-{
+QMap<quint32, QString> readBack(const QString &path, int t) {
   tSkyStrList list;
   EXPECT_GE(readStringTableFile(path, list, mergeAdd, 0, t, 99, false), 0) << path.toStdString();
   QMap<quint32, QString> r;
@@ -98,8 +95,7 @@ QMap<quint32, QString> readBack(const QString &path, int t)
   return r;
 }
 
-void dropFiles(QWidget *target, const QStringList &files)
-{
+void dropFiles(QWidget *target, const QStringList &files) {
   QMimeData mime;
   QList<QUrl> urls;
   for (const QString &f : files)
@@ -111,8 +107,7 @@ void dropFiles(QWidget *target, const QStringList &files)
   QCoreApplication::sendEvent(target, &drop);
 }
 
-QStringList columnTexts(const tStringTreeModel *m, int column)
-{
+QStringList columnTexts(const tStringTreeModel *m, int column) {
   QStringList r;
   for (int row = 0; row < m->rowCount(); ++row)
     r << m->index(row, column).data().toString();
@@ -129,43 +124,40 @@ public:
   void loadPex(const QString &f, bool) override { calls << QStringLiteral("pex:") + f; }
   void loadMcm(const QString &f, bool) override { calls << QStringLiteral("mcm:") + f; }
   void loadEsp(const QString &f, bool) override { calls << QStringLiteral("esp:") + f; }
-  void savePex(const QString &d, const QString &f, bool noBackup) override
-  {
+  void savePex(const QString &d, const QString &f, bool noBackup) override {
     calls << QStringLiteral("savePex:%1|%2|%3").arg(d, f).arg(int(noBackup));
   }
-  void saveMcm(const QString &d, const QString &f) override { calls << QStringLiteral("saveMcm:%1|%2").arg(d, f); }
-  void saveEsp(const QString &d, const QString &f, bool noBackup) override
-  {
+  void saveMcm(const QString &d, const QString &f) override {
+    calls << QStringLiteral("saveMcm:%1|%2").arg(d, f);
+  }
+  void saveEsp(const QString &d, const QString &f, bool noBackup) override {
     calls << QStringLiteral("saveEsp:%1|%2|%3").arg(d, f).arg(int(noBackup));
   }
   // Where in the load each dictionary step runs: inside the job or after it, in which mode.
-  void applyVkb(const QString &folder, const QString &addon) override
-  {
+  void applyVkb(const QString &folder, const QString &addon) override {
     calls << QStringLiteral("applyVkb:%1|%2|%3|mode %4")
                  .arg(folder == userDictFolder ? QStringLiteral("userDictFolder") : folder, addon,
                       isIdle ? QStringLiteral("idle") : QStringLiteral("job"))
                  .arg(currentMode);
   }
-  void loadDictionaries() override
-  {
+  void loadDictionaries() override {
     calls << (isIdle ? QStringLiteral("loadDictionaries") : QStringLiteral("loadDictionaries in a job"));
   }
-  void exactTranslateAll() override
-  {
+  void exactTranslateAll() override {
     calls << (isIdle ? QStringLiteral("exactTranslateAll") : QStringLiteral("exactTranslateAll in a job"));
   }
 };
 
 class StringRoad : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     resetGlobals();
     resetUiTexts();
     ASSERT_TRUE(mods.isValid());
     addonFolder = mods.filePath(QStringLiteral("Data/Strings"));
     program.copyRepositoryRes();
-    program.write(QStringLiteral("codepage.txt"), readFile(sourceDir() + QStringLiteral("/data/codepage.txt")));
+    program.write(QStringLiteral("codepage.txt"),
+                  readFile(sourceDir() + QStringLiteral("/data/codepage.txt")));
     writePrefs("");
     for (int t = 0; t < 3; ++t)
       writeFile(table(t), tableBytes(t));
@@ -182,8 +174,7 @@ protected:
     });
     watchdog.start();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     watchdog.stop();
     EXPECT_TRUE(unexpectedDialogs.isEmpty()) << unexpectedDialogs.join(u'|').toStdString();
     setFileDialogHook({});
@@ -192,31 +183,29 @@ protected:
     resetUiTexts();
   }
 
-  void writePrefs(const char *more)
-  {
+  void writePrefs(const char *more) {
     program.write(QStringLiteral("prefs.ini"),
                   QByteArray("\xEF\xBB\xBFisFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\n"
                              "lexmexpertMode=-1\r\nPOSW=1000\r\nPOSH=700\r\nPOST=20\r\nPOSL=20\r\n") +
                       more);
   }
   QString table(int t) const { return addonFolder + u'/' + QLatin1String(tableFiles[t]); }
-  QString exported(const char *ext) const { return addonFolder + QStringLiteral("/MyMod_french") + QLatin1String(ext); }
+  QString exported(const char *ext) const {
+    return addonFolder + QStringLiteral("/MyMod_french") + QLatin1String(ext);
+  }
 
-  tRoadForm &start(const QString &commandLineFile = QString())
-  {
+  tRoadForm &start(const QString &commandLineFile = QString()) {
     form = std::make_unique<tRoadForm>(program.path(), commandLineFile);
     form->setEditor(&editor);
     return *form;
   }
   // Shown and activated: the first activation opens the command-line file.
-  void showAndActivate()
-  {
+  void showAndActivate() {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
-  void expectLoaded(const QString &addon)
-  {
+  void expectLoaded(const QString &addon) {
     EXPECT_EQ(currentMode, modeStrings);
     EXPECT_EQ(currentAddon, addon);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Lexmora - v1.3.3 - [mode: Strings]"));
@@ -226,8 +215,7 @@ protected:
     EXPECT_TRUE(form->action(QStringLiteral("Save1"))->isEnabled());
     EXPECT_TRUE(isIdle);
   }
-  tSkyStr *entryOf(int t, quint32 id) const
-  {
+  tSkyStr *entryOf(int t, quint32 id) const {
     for (const auto &sk : stringLists[size_t(t)])
       if (sk->id == id)
         return sk.get();
@@ -247,8 +235,7 @@ protected:
 
 // ---- the road ----------------------------------------------------------------------------
 
-TEST_F(StringRoad, CommandLineOpensShowsTranslatesExportsAndRemembers)
-{
+TEST_F(StringRoad, CommandLineOpensShowsTranslatesExportsAndRemembers) {
   start(table(0));
   showAndActivate();
   for (int i = 0; i < 200 && currentMode != modeStrings; ++i)
@@ -260,10 +247,10 @@ TEST_F(StringRoad, CommandLineOpensShowsTranslatesExportsAndRemembers)
   // The texts decoded from windows-1252, in the order of the file, with their IDs.
   const tStringTreeModel *m = form->lists->model(0);
   EXPECT_EQ(columnTexts(m, 0), QStringList({"00001", "0002A", "1F00A", "00003"}));
-  EXPECT_EQ(columnTexts(m, 1),
-            QStringList({QStringLiteral("Épée de fer"), "Bouclier du dragon", QStringLiteral("Ça ne va pas"),
-                         QStringLiteral("Forêt")}));
-  EXPECT_EQ(columnTexts(form->lists->model(2), 1), QStringList({QStringLiteral("Naïve"), QStringLiteral("Où est-il ?")}));
+  EXPECT_EQ(columnTexts(m, 1), QStringList({QStringLiteral("Épée de fer"), "Bouclier du dragon",
+                                            QStringLiteral("Ça ne va pas"), QStringLiteral("Forêt")}));
+  EXPECT_EQ(columnTexts(form->lists->model(2), 1),
+            QStringList({QStringLiteral("Naïve"), QStringLiteral("Où est-il ?")}));
 
   form->PageControl1->setCurrentIndex(0);
   form->SkyTree->setCurrentIndex(m->index(1, 1));
@@ -293,8 +280,10 @@ TEST_F(StringRoad, CommandLineOpensShowsTranslatesExportsAndRemembers)
   EXPECT_EQ(editor.commits, 1);
   EXPECT_EQ(editor.closed, 2); // the load closed it, the export closed it
   const char *const exts[3] = {".STRINGS", ".DLSTRINGS", ".ILSTRINGS"};
-  const QStringList written = QDir(addonFolder).entryList({QStringLiteral("*french*")}, QDir::Files, QDir::Name);
-  EXPECT_EQ(written, QStringList({"MyMod_french.DLSTRINGS", "MyMod_french.ILSTRINGS", "MyMod_french.STRINGS"}));
+  const QStringList written =
+      QDir(addonFolder).entryList({QStringLiteral("*french*")}, QDir::Files, QDir::Name);
+  EXPECT_EQ(written,
+            QStringList({"MyMod_french.DLSTRINGS", "MyMod_french.ILSTRINGS", "MyMod_french.STRINGS"}));
   for (int t = 0; t < 3; ++t) {
     const QMap<quint32, QString> back = readBack(exported(exts[t]), t);
     ASSERT_EQ(back.size(), tableRows[t]->size()) << t;
@@ -310,8 +299,7 @@ TEST_F(StringRoad, CommandLineOpensShowsTranslatesExportsAndRemembers)
   EXPECT_EQ(prefs.value(QStringLiteral("Recent0")), table(0));
 }
 
-TEST_F(StringRoad, LoadMenuWithTheOpenDialog)
-{
+TEST_F(StringRoad, LoadMenuWithTheOpenDialog) {
   start();
   stringAddonFolder = mods.path() + u'/';
   QList<tFileDialogRequest> asked;
@@ -335,7 +323,8 @@ TEST_F(StringRoad, LoadMenuWithTheOpenDialog)
   tFakeHost fake;
   form->action(QStringLiteral("Load1"))->trigger();
   EXPECT_TRUE(fake.dialogs.isEmpty());
-  setFileDialogHook([this](const tFileDialogRequest &) { return mods.filePath(QStringLiteral("gone_english.strings")); });
+  setFileDialogHook(
+      [this](const tFileDialogRequest &) { return mods.filePath(QStringLiteral("gone_english.strings")); });
   form->action(QStringLiteral("Load1"))->trigger();
   ASSERT_EQ(fake.dialogs.size(), 1);
   EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("FileNotFound")));
@@ -343,8 +332,7 @@ TEST_F(StringRoad, LoadMenuWithTheOpenDialog)
   EXPECT_EQ(form->lists->model(0)->rowCount(), 4);
 }
 
-TEST_F(StringRoad, DroppedTable)
-{
+TEST_F(StringRoad, DroppedTable) {
   start();
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -353,9 +341,11 @@ TEST_F(StringRoad, DroppedTable)
   EXPECT_EQ(stringAddonFolder, addonFolder + u'/');
 }
 
-TEST_F(StringRoad, RecentFilesMenuOpensWithoutMovingTheOpenDialogsFolder)
-{
-  writePrefs(QStringLiteral("Recent0=%1\r\nRecent1=/gone/Other_english.strings\r\n").arg(table(0)).toUtf8().constData());
+TEST_F(StringRoad, RecentFilesMenuOpensWithoutMovingTheOpenDialogsFolder) {
+  writePrefs(QStringLiteral("Recent0=%1\r\nRecent1=/gone/Other_english.strings\r\n")
+                 .arg(table(0))
+                 .toUtf8()
+                 .constData());
   start();
   stringAddonFolder = QStringLiteral("/elsewhere/");
   QMenu *recent = form->menu(QStringLiteral("Recentfiles1"));
@@ -380,12 +370,12 @@ TEST_F(StringRoad, RecentFilesMenuOpensWithoutMovingTheOpenDialogsFolder)
 
 // ---- the load's steps and failures -------------------------------------------------------
 
-TEST_F(StringRoad, TheLoadRunsTheDictionaryStepsAtTheirPlaces)
-{
+TEST_F(StringRoad, TheLoadRunsTheDictionaryStepsAtTheirPlaces) {
   start();
   form->loadStringsFile(table(0), false);
-  EXPECT_EQ(form->calls, QStringList({QStringLiteral("applyVkb:userDictFolder|mymod|job|mode 3"),
-                                      QStringLiteral("loadDictionaries"), QStringLiteral("exactTranslateAll")}));
+  EXPECT_EQ(form->calls,
+            QStringList({QStringLiteral("applyVkb:userDictFolder|mymod|job|mode 3"),
+                         QStringLiteral("loadDictionaries"), QStringLiteral("exactTranslateAll")}));
   // Loaded dictionaries stay loaded; the next load only translates.
   form->calls.clear();
   vocabLoaded = true;
@@ -397,8 +387,7 @@ TEST_F(StringRoad, TheLoadRunsTheDictionaryStepsAtTheirPlaces)
   EXPECT_EQ(form->lists->model(0)->rowCount(), 4);
 }
 
-TEST_F(StringRoad, TheCategoryButtonsArePressedAndTheTrimmedBoxTextFilters)
-{
+TEST_F(StringRoad, TheCategoryButtonsArePressedAndTheTrimmedBoxTextFilters) {
   start();
   form->action(QStringLiteral("ToolButton5"))->setChecked(false);
   form->loadStringsFile(table(0), false);
@@ -411,8 +400,7 @@ TEST_F(StringRoad, TheCategoryButtonsArePressedAndTheTrimmedBoxTextFilters)
   EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("STRINGS [1/4]"));
 }
 
-TEST_F(StringRoad, AMissingTableFailsEvenWhenTheArchiveHoldsIt)
-{
+TEST_F(StringRoad, AMissingTableFailsEvenWhenTheArchiveHoldsIt) {
   // The add-on's archive beside the strings folder holds the third table; the load of an
   // add-on's tables does not look there.
   tBsaBuilder bsa;
@@ -424,7 +412,8 @@ TEST_F(StringRoad, AMissingTableFailsEvenWhenTheArchiveHoldsIt)
   // Something loaded before, so the failure has a mode to leave.
   const QString other = mods.filePath(QStringLiteral("Other/Strings/Other_english.strings"));
   for (int t = 0; t < 3; ++t)
-    writeFile(mods.filePath(QStringLiteral("Other/Strings/Other_english")) + QLatin1String(stringTableExts[size_t(t)]),
+    writeFile(mods.filePath(QStringLiteral("Other/Strings/Other_english")) +
+                  QLatin1String(stringTableExts[size_t(t)]),
               tableBytes(t));
   form->loadStringsFile(other, false);
   ASSERT_EQ(currentMode, modeStrings);
@@ -451,15 +440,15 @@ TEST_F(StringRoad, AMissingTableFailsEvenWhenTheArchiveHoldsIt)
   // The finder used with the archive allowed (a localized plugin's tables) does take it.
   stringLists[2].clear();
   fake.dialogs.clear();
-  EXPECT_TRUE(form->readStringTables(addonFolder, QStringLiteral("mymod"), QStringLiteral("english"), mergeAdd, true));
+  EXPECT_TRUE(form->readStringTables(addonFolder, QStringLiteral("mymod"), QStringLiteral("english"),
+                                     mergeAdd, true));
   EXPECT_TRUE(fake.dialogs.isEmpty());
   ASSERT_EQ(stringLists[2].size(), 2u);
   EXPECT_EQ(stringLists[2][0]->gS, QStringLiteral("Naïve"));
   EXPECT_TRUE(fake.logged(getRes(QStringLiteral("Fbk_ReadBsa"))));
 }
 
-TEST_F(StringRoad, ADamagedTableFailsTheLoadAndLeavesNothing)
-{
+TEST_F(StringRoad, ADamagedTableFailsTheLoadAndLeavesNothing) {
   tStringTableBuilder broken(1);
   broken.add(0x100, "Un livre");
   broken.setCount(5000); // a directory far larger than the file
@@ -475,8 +464,7 @@ TEST_F(StringRoad, ADamagedTableFailsTheLoadAndLeavesNothing)
   EXPECT_TRUE(form->recentAddon.isEmpty());
 }
 
-TEST_F(StringRoad, CancelOfTheUnsavedWorkQuestionKeepsTheLoadedFile)
-{
+TEST_F(StringRoad, CancelOfTheUnsavedWorkQuestionKeepsTheLoadedFile) {
   start();
   form->loadStringsFile(table(0), false);
   isModified = true;
@@ -491,8 +479,7 @@ TEST_F(StringRoad, CancelOfTheUnsavedWorkQuestionKeepsTheLoadedFile)
 
 // ---- export ------------------------------------------------------------------------------
 
-TEST_F(StringRoad, ExistingTargetsAreAskedAboutOnceAndOnlyYesWrites)
-{
+TEST_F(StringRoad, ExistingTargetsAreAskedAboutOnceAndOnlyYesWrites) {
   start();
   form->loadStringsFile(table(0), false);
   const QByteArray old("old bytes");
@@ -517,8 +504,7 @@ TEST_F(StringRoad, ExistingTargetsAreAskedAboutOnceAndOnlyYesWrites)
   EXPECT_TRUE(isIdle);
 }
 
-TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers)
-{
+TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
   start();
   form->loadStringsFile(table(0), false);
   tFakeHost fake;
@@ -537,23 +523,24 @@ TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers)
   bool savedError = false;
   for (const tAskedQuestion &d : fake.dialogs) {
     EXPECT_NE(d.flags, mbNotice) << "no success notice when a table failed";
-    savedError = savedError || d.text == getResFmt(QStringLiteral("Fbk_SavedError"), {out + QStringLiteral("/MyMod_french")});
+    savedError = savedError || d.text == getResFmt(QStringLiteral("Fbk_SavedError"),
+                                                   {out + QStringLiteral("/MyMod_french")});
   }
   EXPECT_TRUE(savedError);
   EXPECT_TRUE(isIdle);
 }
 
-TEST_F(StringRoad, ExportCommitsAndClosesTheEditorThenWarnsOutsideExpertMode)
-{
+TEST_F(StringRoad, ExportCommitsAndClosesTheEditorThenWarnsOutsideExpertMode) {
   start();
   form->loadStringsFile(table(0), false);
   expertMode = false;
   const int closedBefore = editor.closed;
   {
     tFakeHost fake;
-    fake.expectQuestion(getResFmt(QStringLiteral("Fbk_FinalizeWarn"), {QStringLiteral("MyMod"), QStringLiteral("english"),
-                                                                     QStringLiteral("french")}),
-                        mrNo);
+    fake.expectQuestion(
+        getResFmt(QStringLiteral("Fbk_FinalizeWarn"),
+                  {QStringLiteral("MyMod"), QStringLiteral("english"), QStringLiteral("french")}),
+        mrNo);
     form->Save1Click();
     EXPECT_TRUE(fake.allQuestionsAsked());
     EXPECT_EQ(editor.commits, 1); // also when the answer is No
@@ -569,8 +556,7 @@ TEST_F(StringRoad, ExportCommitsAndClosesTheEditorThenWarnsOutsideExpertMode)
   }
 }
 
-TEST_F(StringRoad, ExportAsWritesUnderTheChosenName)
-{
+TEST_F(StringRoad, ExportAsWritesUnderTheChosenName) {
   start();
   form->loadStringsFile(table(0), false);
   const QString out = mods.filePath(QStringLiteral("elsewhere"));
@@ -605,8 +591,7 @@ TEST_F(StringRoad, ExportAsWritesUnderTheChosenName)
   EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
 }
 
-TEST_F(StringRoad, OtherModesExportThroughTheirOwnSavers)
-{
+TEST_F(StringRoad, OtherModesExportThroughTheirOwnSavers) {
   start();
   currentFolder = QStringLiteral("/g/Data/");
   currentAddon = QStringLiteral("Mod.esp");
@@ -631,8 +616,7 @@ TEST_F(StringRoad, OtherModesExportThroughTheirOwnSavers)
   }
 }
 
-TEST(ExportNames, ChosenPathAndAddonName)
-{
+TEST(ExportNames, ChosenPathAndAddonName) {
   EXPECT_EQ(chosenFolder(QStringLiteral("/a/b/c.esp")), QStringLiteral("/a/b/"));
   EXPECT_EQ(chosenName(QStringLiteral("/a/b/c.esp")), QStringLiteral("c.esp"));
   EXPECT_EQ(chosenFolder(QStringLiteral("C:\\a\\c.esp")), QStringLiteral("C:\\a\\"));
@@ -651,13 +635,13 @@ TEST(ExportNames, ChosenPathAndAddonName)
       {"_french.strings", "_french"},
   };
   for (const tCase &c : cases)
-    EXPECT_EQ(exportAddonName(QLatin1String(c.chosen), QStringLiteral("french")), QLatin1String(c.addon)) << c.chosen;
+    EXPECT_EQ(exportAddonName(QLatin1String(c.chosen), QStringLiteral("french")), QLatin1String(c.addon))
+        << c.chosen;
 }
 
 // ---- recent files ------------------------------------------------------------------------
 
-TEST(RecentList, MostRecentFirstAndOneEntryPerFileInAnyCase)
-{
+TEST(RecentList, MostRecentFirstAndOneEntryPerFileInAnyCase) {
   QStringList r;
   addRecentEntry(r, QStringLiteral("/A/x.esp"));
   addRecentEntry(r, QStringLiteral("/b/y.strings"));
@@ -672,8 +656,7 @@ TEST(RecentList, MostRecentFirstAndOneEntryPerFileInAnyCase)
 
 using RecentMenu = StringRoad;
 
-TEST_F(RecentMenu, TwelveFilesInOneRunElevenAfterARestart)
-{
+TEST_F(RecentMenu, TwelveFilesInOneRunElevenAfterARestart) {
   start();
   for (int i = 0; i < 12; ++i)
     form->addRecent(QStringLiteral("/m/f%1.esp").arg(i));
@@ -688,10 +671,10 @@ TEST_F(RecentMenu, TwelveFilesInOneRunElevenAfterARestart)
   EXPECT_EQ(form->recentAddon.first(), QStringLiteral("/m/f11.esp"));
 }
 
-TEST_F(RecentMenu, EachKindOpensByItsExtension)
-{
+TEST_F(RecentMenu, EachKindOpensByItsExtension) {
   const QStringList files = {mods.filePath(QStringLiteral("a.ESP")), mods.filePath(QStringLiteral("b.esm")),
-                             mods.filePath(QStringLiteral("c.bsa")), mods.filePath(QStringLiteral("d_english.txt")),
+                             mods.filePath(QStringLiteral("c.bsa")),
+                             mods.filePath(QStringLiteral("d_english.txt")),
                              mods.filePath(QStringLiteral("e.pex"))};
   for (const QString &f : files)
     writeFile(f, "x");
@@ -711,12 +694,11 @@ TEST_F(RecentMenu, EachKindOpensByItsExtension)
     click(f);
   click(files[4]);
   EXPECT_TRUE(fake.allQuestionsAsked());
-  EXPECT_EQ(form->calls, QStringList({"esp:" + files[0], "esp:" + files[1], "mcm:" + files[2], "mcm:" + files[3],
-                                      "pex:" + files[4]}));
+  EXPECT_EQ(form->calls, QStringList({"esp:" + files[0], "esp:" + files[1], "mcm:" + files[2],
+                                      "mcm:" + files[3], "pex:" + files[4]}));
 }
 
-TEST_F(RecentMenu, TheLastMissingFileDisablesTheSubmenuUntilAJobEnds)
-{
+TEST_F(RecentMenu, TheLastMissingFileDisablesTheSubmenuUntilAJobEnds) {
   start();
   form->addRecent(mods.filePath(QStringLiteral("gone.esp")));
   tFakeHost fake;
@@ -729,8 +711,7 @@ TEST_F(RecentMenu, TheLastMissingFileDisablesTheSubmenuUntilAJobEnds)
   EXPECT_TRUE(form->action(QStringLiteral("Recentfiles1"))->isEnabled());
 }
 
-TEST_F(RecentMenu, NothingRunsWhileAJobRuns)
-{
+TEST_F(RecentMenu, NothingRunsWhileAJobRuns) {
   start();
   form->addRecent(table(0));
   form->beginJob(QString(), true, true);

@@ -1,0 +1,168 @@
+// Opening a generated add-on of three string tables with 100,000 strings each, the way the
+// command line opens it (job, reading, the lists filled and filtered once), against reading
+// and parsing the same three tables alone. The dictionary steps of the load are left out:
+// they are measured with the dictionaries. Prints both times and their ratio.
+#include "core/Lexm_globals.h"
+#include "gamedata/Lexm_stringTable.h"
+#include "mainwindow/Lexm_main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int stringsPerTable = 100000;
+const char *const tableFiles[3] = {"BigMod_English.STRINGS", "BigMod_English.DLSTRINGS",
+                                   "BigMod_English.ILSTRINGS"};
+
+void put32(QByteArray &out, quint32 v) {
+  char b[4];
+  qToLittleEndian(v, b);
+  out.append(b, 4);
+}
+
+// A table of random windows-1252 sentences: the directory, then the texts (a length in
+// front of each in the DLSTRINGS and ILSTRINGS tables).
+QByteArray generateTable(int t, std::mt19937 &rng) {
+  static const char *const words[] = {
+      "the",        "Iron",    "sword",   "of",   "a",    "Dragon", "shield",   "guard",  "potion", "magic",
+      "\311p\351e", "village", "ancient", "Nord", "road", "to",     "for\xEAt", "bandit", "chest"};
+  std::uniform_int_distribution<int> count(2, t == 0 ? 8 : 30);
+  std::uniform_int_distribution<int> pick(0, int(std::size(words)) - 1);
+  QByteArray dir;
+  QByteArray data;
+  for (int i = 0; i < stringsPerTable; ++i) {
+    QByteArray text;
+    const int n = count(rng);
+    for (int k = 0; k < n; ++k) {
+      if (k)
+        text += ' ';
+      text += words[pick(rng)];
+    }
+    put32(dir, quint32(0x10000 + i));
+    put32(dir, quint32(data.size()));
+    if (t != 0)
+      put32(data, quint32(text.size() + 1));
+    data += text;
+    data += '\0';
+  }
+  QByteArray out;
+  put32(out, stringsPerTable);
+  put32(out, quint32(data.size()));
+  return out + dir + data;
+}
+
+// The window with the dictionary steps of a load switched off.
+class tBenchForm : public TForm1 {
+public:
+  using TForm1::TForm1;
+  void applyVkb(const QString &, const QString &) override {}
+  void loadDictionaries() override {}
+  void exactTranslateAll() override {}
+};
+
+struct tFixture {
+  QTemporaryDir program;
+  QTemporaryDir addon;
+  std::unique_ptr<tBenchForm> form;
+  QString path(int t) const { return addon.filePath(QLatin1String(tableFiles[t])); }
+};
+
+tFixture &fixture() {
+  static tFixture f;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    std::mt19937 rng(6);
+    for (int t = 0; t < 3; ++t) {
+      QFile file(f.path(t));
+      if (file.open(QIODevice::WriteOnly))
+        file.write(generateTable(t, rng));
+    }
+    QFile prefs(f.program.filePath(QStringLiteral("prefs.ini")));
+    if (prefs.open(QIODevice::WriteOnly))
+      prefs.write("isFirstLaunch=0\r\nPOSW=1000\r\nPOSH=700\r\n");
+    f.form = std::make_unique<tBenchForm>(f.program.path());
+    f.form->show();
+    // Once before measuring, so that neither side pays for the first touch of the files and
+    // of the memory the entries take.
+    f.form->openFileByExt(f.path(0));
+    f.form->clearLoadedData();
+  }
+  return f;
+}
+
+// What the load does with the files at least: read and parse the three tables into the
+// loaded lists (with the analysis the load asks for), after the previous ones are freed.
+void BM_ParseTablesAlone(benchmark::State &state) {
+  tFixture &f = fixture();
+  f.form->clearLoadedData();
+  for (auto _ : state) {
+    for (tSkyStrList &list : stringLists)
+      list.clear();
+    for (int t = 0; t < 3; ++t)
+      benchmark::DoNotOptimize(
+          ::readStringTableFile(f.path(t), stringLists[size_t(t)], mergeInitAdd, 0, t, 99, false));
+  }
+  for (tSkyStrList &list : stringLists)
+    list.clear();
+  state.SetItemsProcessed(state.iterations() * 3 * stringsPerTable);
+}
+BENCHMARK(BM_ParseTablesAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The command line's way in: the extension picks the loader, which clears the previous
+// file, reads the tables, fills the three lists and filters them once.
+void BM_LoadFromCommandLine(benchmark::State &state) {
+  tFixture &f = fixture();
+  for (auto _ : state) {
+    f.form->openFileByExt(f.path(0));
+    benchmark::DoNotOptimize(stringLists[2].size());
+  }
+  if (stringLists[0].size() != size_t(stringsPerTable))
+    state.SkipWithError("the add-on did not load");
+  f.form->clearLoadedData();
+  state.SetItemsProcessed(state.iterations() * 3 * stringsPerTable);
+}
+BENCHMARK(BM_LoadFromCommandLine)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  fixture();
+  tRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double parse = reporter.times["BM_ParseTablesAlone"];
+  const double load = reporter.times["BM_LoadFromCommandLine"];
+  if (parse > 0 && load > 0)
+    std::printf("add-on of 3 x %d strings: parse alone %.2f ms, load to the filled lists %.2f ms: "
+                "%.2fx the parse (at most 2)\n",
+                stringsPerTable, parse, load, load / parse);
+  fixture().form.reset();
+  resetGlobals();
+  benchmark::Shutdown();
+  return 0;
+}
