@@ -74,9 +74,9 @@ public:
   void commitPendingEdit() override;
   // Before an export or a dictionary save: the same commit, always asking, then the window
   // closes.
-  void commitAndClose();
+  void commitAndClose() override;
   // The job frame repaints the record view.
-  void repaintRecordTree();
+  void repaintRecordTree() override;
 
   // ---- keys, buttons and menu ------------------------------------------------------------
   // The key preview: acts on the key and never consumes it.

@@ -30,4 +30,6 @@ public:
   }
   // Shows focusedNode.fstring; a non-empty override replaces the translation shown.
   virtual void editNewString(const QString &override) = 0;
+  // After a command changed many strings at once: the record view shows their new state.
+  virtual void repaintRecordTree() {}
 };

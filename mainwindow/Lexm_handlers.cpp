@@ -88,17 +88,7 @@ void TForm1::TimerSearchTimer() { lists->TimerSearchTimer(); }
 
 void TForm1::EditString2Click() { editString(true, nullptr, QString()); }
 
-void TForm1::validateSelection(sStrParams, sStrParams)
-{
-  // Acts on the selected rows; the lists have none yet.
-}
-
-void TForm1::cancelSelection() {}
-
-void TForm1::ValidTranslation1Click() {}
-void TForm1::ValidTranslationPartialClick() {}
-void TForm1::CancelTranslation1Click() {}
-void TForm1::SelectionFixAliasMatch1Click() {}
+// The commands on the selected rows are in Lexm_validationCmds.cpp.
 
 // ---- close-all and close -------------------------------------------------------------
 
@@ -149,7 +139,6 @@ void TForm1::TranslateExactMenu1Click() {}
 void TForm1::HeuristicMenu1Click() {}
 void TForm1::HeuristicMenu2Click() {}
 void TForm1::SearchandReplace1Click() {}
-void TForm1::ResetallTranslations1Click() {}
 void TForm1::SetStringsLanguage1Click() {}
 void TForm1::addPreset1Click() {}
 void TForm1::clearPreset1Click() {}

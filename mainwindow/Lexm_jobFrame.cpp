@@ -299,6 +299,8 @@ void TForm1::enableMenuItems(QMenu *m, bool itemsEnabled, bool menuEnabled)
 
 void TForm1::repaintTrees()
 {
+  if (editorLink)
+    editorLink->repaintRecordTree();
   const int t = PageControl1->currentIndex();
   if (t >= 0 && t < 3)
     skyTrees[size_t(t)]->viewport()->update();

@@ -8,6 +8,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
+#include "editor/Lexm_editorHost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -37,7 +38,7 @@ class tMainHost;
 class tStringListsController;
 struct tCommandDef;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public tEditorMainLink {
   Q_OBJECT
 
 public:
@@ -50,6 +51,12 @@ public:
   // The editor window, once it exists (the start-up runs without it).
   void setEditor(tEditorLink *editor) { editorLink = editor; }
   tEditorLink *editor() const { return editorLink; }
+
+  // ---- what the editor window asks (tEditorMainLink) -----------------------------------
+  QTreeView *stringList(int table) const override;
+  // TForm1.ReplaceAllStrings: the other strings of sourceSk's table with the same source
+  // are offered its translation in TForm5, every row selected.
+  void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override;
 
   // ---- life of the program -----------------------------------------------------------
   void FormActivate();

@@ -1,4 +1,4 @@
-#include "mainwindow/Lexm_editorPlaceholder.h"
+#include "editor/Lexm_editor.h"
 #include "mainwindow/Lexm_main.h"
 
 #include <QApplication>
@@ -17,7 +17,9 @@ int main(int argc, char **argv)
     fileName = QFileInfo(args[1]).absoluteFilePath();
 
   TForm1 form(QString(), fileName);
-  tEditorPlaceholder editor;
+  // Created after the main window: its size, font and panel height come from the settings
+  // the main window has just read.
+  TForm2 editor(&form);
   form.setEditor(&editor);
   form.show();
   return app.exec();

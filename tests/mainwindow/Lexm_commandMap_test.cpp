@@ -5,6 +5,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "mainwindow/Lexm_commands.h"
+#include "support/Lexm_fakeHost.h"
 
 #include <QAction>
 #include <QMenu>
@@ -150,7 +151,13 @@ TEST_F(CommandMap, ShortcutsRunTheirCommandsAndNoOther)
   EXPECT_TRUE(ran.isEmpty());
   QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
   QTest::keyClick(form.get(), Qt::Key_T, Qt::ControlModifier);
-  QTest::keyClick(form.get(), Qt::Key_F4, Qt::ControlModifier);
+  {
+    // The reset asks first; No keeps every translation.
+    tFakeHost questions;
+    questions.expectQuestion(QString(), mrNo);
+    QTest::keyClick(form.get(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(questions.allQuestionsAsked());
+  }
   QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(ran, QStringList({"HeuristicMenu1", "TranslateExactMenu1", "ResetallTranslations1", "SearchandReplace1"}));
 }
