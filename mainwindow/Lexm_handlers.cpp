@@ -125,17 +125,14 @@ void TForm1::savePex(const QString &, const QString &, bool) {}
 void TForm1::saveMcm(const QString &, const QString &) {}
 void TForm1::saveEsp(const QString &, const QString &, bool) {}
 
-// The dictionary steps of a load; the vocabulary tree and its catalog are not part of the
-// window yet, so there is no user dictionary to apply and nothing to load or translate from.
+// The user-dictionary step of a load; applying the add-on's dictionary is not part of the
+// window yet. Loading the dictionaries and exact translation are in Lexm_vocabulary.cpp.
 void TForm1::applyVkb(const QString &, const QString &) {}
-void TForm1::loadDictionaries() {}
-void TForm1::exactTranslateAll() {}
 
 void TForm1::LoadEsp1Click() {}
 void TForm1::loadMCMmenu1Click() {}
 void TForm1::LoadScriptPex1Click() {}
 void TForm1::SaveVKBStringsClick() {}
-void TForm1::TranslateExactMenu1Click() {}
 void TForm1::HeuristicMenu1Click() {}
 void TForm1::HeuristicMenu2Click() {}
 void TForm1::SearchandReplace1Click() {}
@@ -152,13 +149,9 @@ void TForm1::AddFieldCustom1Click() {}
 void TForm1::translate2Click() {}
 void TForm1::translate1Click() {}
 void TForm1::menuDelete1Click() {}
-void TForm1::ToolButton16Click() {}
-void TForm1::ToolButton17Click() {}
-void TForm1::ToolButton18Click() {}
 void TForm1::ToolButton19Click() {}
 void TForm1::ToolButton28Click() {}
 void TForm1::ToolButton30Click() {}
-void TForm1::ToolButton31Click() {}
 void TForm1::ToolButton35Click() {}
 void TForm1::ToolButton37Click() {}
 void TForm1::ToolButton38Click() {}
@@ -167,26 +160,11 @@ void TForm1::TimerSearchPexTimer() {}
 
 // ---- dictionary tree, presets ----------------------------------------------------------
 
-void TForm1::refreshVocabTree() {}
-
-void TForm1::VocabTreeFocusChanged()
-{
-  // Editing a dictionary needs a focused user dictionary in the tree.
-  action(QStringLiteral("ToolButton19"))->setEnabled(false);
-}
-
 void TForm1::buildPresetMenu() {}
 
 void TForm1::clearCandidateTree()
 {
   auto *m = qobject_cast<QStandardItemModel *>(LDtree->model());
-  if (m)
-    m->removeRows(0, m->rowCount());
-}
-
-void TForm1::clearVocabTree()
-{
-  auto *m = qobject_cast<QStandardItemModel *>(VocabTree->model());
   if (m)
     m->removeRows(0, m->rowCount());
 }

@@ -356,13 +356,9 @@ void TForm1::clearLoadedData()
 
 void TForm1::clearDictionaries()
 {
-  clearCandidateTree();
-  clearPairLists(0, 2);
-  oneWordVocab.clear(); // its entries belong to the dictionary lists
-  clearTreeLists(vocabLists, true, false);
-  vocabLoaded = false;
-  isModified = false;
-  clearVocabTree();
+  // Candidate list, pair lists, one-word list, entries and tree. Unsaved work is a matter of
+  // the loaded file, which may stay (a reload of the dictionaries keeps it flagged).
+  unloadDictionaries(vocabCatalog, dictJobHooks());
 }
 
 void TForm1::closeAll()

@@ -42,7 +42,6 @@ const char *const defaultRecordRules[] = {
 };
 
 const char *const candidateColumnKeys[] = {"ID", "Original", "Translated", "LD"};
-const char *const vocabColumnKeys[] = {"", "Dictionaries"};
 
 QsciScintilla *textView(QWidget *parent, const char *name, bool wrap)
 {
@@ -220,9 +219,7 @@ void TForm1::buildLayout()
   vocabBar->addWidget(ButtonedEdit2, 1);
   vocabBox->addLayout(vocabBar);
   VocabTree = treeView(vocabPage, "VocabTree");
-  VocabTree->setModel(columnsModel(this, {vocabColumnKeys[0], vocabColumnKeys[1]}));
-  VocabTree->header()->resizeSection(0, 24);
-  VocabTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setupVocabTree();
   vocabBox->addWidget(VocabTree, 1);
 
   espTree = treeView(pagecontrol2, "espTree");

@@ -205,8 +205,8 @@ void TForm1::loadPrefs()
   v.mainPos = windowpos;
   v.recentAddon = recentAddon;
   v.presetlang = presetlang;
-  v.cacheDisabledList = cacheDisabledList;
-  v.loadOrder = loadOrder;
+  v.cacheDisabledList = vocabCatalog.cacheDisabledList;
+  v.loadOrder = vocabCatalog.loadOrder;
 
   const QString fileName = appFolder + QStringLiteral("prefs.ini");
   if (!fileCanOpen(fileName))
@@ -221,8 +221,8 @@ void TForm1::loadPrefs()
   windowpos = v.mainPos;
   recentAddon = v.recentAddon;
   presetlang = v.presetlang;
-  cacheDisabledList = v.cacheDisabledList;
-  loadOrder = v.loadOrder;
+  vocabCatalog.cacheDisabledList = v.cacheDisabledList;
+  vocabCatalog.loadOrder = v.loadOrder;
 }
 
 bool TForm1::savePrefs()
@@ -242,8 +242,8 @@ bool TForm1::savePrefs()
   v.mainPos.Control1 = lowerPanelHeight();
   v.recentAddon = recentAddon;
   v.presetlang = presetlang;
-  v.cacheDisabledList = cacheDisabledList;
-  v.loadOrder = loadOrder;
+  v.cacheDisabledList = vocabCatalog.cacheDisabledList;
+  v.loadOrder = vocabCatalog.loadOrder;
 
   const QString fileName = appFolder + QStringLiteral("prefs.ini");
   QSaveFile f(fileName);

@@ -8,6 +8,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
+#include "dictionary/Lexm_vocabCatalog.h"
 #include "editor/Lexm_editorHost.h"
 
 #include <QHash>
@@ -36,6 +37,7 @@ class tBusyFilter;
 class tEditorLink;
 class tMainHost;
 class tStringListsController;
+class tVocabTreeModel;
 struct tCommandDef;
 
 class TForm1 : public QMainWindow, public tEditorMainLink {
@@ -101,9 +103,7 @@ public:
   void applyFilter(const QString &text);
   virtual void validateSelection(sStrParams statusIn, sStrParams statusOut);
   virtual void cancelSelection();
-  void refreshVocabTree();
   void buildPresetMenu();
-  void VocabTreeFocusChanged();
 
   // ---- command handlers (bound through the command table) ----------------------------
   void LoadEsp1Click();
@@ -186,6 +186,21 @@ public:
   virtual void loadDictionaries();
   virtual void exactTranslateAll();
 
+  // ---- vocabulary tree and the dictionary jobs (Lexm_vocabulary.cpp) -------------------
+  // The dictionaries of the current pair, their checks, load order and disabled list.
+  tVocabCatalog &vocab() { return vocabCatalog; }
+  tVocabTreeModel *vocabModel() const { return vocabTreeModel; }
+  // What the dictionary jobs need from the window: job frame, status bar, views.
+  tDictJobHooks &dictJobHooks();
+  void refreshVocabTree();
+  // The cache rebuild job for the current pair, reading with the UTF-8 switch.
+  void rebuildCaches();
+  void VocabTreeFocusChanged();
+  // The merge and apply tools (and their pop-up items) follow the selection.
+  void VocabTreeMouseUp();
+  void ButtonedEdit2Change();
+  void ButtonedEdit2RightButtonClick();
+
   // ---- recent files (Lexm_recentFiles.cpp) ---------------------------------------------
   void addRecent(const QString &fileName);
   void removeRecent(const QString &fileName);
@@ -213,12 +228,9 @@ public:
   // ---- main-window state kept in the settings ----------------------------------------
   rwindowpos windowpos;
   QStringList recentAddon;       // most recent first
-  QStringList cacheDisabledList; // sorted, no duplicates
   QStringList presetlang;        // sorted, no duplicates
-  QStringList loadOrder;
   tSkyStrList sharedIdList; // entries of localized-plugin strings that share an ID
   int pexLogCursorLine = 0;
-  bool vtChecking = false;
   bool firstActivation = true;
 
   // ---- the window's parts (object names as in the layout) ----------------------------
@@ -268,6 +280,7 @@ protected:
 
 private:
   friend class tBusyFilter;
+  friend class tFormDictHooks;
 
   void FormCreate(const QString &programFolder);
   void buildLayout();
@@ -288,6 +301,7 @@ private:
   void installPapyrusHighlighter();
   void clearCandidateTree();
   void clearVocabTree();
+  void setupVocabTree();
   void clearEsp();
   void resetScriptData();
 
@@ -296,6 +310,10 @@ private:
   std::unique_ptr<tMainHost> mainHost;
   tHost *previousHost = nullptr;
   std::unique_ptr<tBusyFilter> busyFilter;
+  // Destroyed before the tree's model, which never touches it on the way out.
+  tVocabCatalog vocabCatalog;
+  std::unique_ptr<tDictJobHooks> dictHooks;
+  tVocabTreeModel *vocabTreeModel = nullptr;
   QHash<QString, QAction *> actions;
   QHash<QString, QMenu *> menus;
   QHash<QString, QToolBar *> toolBars;

@@ -74,9 +74,9 @@ void TForm1::FormCreate(const QString &programFolder)
   loadDataFiles();
   // 15.
   recentAddon.clear();
-  cacheDisabledList.clear();
+  vocabCatalog.cacheDisabledList.clear();
   presetlang.clear();
-  loadOrder.clear();
+  vocabCatalog.loadOrder.clear();
   synFont = defaultSynFont;
   defaultWindowPos(windowpos);
   defaultWindowPos(editorWindowPos);
