@@ -4,6 +4,7 @@
 // the least that keeps the program honest: nothing is claimed loaded, saved or asked.
 #include "mainwindow/Lexm_commands.h"
 #include "mainwindow/Lexm_editorLink.h"
+#include "mainwindow/Lexm_langSwitch.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
 
@@ -136,9 +137,9 @@ void TForm1::SaveVKBStringsClick() {}
 void TForm1::HeuristicMenu1Click() {}
 void TForm1::HeuristicMenu2Click() {}
 void TForm1::SearchandReplace1Click() {}
-void TForm1::SetStringsLanguage1Click() {}
-void TForm1::addPreset1Click() {}
-void TForm1::clearPreset1Click() {}
+void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
+void TForm1::addPreset1Click() { addCurrentPreset(this); }
+void TForm1::clearPreset1Click() { clearPresets(this); }
 void TForm1::OpenVKBcustomClick() {}
 void TForm1::SaveVKBcustomClick() {}
 void TForm1::EspCompare1Click() {}
@@ -160,7 +161,7 @@ void TForm1::TimerSearchPexTimer() {}
 
 // ---- dictionary tree, presets ----------------------------------------------------------
 
-void TForm1::buildPresetMenu() {}
+void TForm1::buildPresetMenu() { rebuildPresetMenu(this); }
 
 void TForm1::clearCandidateTree()
 {

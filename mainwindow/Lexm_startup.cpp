@@ -1,5 +1,6 @@
 // The start-up of the main window, in the order the program depends on: folders, data
 // files, settings, geometry, language, then the mode and the dictionary tree.
+#include "mainwindow/Lexm_langSwitch.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_sharedVTProc.h"
 
@@ -95,6 +96,7 @@ void TForm1::FormCreate(const QString &programFolder)
   if (fileCanOpen(headerTpl))
     readTextFileLines(headerTpl, headerTplLines);
   // 21.
+  installMainReadmeLinks(this);
   showReadme();
   resetFocusedNode();
   updateStatusLanguages();
