@@ -233,6 +233,7 @@ tVocabTreeModel *attachVocabTree(QTreeView *tree, tVocabCatalog &catalog) {
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree->setAllColumnsShowFocus(true);
   tree->header()->setStretchLastSection(false);
+  tree->header()->setMinimumSectionSize(16);
   tree->header()->setSectionResizeMode(vocabColMark, QHeaderView::Fixed);
   tree->header()->resizeSection(vocabColMark, 23);
   tree->header()->setSectionResizeMode(vocabColName, QHeaderView::Stretch);
