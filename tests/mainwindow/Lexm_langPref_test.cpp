@@ -1,15 +1,20 @@
 // The options dialog driven as a user would, with a scripted question host and recording
-// hooks in place of the main window's jobs. The dialog is shown without modality; one test
-// goes through the real modal run with a timer pressing Ok.
+// hooks in place of the main window's jobs. The dialog is shown without modality; the modal
+// runs (one alone, and the first launch of the program) are driven by a timer.
+#include "Lexm_windowFixture.h"
+
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_fileDialogs.h"
+#include "dictionary/Lexm_vocabCatalog.h"
 #include "mainwindow/Lexm_langPref.h"
+#include "mainwindow/Lexm_readmeLinks.h"
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
 #include "support/Lexm_testPaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,12 +25,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -563,6 +570,114 @@ TEST_F(LangPref, Screenshot) {
   };
   runOptionsDialog(nullptr, hooks);
   EXPECT_TRUE(saved);
+}
+
+} // namespace
+
+// ---- the first launch in the program ---------------------------------------------------
+
+namespace {
+
+class FirstLaunch : public tWindowTest {
+protected:
+  void SetUp() override {
+    tWindowTest::SetUp();
+    ASSERT_TRUE(game.isValid());
+    folder.copyRepositoryRes();
+    folder.write(QStringLiteral("codepage.txt"), "english=1252\r\nfrench=1252\r\ngerman=1252\r\n");
+    folder.write(QStringLiteral("vocabulary.txt"), "strings\\skyrim\r\n");
+    // The game's tables: English loose, French inside the game file's archive.
+    static const char *exts[3] = {".strings", ".dlstrings", ".ilstrings"};
+    tBsaBuilder bsa;
+    for (int t = 0; t < 3; ++t) {
+      tStringTableBuilder en(t), fr(t);
+      en.add(7, QByteArrayLiteral("Iron Sword"));
+      fr.add(7, QByteArrayLiteral("Epee de fer"));
+      const QString loose =
+          game.path() + QStringLiteral("/Data/Strings/Skyrim_English") + QLatin1String(exts[t]);
+      QDir().mkpath(QFileInfo(loose).absolutePath());
+      QFile f(loose);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(en.build());
+      bsa.addFile(QStringLiteral("strings"), QStringLiteral("skyrim_french") + QLatin1String(exts[t]),
+                  fr.build());
+    }
+    QFile archive(game.path() + QStringLiteral("/Data/Skyrim.bsa"));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(bsa.build());
+  }
+  void TearDown() override {
+    setFileDialogHook({});
+    tWindowTest::TearDown();
+  }
+  QTemporaryDir game;
+};
+
+TEST_F(FirstLaunch, OptionsComeFirstAndOkBuildsAndListsTheCaches) {
+  TForm1 window(folder.path());
+  ASSERT_TRUE(isFirstLaunch);
+  const QString strings = game.path() + QStringLiteral("/Data/Strings/");
+  setFileDialogHook([&](const tFileDialogRequest &) { return strings; });
+  bool sawDialog = false;
+  QTimer::singleShot(0, [&] {
+    auto *d = qobject_cast<TForm3 *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    sawDialog = true;
+    EXPECT_FALSE(d->CheckBox4->isEnabled());
+    QTest::mouseClick(d->Edit1, Qt::LeftButton);
+    EXPECT_TRUE(d->memo1->toPlainText().contains(
+        getResFmt(QStringLiteral("fbk_FileGen"), {QStringLiteral("skyrim")})));
+    EXPECT_TRUE(d->CheckBox1->isChecked());
+    d->Button1->click();
+  });
+  // Whatever goes wrong, no modal window outlives the test.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget *w = QApplication::activeModalWidget())
+      w->close();
+  });
+  guard.start(20000);
+  window.FormActivate();
+  EXPECT_TRUE(sawDialog);
+  EXPECT_FALSE(isFirstLaunch);
+  EXPECT_EQ(stringsFolder, strings);
+  const QString cache = folder.file(QStringLiteral("Cache/skyrim_english_french.cache"));
+  EXPECT_GT(QFileInfo(cache).size(), 4) << "the cache holds the pair";
+  ASSERT_EQ(window.vocab().count(), 1);
+  EXPECT_EQ(window.vocab().folder(0)->s, QStringLiteral("skyrim"));
+  window.FormClose();
+}
+
+TEST_F(FirstLaunch, PresetsAndReadmeLinksAreWiredIntoTheWindow) {
+  folder.write(QStringLiteral("prefs.ini"), "isFirstLaunch=0\r\n");
+  TForm1 window(folder.path());
+  QMenu *presets = window.menu(QStringLiteral("langpresetsmenu1"));
+  ASSERT_NE(presets, nullptr);
+  window.action(QStringLiteral("addPreset1"))->trigger();
+  window.action(QStringLiteral("addPreset1"))->trigger();
+  EXPECT_EQ(window.presetlang, QStringList{"preset_english_french"});
+  window.presetlang << QStringLiteral("preset_german_french");
+  window.buildPresetMenu();
+  ASSERT_EQ(presets->actions().size(), 2 + 3);
+  EXPECT_EQ(presets->actions()[0]->objectName(), QStringLiteral("mPreset0"));
+  presets->actions()[1]->trigger();
+  EXPECT_EQ(sourceLang, QStringLiteral("german"));
+  EXPECT_EQ(destLang, QStringLiteral("french"));
+  window.action(QStringLiteral("clearPreset1"))->trigger();
+  EXPECT_TRUE(window.presetlang.isEmpty());
+  EXPECT_EQ(presets->actions().size(), 3);
+
+  auto *links = window.HtmlViewer1->findChild<tReadmeLinks *>();
+  ASSERT_NE(links, nullptr);
+  QStringList opened;
+  links->openExternal = [&](const QUrl &u) {
+    opened << u.toString();
+    return true;
+  };
+  emit window.HtmlViewer1->anchorClicked(QUrl(QStringLiteral("http://example.org/")));
+  EXPECT_EQ(opened, QStringList{"http://example.org/"});
+  window.FormClose();
 }
 
 } // namespace
