@@ -22,5 +22,8 @@ int main(int argc, char **argv)
   TForm2 editor(&form);
   form.setEditor(&editor);
   form.show();
+  // A display without a window manager activates nothing by itself, and the first launch
+  // waits for the window's first activation.
+  form.activateWindow();
   return app.exec();
 }
