@@ -6,6 +6,7 @@
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
+#include "support/Lexm_testPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,23 @@ TEST_F(CacheReport, DamagedArchiveOnlyShowsAsNotFound) {
     EXPECT_EQ(r.state[0][0], tableLoose);
     EXPECT_EQ(r.state[0][1], tableNotFound);
     EXPECT_FALSE(r.complete());
+  }
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+}
+
+TEST_F(CacheReport, RealDamagedArchivesOnlyShowAsNotFound) {
+  buildSkyrim();
+  const QString dir = testDataDir() + QStringLiteral("/bsa/tes4_invalid_test/");
+  const QStringList names = QDir(dir).entryList({QStringLiteral("*.bsa")}, QDir::Files);
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString &name : names) {
+    SCOPED_TRACE(name.toStdString());
+    QFile::remove(tmp.path() + QStringLiteral("/Data/Skyrim.BSA"));
+    ASSERT_TRUE(QFile::copy(dir + name, tmp.path() + QStringLiteral("/Data/Skyrim.BSA")));
+    const tCacheReport r = refreshReport(QStringLiteral("english"), QStringLiteral("french"), strings,
+                                         {QStringLiteral("strings\\skyrim")});
+    ASSERT_EQ(r.size(), 7);
+    EXPECT_EQ(r[3].text, QStringLiteral("  skyrim: english [FOUND] french [notFOUND] : GenNO"));
   }
   EXPECT_TRUE(fakeHost.dialogs.isEmpty());
 }
