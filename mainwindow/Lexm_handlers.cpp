@@ -38,29 +38,7 @@ void TForm1::runCommand(const tCommandDef &def, QAction *sender)
 
 // ---- unsaved work --------------------------------------------------------------------
 
-bool TForm1::askSaveIfModified()
-{
-  if (sameLanguages())
-    isModified = false;
-  if (!isModified)
-    return true;
-  const int answer =
-      host().showDialog(getResFmt(QStringLiteral("Ask_SavingVKB"), {currentAddon}), mbYes | mbNo | mbCancel, 0);
-  if (answer == mrYes) {
-    if (currentMode == modeVkbEditCustom)
-      SaveVKBcustomClick();
-    else
-      SaveVKBStringsClick();
-    // A successful save clears the flag; after a failed one the command must not go on and
-    // throw away the work the user just asked to keep.
-    return !isModified;
-  }
-  if (answer == mrNo) {
-    isModified = false;
-    return true;
-  }
-  return false;
-}
+// askSaveIfModified and the commands of the user dictionaries are in Lexm_userDictCmds.cpp.
 
 // ---- string lists --------------------------------------------------------------------
 
@@ -126,22 +104,18 @@ void TForm1::savePex(const QString &, const QString &, bool) {}
 void TForm1::saveMcm(const QString &, const QString &) {}
 void TForm1::saveEsp(const QString &, const QString &, bool) {}
 
-// The user-dictionary step of a load; applying the add-on's dictionary is not part of the
-// window yet. Loading the dictionaries and exact translation are in Lexm_vocabulary.cpp.
-void TForm1::applyVkb(const QString &, const QString &) {}
+// The user-dictionary step of a load is in Lexm_userDictCmds.cpp; loading the dictionaries
+// and exact translation are in Lexm_vocabulary.cpp.
 
 void TForm1::LoadEsp1Click() {}
 void TForm1::loadMCMmenu1Click() {}
 void TForm1::LoadScriptPex1Click() {}
-void TForm1::SaveVKBStringsClick() {}
 void TForm1::HeuristicMenu1Click() {}
 void TForm1::HeuristicMenu2Click() {}
 void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
 void TForm1::clearPreset1Click() { clearPresets(this); }
-void TForm1::OpenVKBcustomClick() {}
-void TForm1::SaveVKBcustomClick() {}
 void TForm1::EspCompare1Click() {}
 void TForm1::McmCompare1Click() {}
 void TForm1::LoadCurrentXML1Click() {}
@@ -150,8 +124,6 @@ void TForm1::AddFieldCustom1Click() {}
 void TForm1::translate2Click() {}
 void TForm1::translate1Click() {}
 void TForm1::menuDelete1Click() {}
-void TForm1::ToolButton19Click() {}
-void TForm1::ToolButton28Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
 void TForm1::ToolButton37Click() {}

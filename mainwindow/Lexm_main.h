@@ -8,6 +8,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
+#include "dictionary/Lexm_userDict.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 #include "editor/Lexm_editorHost.h"
 
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -149,6 +151,8 @@ public:
   void ToolButton18Click();
   void ToolButton19Click();
   void ToolButton28Click();
+  // Opens a folder in the desktop's file manager (ToolButton28); empty: the desktop's own.
+  std::function<bool(const QString &folder)> openFolder;
   void ToolButton30Click();
   void ToolButton31Click();
   void ToolButton35Click();
@@ -191,7 +195,7 @@ public:
   tVocabCatalog &vocab() { return vocabCatalog; }
   tVocabTreeModel *vocabModel() const { return vocabTreeModel; }
   // What the dictionary jobs need from the window: job frame, status bar, views.
-  tDictJobHooks &dictJobHooks();
+  tUserDictHooks &dictJobHooks();
   void refreshVocabTree();
   // The cache rebuild job for the current pair, reading with the UTF-8 switch.
   void rebuildCaches();
@@ -312,7 +316,7 @@ private:
   std::unique_ptr<tBusyFilter> busyFilter;
   // Destroyed before the tree's model, which never touches it on the way out.
   tVocabCatalog vocabCatalog;
-  std::unique_ptr<tDictJobHooks> dictHooks;
+  std::unique_ptr<tUserDictHooks> dictHooks;
   tVocabTreeModel *vocabTreeModel = nullptr;
   QHash<QString, QAction *> actions;
   QHash<QString, QMenu *> menus;

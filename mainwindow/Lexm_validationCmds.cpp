@@ -12,50 +12,44 @@
 
 // ---- what the editor window asks -----------------------------------------------------
 
-QTreeView *TForm1::stringList(int table) const
-{
+QTreeView *TForm1::stringList(int table) const {
   return table >= 0 && table < 3 ? skyTrees[size_t(table)] : nullptr;
 }
 
-void TForm1::ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept)
-{
+void TForm1::ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) {
   ::replaceAllStrings(this, sourceSk, v1, v2, autoAccept);
 }
 
 // ---- commands on the selected rows of the active table --------------------------------
 
-void TForm1::validateSelection(sStrParams statusIn, sStrParams statusOut)
-{
+void TForm1::validateSelection(sStrParams statusIn, sStrParams statusOut) {
   ::validateSelection(selectedStrings(PageControl1->currentIndex()), statusIn, statusOut);
   repaintTrees();
 }
 
-void TForm1::cancelSelection()
-{
+void TForm1::cancelSelection() {
   ::cancelSelection(selectedStrings(PageControl1->currentIndex()));
   repaintTrees();
 }
 
-void TForm1::ValidTranslation1Click()
-{
+void TForm1::ValidTranslation1Click() {
   validateSelection(sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
 }
 
-void TForm1::ValidTranslationPartialClick()
-{
+void TForm1::ValidTranslationPartialClick() {
   validateSelection(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
 }
 
-void TForm1::CancelTranslation1Click() { cancelSelection(); }
+void TForm1::CancelTranslation1Click() {
+  cancelSelection();
+}
 
-void TForm1::SelectionFixAliasMatch1Click()
-{
+void TForm1::SelectionFixAliasMatch1Click() {
   fixAliasSelection(selectedStrings(PageControl1->currentIndex()));
   repaintTrees();
 }
 
-void TForm1::ResetallTranslations1Click()
-{
+void TForm1::ResetallTranslations1Click() {
   if (askResetAllTranslations())
     repaintTrees();
 }

@@ -1,6 +1,7 @@
 // The main window's dictionary side: the vocabulary tree and its tools, loading the
 // dictionaries, exact translation, the cache rebuild, and the hooks through which those
 // jobs reach the window (job frame, status bar, candidate list, string lists).
+#include "mainwindow/Lexm_editorLink.h"
 #include "mainwindow/Lexm_icons.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
@@ -21,7 +22,7 @@
 
 // ---- the hooks of the dictionary jobs ------------------------------------------------
 
-class tFormDictHooks : public tDictJobHooks {
+class tFormDictHooks : public tUserDictHooks {
 public:
   explicit tFormDictHooks(TForm1 *form) : form(form) {}
 
@@ -41,6 +42,14 @@ public:
       form->endJob(true);
   }
   void showStatus(const QString &text) override { form->setStatusMessage(text); }
+  // Before a dictionary save: the editor's pending edit as validated, always asking.
+  void commitAndCloseEditor() override {
+    if (tEditorLink *editor = form->editor())
+      editor->commitAndClose();
+  }
+  void modeChanged() override { form->setModeUI(true); }
+  void fillStringTrees() override { form->lists->fillStringTrees(stringLists, form->sharedIdList); }
+  void showAllCategories() override { form->setFilterButtons(true); }
   void clearLoadedData() override { form->clearLoadedData(); }
   void dictionariesUnloading() override { form->clearCandidateTree(); }
   void tableTranslated(int listIndex) override {
@@ -54,7 +63,7 @@ private:
   std::vector<bool> frames;
 };
 
-tDictJobHooks &TForm1::dictJobHooks() {
+tUserDictHooks &TForm1::dictJobHooks() {
   if (!dictHooks)
     dictHooks = std::make_unique<tFormDictHooks>(this);
   return *dictHooks;

@@ -27,7 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -242,6 +244,17 @@ TEST_F(ExactRoad, OpeningTheTablesLoadsTheDictionariesTranslatesExactlyAndExport
     EXPECT_EQ(form->lists->model(t)->sortOrder(), Qt::AscendingOrder) << t;
   }
   EXPECT_EQ(form->lists->model(0)->entryInOrder(0)->id, 0x004u);
+
+  // A picture of the dictionary page with a filter: the cache bold, the user dictionary pale.
+  form->resize(1000, 700);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->pagecontrol2->setCurrentWidget(form->VocabTree->parentWidget()->parentWidget());
+  form->ButtonedEdit2->setText(QStringLiteral("sky"));
+  QCoreApplication::processEvents();
+  const QString shots = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(shots);
+  EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/mainwindow-vocabulary.png")));
 
   // The export writes the translations, and the unknown strings as their own source.
   trigger("Save1");

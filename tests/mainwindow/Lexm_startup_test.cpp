@@ -224,12 +224,16 @@ TEST_F(Drop, NoDiscardsTheWorkAndOpens)
   EXPECT_FALSE(isModified);
 }
 
-// Yes saves before the drop goes on; when the save does not happen, the work is kept and
-// nothing is opened over it.
+// Yes saves before the drop goes on; when the save fails, the work is kept and nothing is
+// opened over it.
 TEST_F(Drop, AFailedSaveKeepsTheWorkAndOpensNothing)
 {
   start();
+  currentMode = modeStrings;
+  currentAddon = QStringLiteral("s");
   isModified = true;
+  // A folder stands where the add-on's dictionary must be written.
+  ASSERT_TRUE(QDir().mkpath(userDictFolder + QStringLiteral("s_%1_%2.vkb").arg(sourceLang, destLang)));
   tFakeHost fake;
   fake.expectQuestion(QStringLiteral("Ask_SavingVKB"), mrYes);
   dropFiles(form.get(), {QStringLiteral("/m/s.pex")});
