@@ -66,10 +66,10 @@ QString vtHexId(quint32 id) {
 
 QString vtIdText(const tSkyStr &e) {
   if (e.has(sStrInternalParam::isCache)) {
-    const auto *row = static_cast<const TNodeDataFdr *>(e.pNode);
-    if (!row || !row->s)
+    const auto *folder = static_cast<const tSkyFolder *>(e.pNode);
+    if (!folder)
       return QStringLiteral("-");
-    return row->s->s;
+    return folder->s;
   }
   if (currentMode == modeMCMTranslate) {
     // An ID beyond the key list (a damaged or foreign entry) shows as a number.

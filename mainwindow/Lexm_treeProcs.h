@@ -65,7 +65,7 @@ int vtHeightForText(const QString &text, int k);
 QString vtHexId(quint32 id);
 // The ID column: a dictionary entry's dictionary name, the MCM key in mode 6, the record and
 // field signatures of a plugin string in modes 4 and 5, else the hexadecimal ID.
-// A dictionary entry's pNode is the address of its vocabulary row's TNodeDataFdr.
+// A dictionary entry's pNode is the tSkyFolder of its dictionary in the vocabulary catalog.
 QString vtIdText(const tSkyStr &e);
 // The source or translation column text of s.
 QString vtCellText(const QString &s, bool oneLine, bool shared);

@@ -117,8 +117,8 @@ TEST_F(StringListsTest, IdTextsByModeAndOrigin) {
 
   auto dict = entry("x", QString(), 3, 0, {}, {P::isCache});
   EXPECT_EQ(vtIdText(*dict), "-");
-  TNodeDataFdr row(std::make_unique<tSkyFolder>("Skyrim_English_French", sFdrParams{}));
-  dict->pNode = &row;
+  tSkyFolder folder("Skyrim_English_French", sFdrParams{});
+  dict->pNode = &folder;
   EXPECT_EQ(vtIdText(*dict), "skyrim_english_french");
 }
 
