@@ -141,9 +141,10 @@ void TForm1::FormClose()
   if (closed)
     return;
   closed = true;
-  savePrefs();
+  // The editor keeps its geometry in the settings when it closes: it goes first.
   if (editorLink)
     editorLink->closeEditor();
+  savePrefs();
   resetFocusedNode();
   // Views and pair lists first: they point at the entries freed below.
   clearCandidateTree();

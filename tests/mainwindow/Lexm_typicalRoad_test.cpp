@@ -11,6 +11,7 @@
 #include "core/Lexm_resText.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_dictFormat.h"
+#include "dictionary/view/Lexm_vocabTree.h"
 #include "editor/Lexm_editor.h"
 #include "gamedata/Lexm_stringTable.h"
 #include "mainwindow/Lexm_replaceAllDialog.h"
@@ -375,8 +376,16 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
   EXPECT_EQ(editor->Memo1->text(), focusedNode.fstring->gS);
 
   // ---- Ctrl+S saves the add-on's user dictionary and closes the editor --------------------
+  // The editor's pending text is asked about first; No leaves that string alone and the
+  // save goes on.
+  tSkyStr *next = focusedNode.fstring;
+  const QString nextBefore = next->gTrans;
+  editor->Memo2->setText(QStringLiteral("not kept"));
+  questions->expectQuestion(textOf("Ask_ConfirmStr"), mrNo);
   activateMain();
   key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(questions->allQuestionsAsked());
+  EXPECT_EQ(next->gTrans, nextBefore);
   EXPECT_FALSE(isModified);
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(focusedNode.fstring, nullptr);
@@ -567,4 +576,93 @@ TEST_F(TypicalRoad, TheUserDictionaryFolderOpensInTheFileManager) {
   EXPECT_TRUE(QFileInfo(opened[0]).isDir());
   EXPECT_EQ(QDir(opened[0]).canonicalPath(),
             QDir(program.file(QStringLiteral("UserDictionary"))).canonicalPath());
+}
+
+// Closing the program with the editor open keeps the editor's place for the next start.
+TEST_F(TypicalRoad, TheEditorsPlaceIsKeptWhenTheProgramCloses) {
+  start();
+  openAddon();
+  focusRow(entryOf(0, 0x10));
+  key(Qt::Key_Return);
+  waitForEditor();
+  editor->resize(700, 560);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->close());
+  const QByteArray prefs = program.read(QStringLiteral("prefs.ini"));
+  EXPECT_TRUE(prefs.contains("SPOSW=700\r\n")) << prefs.toStdString();
+  EXPECT_TRUE(prefs.contains("SPOSH=560\r\n")) << prefs.toStdString();
+}
+
+// The custom dictionary (mode 1) and a listed user dictionary (mode 2) are opened, edited in
+// the editor and saved like a loaded file.
+TEST_F(TypicalRoad, DictionariesAreEditedAndSavedInTheirModes) {
+  QByteArray custom = dictMagicBytes(tDictKind::user);
+  appendDictRecord(custom, tDictKind::user, 0, 0, QStringLiteral("Gold"), QStringLiteral("Or"));
+  appendDictRecord(custom, tDictKind::user, 0, 4, QStringLiteral("Silver"), QStringLiteral("Argent ?"));
+  program.write(QStringLiteral("UserDictionary/_userCustomDictionary_english_french.vkb"), custom);
+  QByteArray listed = dictMagicBytes(tDictKind::user);
+  appendDictRecord(listed, tDictKind::user, 0, 0, QStringLiteral("Steel Shield"), QStringLiteral("Bouclier"));
+  program.write(QStringLiteral("UserDictionary/") + vkbName, listed);
+  start();
+
+  // ---- mode 1: the source is edited with the translation ---------------------------------
+  form->action(QStringLiteral("OpenVKBcustom"))->trigger();
+  ASSERT_EQ(currentMode, modeVkbEditCustom);
+  ASSERT_EQ(stringLists[0].size(), size_t(2));
+  EXPECT_TRUE(form->action(QStringLiteral("SaveVKBcustom"))->isEnabled());
+  tSkyStr *gold =
+      stringLists[0][0]->gS == QLatin1String("Gold") ? stringLists[0][0].get() : stringLists[0][1].get();
+  EXPECT_TRUE(gold->has(sStrParam::translated));
+  focusRow(gold);
+  key(Qt::Key_Return);
+  waitForEditor();
+  EXPECT_FALSE(editor->Memo1->isReadOnly());
+  editor->Memo1->setText(QStringLiteral("Gold coin"));
+  editor->Memo2->setText(QStringLiteral("Pièce d'or"));
+  key(Qt::Key_F1);
+  EXPECT_EQ(gold->gS, QStringLiteral("Gold coin"));
+  EXPECT_TRUE(isModified);
+  form->action(QStringLiteral("SaveVKBcustom"))->trigger();
+  EXPECT_FALSE(isModified);
+  EXPECT_FALSE(editor->isVisible());
+  {
+    const auto saved =
+        readUserDict(program.file(QStringLiteral("UserDictionary/_userCustomDictionary_english_french.vkb")));
+    EXPECT_EQ(saved[0].value(QStringLiteral("Gold coin")), QStringLiteral("Pièce d'or"));
+    EXPECT_EQ(saved[0].value(QStringLiteral("Silver")), QStringLiteral("Argent ?"));
+    EXPECT_FALSE(saved[0].contains(QStringLiteral("Gold")));
+  }
+
+  // ---- mode 2: the listed dictionary focused in the tree, saved back into its own file ---
+  useAddonHash = true; // a dictionary being edited has no add-on hash to add
+  int row = -1;
+  for (int r = 0; r < form->vocab().count(); ++r)
+    if (form->vocab().folder(r)->s == QLatin1String("mymod"))
+      row = r;
+  ASSERT_GE(row, 0);
+  activateMain();
+  form->VocabTree->setCurrentIndex(form->vocabModel()->index(row, 1));
+  ASSERT_TRUE(form->action(QStringLiteral("ToolButton19"))->isEnabled());
+  form->action(QStringLiteral("ToolButton19"))->trigger();
+  ASSERT_EQ(currentMode, modeVkbViewEdit);
+  ASSERT_EQ(stringLists[0].size(), size_t(1));
+  tSkyStr *shield = stringLists[0][0].get();
+  focusRow(shield);
+  key(Qt::Key_Return);
+  waitForEditor();
+  EXPECT_TRUE(editor->Memo1->isReadOnly());
+  QTest::keyClicks(QApplication::focusWidget(), shieldFr);
+  key(Qt::Key_F1);
+  EXPECT_TRUE(isModified);
+  activateMain();
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(isModified);
+  EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Steel Shield")), shieldFr);
+  const QStringList kept = backupsOf(vkbName);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(readFile(backups() + u'/' + kept[0]), listed);
+  EXPECT_EQ(QDir(program.file(QStringLiteral("UserDictionary")))
+                .entryList({QStringLiteral("*.vkb")}, QDir::Files)
+                .size(),
+            2);
 }
