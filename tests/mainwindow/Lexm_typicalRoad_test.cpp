@@ -57,7 +57,7 @@ const QList<tRow> stringsRows = {
     {0x13, "Steel Shield"}, {0x14, "Leather Boots"},
 };
 const QList<tRow> dlRows = {{0x100, "A very old book."}, {0x101, "Steel Shield"}};
-const QList<tRow> ilRows = {{0x200, "Naive"}, {0x201, "Where is he?"}};
+const QList<tRow> ilRows = {{0x200, "Naive"}, {0x201, "Where is <Alias=Hero>?"}};
 const QList<tRow> *const tableRows[3] = {&stringsRows, &dlRows, &ilRows};
 const char *const tableFiles[3] = {"MyMod_English.STRINGS", "MyMod_English.DLSTRINGS",
                                    "MyMod_English.ILSTRINGS"};
@@ -463,7 +463,7 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
   const QMap<quint32, QString> wanted[3] = {
       {{0x10, swordFr}, {0x11, shieldFr}, {0x12, shieldFr}, {0x13, shieldFr}, {0x14, bootsFr}},
       {{0x100, bookFr}, {0x101, QStringLiteral("Steel Shield")}},
-      {{0x200, QStringLiteral("Naive")}, {0x201, QStringLiteral("Where is he?")}},
+      {{0x200, QStringLiteral("Naive")}, {0x201, QStringLiteral("Where is <Alias=Hero>?")}},
   };
   for (int t = 0; t < 3; ++t)
     EXPECT_EQ(readExported(exported(t), t), wanted[t]) << t;
@@ -500,6 +500,35 @@ TEST_F(TypicalRoad, MainWindowKeysActOnTheSelectedRows) {
   EXPECT_EQ(sword->gTrans, QStringLiteral("Iron Sword"));
   EXPECT_TRUE(sword->sparams.empty());
   EXPECT_TRUE(shield->has(sStrParam::validated));
+
+  // The same commands from the lists' pop-up menu.
+  tree->selectionModel()->clearSelection();
+  for (const tSkyStr *sk : {shield, boots})
+    tree->selectionModel()->select(rowOf(sk), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  form->action(QStringLiteral("ValidTranslationPartial"))->trigger();
+  EXPECT_TRUE(shield->has(sStrParam::incompleteTrans));
+  EXPECT_TRUE(boots->has(sStrParam::incompleteTrans));
+  form->action(QStringLiteral("ValidTranslation1"))->trigger();
+  EXPECT_TRUE(boots->has(sStrParam::validated));
+  form->action(QStringLiteral("CancelTranslation1"))->trigger();
+  EXPECT_TRUE(boots->sparams.empty());
+  EXPECT_TRUE(shield->sparams.empty());
+
+  // The alias fix puts the source's tag back into the translation, which becomes partial;
+  // a selected string without the fault is left alone.
+  tSkyStr *where = entryOf(2, 0x201);
+  tSkyStr *naive = entryOf(2, 0x200);
+  where->setTrans(QStringLiteral("Où est <Alias=Heros> ?"));
+  ASSERT_TRUE(where->has(sStrInternalParam::aliasOneWordError));
+  naive->setTrans(QStringLiteral("Naïve"));
+  focusRow(where);
+  form->skyTree(2)->selectionModel()->select(rowOf(naive),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  form->action(QStringLiteral("SelectionFixAliasMatch1"))->trigger();
+  EXPECT_EQ(where->gTrans, QStringLiteral("Où est <Alias=Hero> ?"));
+  EXPECT_TRUE(where->has(sStrParam::incompleteTrans));
+  EXPECT_EQ(naive->gTrans, QStringLiteral("Naïve"));
+  EXPECT_FALSE(naive->has(sStrParam::incompleteTrans));
 
   // The reset asks; No keeps everything, Yes puts every string back to its source.
   questions->expectQuestion(textOf("ResetALL"), mrNo);
