@@ -578,6 +578,11 @@ TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
   EXPECT_EQ(idsTranslatedAs(0, shieldFr), QList<quint32>({0x11, 0x12, 0x13}));
   EXPECT_TRUE(isModified);
 
+  // The question itself answers False after a failed save.
+  questions->expectQuestion(textOf("Ask_SavingVKB"), mrYes);
+  EXPECT_FALSE(form->askSaveIfModified());
+  EXPECT_TRUE(isModified);
+
   // Closing the window is refused while the work cannot be saved.
   questions->expectQuestion(textOf("Ask_SavingVKB"), mrYes);
   EXPECT_FALSE(form->close());
