@@ -42,7 +42,7 @@ bool readNumber(const QString &fmt, qsizetype &pos, int &value, bool &star)
 }
 
 // Parses the placeholder whose "%" is at fmt[pos - 1]; pos ends after its type letter.
-bool parseSpec(const QString &fmt, qsizetype &pos, tSpec &spec)
+bool parseSpec(const QString &fmt, qsizetype &pos, tSpec &conv)
 {
   int n;
   bool star;
@@ -51,7 +51,7 @@ bool parseSpec(const QString &fmt, qsizetype &pos, tSpec &spec)
   if (pos < fmt.size() && fmt[pos] == u':') {
     if (n < 0 || star)
       return false;
-    spec.index = n;
+    conv.index = n;
     ++pos;
     if (!readNumber(fmt, pos, n, star))
       return false;
@@ -59,25 +59,25 @@ bool parseSpec(const QString &fmt, qsizetype &pos, tSpec &spec)
   if ((n >= 0 || star) && pos < fmt.size() && fmt[pos] == u'-')
     return false; // "-" comes before the width
   if (n < 0 && !star && pos < fmt.size() && fmt[pos] == u'-') {
-    spec.left = true;
+    conv.left = true;
     ++pos;
     if (!readNumber(fmt, pos, n, star))
       return false;
   }
-  spec.width = n;
-  spec.widthStar = star;
+  conv.width = n;
+  conv.widthStar = star;
   if (pos < fmt.size() && fmt[pos] == u'.') {
     ++pos;
     if (!readNumber(fmt, pos, n, star))
       return false;
-    spec.prec = (n < 0 && !star) ? 0 : n;
-    spec.precStar = star;
+    conv.prec = (n < 0 && !star) ? 0 : n;
+    conv.precStar = star;
   }
   if (pos >= fmt.size())
     return false;
-  spec.type = fmt[pos].toLower();
+  conv.type = fmt[pos].toLower();
   ++pos;
-  return QStringLiteral("duxsfegnp").contains(spec.type);
+  return QStringLiteral("duxsfegnp").contains(conv.type);
 }
 
 tFmtNeed needOf(QChar type)
@@ -116,17 +116,17 @@ template <typename Lit, typename Ph> bool walk(const QString &fmt, Lit onLiteral
       ++pos;
       continue;
     }
-    tSpec spec;
-    if (!parseSpec(fmt, pos, spec))
+    tSpec conv;
+    if (!parseSpec(fmt, pos, conv))
       return false;
     // The index moves the argument pointer first; star arguments are then read in the
     // order they are written, and the value last.
-    if (spec.index >= 0)
-      next = spec.index;
-    int widthArg = spec.widthStar ? next++ : -1;
-    int precArg = spec.precStar ? next++ : -1;
+    if (conv.index >= 0)
+      next = conv.index;
+    int widthArg = conv.widthStar ? next++ : -1;
+    int precArg = conv.precStar ? next++ : -1;
     int valueArg = next++;
-    if (!onPlaceholder(spec, widthArg, precArg, valueArg))
+    if (!onPlaceholder(conv, widthArg, precArg, valueArg))
       return false;
   }
   return true;
@@ -274,36 +274,36 @@ std::optional<QString> formatText(const QString &fmt, std::span<const tFmtArg> a
   QString out;
   const bool ok = walk(
       fmt, [&](QStringView lit) { out += lit; },
-      [&](tSpec spec, int widthArg, int precArg, int valueArg) {
+      [&](tSpec conv, int widthArg, int precArg, int valueArg) {
         if (widthArg >= 0) {
-          if (!intValue(args, widthArg, spec.width))
+          if (!intValue(args, widthArg, conv.width))
             return false;
-          if (spec.width < 0) {
-            spec.left = true;
-            spec.width = -spec.width;
+          if (conv.width < 0) {
+            conv.left = true;
+            conv.width = -conv.width;
           }
         }
-        if (precArg >= 0 && !intValue(args, precArg, spec.prec))
+        if (precArg >= 0 && !intValue(args, precArg, conv.prec))
           return false;
         if (valueArg < 0 || valueArg >= int(args.size()))
           return false;
         const tFmtArg &a = args[valueArg];
         QString piece;
-        switch (needOf(spec.type)) {
+        switch (needOf(conv.type)) {
         case tFmtNeed::integer:
           if (!isInteger(a))
             return false;
-          piece = formatInteger(spec.type, a, spec.prec);
+          piece = formatInteger(conv.type, a, conv.prec);
           break;
         case tFmtNeed::floating:
           if (a.kind != tFmtArg::kFloat)
             return false;
-          piece = formatFloat(spec.type, a.f, spec.prec);
+          piece = formatFloat(conv.type, a.f, conv.prec);
           break;
         case tFmtNeed::string:
           if (a.kind != tFmtArg::kString)
             return false;
-          piece = spec.prec >= 0 ? a.s.left(spec.prec) : a.s;
+          piece = conv.prec >= 0 ? a.s.left(conv.prec) : a.s;
           break;
         case tFmtNeed::pointer:
           if (a.kind != tFmtArg::kPointer)
@@ -311,8 +311,8 @@ std::optional<QString> formatText(const QString &fmt, std::span<const tFmtArg> a
           piece = QString::number(quintptr(a.p), 16).toUpper().rightJustified(int(sizeof(void *) * 2), u'0');
           break;
         }
-        if (spec.width > piece.size())
-          piece = spec.left ? piece.leftJustified(spec.width) : piece.rightJustified(spec.width);
+        if (conv.width > piece.size())
+          piece = conv.left ? piece.leftJustified(conv.width) : piece.rightJustified(conv.width);
         out += piece;
         return true;
       });
@@ -326,11 +326,11 @@ std::optional<QList<tFmtSlot>> formatSlots(const QString &fmt)
   QList<tFmtSlot> found;
   const bool ok = walk(
       fmt, [](QStringView) {},
-      [&](const tSpec &spec, int widthArg, int precArg, int valueArg) {
+      [&](const tSpec &conv, int widthArg, int precArg, int valueArg) {
         for (int a : {widthArg, precArg})
           if (a >= 0)
             found << tFmtSlot{a, tFmtNeed::integer};
-        found << tFmtSlot{valueArg, needOf(spec.type)};
+        found << tFmtSlot{valueArg, needOf(conv.type)};
         return true;
       });
   if (!ok)
