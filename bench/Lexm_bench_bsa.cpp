@@ -4,6 +4,8 @@
 // reader should stay within 1.3 times the bare inflate.
 #include "gamedata/Lexm_bsa.h"
 
+#include "Lexm_benchSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -112,17 +114,6 @@ void BM_ZlibUncompress(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * entrySize);
 }
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMicrosecond);
-
-class tRatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // and their ratios.
 #include "core/Lexm_codepage.h"
 
+#include "Lexm_benchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
@@ -105,17 +107,6 @@ void BM_Latin1Floor(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * textCount);
 }
 BENCHMARK(BM_Latin1Floor)->Unit(benchmark::kMillisecond);
-
-class tRatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 } // namespace
 

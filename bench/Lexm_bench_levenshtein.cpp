@@ -3,6 +3,8 @@
 #include "core/Lexm_textAnalysis.h"
 #include "core/Lexm_typedef.h"
 
+#include "Lexm_benchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -115,18 +117,6 @@ void BM_Bounded(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * corpusSize);
 }
 BENCHMARK(BM_Bounded)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's time per iteration for the closing ratio line.
-class tRatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "mainwindow/Lexm_stringFilter.h"
 #include "mainwindow/Lexm_stringTreeModel.h"
 
+#include "Lexm_benchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -148,22 +150,10 @@ void BM_FilterPassWithViews(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterPassWithViews)->Unit(benchmark::kMillisecond);
 
-class tRatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  useOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   fixture();

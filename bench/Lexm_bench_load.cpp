@@ -6,6 +6,8 @@
 #include "gamedata/Lexm_stringTable.h"
 #include "mainwindow/Lexm_main.h"
 
+#include "Lexm_benchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -134,22 +136,10 @@ void BM_LoadFromCommandLine(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadFromCommandLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class tRatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  useOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   fixture();

@@ -1,0 +1,30 @@
+#pragma once
+// What every bench program shares: the ratios are printed after all runs, from the time per
+// iteration each benchmark reported, so one run shows them side by side.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Keeps each benchmark's time per iteration (by function name) for the closing ratio lines,
+// while the console shows the runs as usual.
+class tRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+// Window benches run on a machine without a display too; call before the QApplication exists.
+inline void useOffscreenWithoutDisplay() {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
