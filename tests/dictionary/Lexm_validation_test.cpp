@@ -5,6 +5,7 @@
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_validation.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_testEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@ protected:
   // Appends an analysed entry to a table of the loaded file.
   tSkyStr *add(int table, const QString &source, const QString &trans, sStrParams status = {},
                sStrInternalParams internal = {}) {
-    auto e = tSkyStr::init(source, trans, table, quint32(stringLists[size_t(table)].size() + 1), 99, status,
-                           internal, nullptr, true);
-    tSkyStr *p = e.get();
-    stringLists[size_t(table)].push_back(std::move(e));
-    return p;
+    return appendTestEntry(table, source, trans, status, internal);
   }
 
   tFakeHost host;

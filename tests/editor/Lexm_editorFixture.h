@@ -9,6 +9,7 @@
 #include "mainwindow/Lexm_replaceAllDialog.h"
 #include "mainwindow/Lexm_stringTreeModel.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_testEntries.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -101,11 +102,7 @@ protected:
 
   tSkyStr *add(int table, const QString &source, const QString &trans, sStrParams status = {},
                sStrInternalParams internal = {}) {
-    auto e = tSkyStr::init(source, trans, table, quint32(stringLists[size_t(table)].size() + 1), 99, status,
-                           internal, nullptr, true);
-    tSkyStr *p = e.get();
-    stringLists[size_t(table)].push_back(std::move(e));
-    return p;
+    return appendTestEntry(table, source, trans, status, internal);
   }
 
   // Opens sk in the editor and waits until the window has the keyboard.

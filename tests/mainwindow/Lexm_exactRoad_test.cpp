@@ -66,18 +66,6 @@ QByteArray tableBytes(int t, const QList<tRow> &rows) {
   return b.build();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct tPair {
   int table;
   const char *source;
@@ -85,30 +73,20 @@ struct tPair {
   sStrParams status;
 };
 
+tSkyStrLists dictLists(std::initializer_list<tPair> pairs) {
+  tSkyStrLists lists;
+  for (const tPair &p : pairs)
+    lists[size_t(p.table)].push_back(tSkyStr::init(QString::fromUtf8(p.source), QString::fromUtf8(p.trans),
+                                                   p.table, 0, 99, p.status, {}, nullptr, false));
+  return lists;
+}
+
 // Dictionary bytes from our own writers.
 QByteArray cacheBytes(std::initializer_list<tPair> pairs) {
-  tSkyStrLists lists;
-  for (const tPair &p : pairs)
-    lists[size_t(p.table)].push_back(tSkyStr::init(QString::fromUtf8(p.source), QString::fromUtf8(p.trans),
-                                                   p.table, 0, 99, p.status, {}, nullptr, false));
-  return buildCacheBytes(lists);
+  return buildCacheBytes(dictLists(pairs));
 }
-
 QByteArray vkbBytes(std::initializer_list<tPair> pairs) {
-  tSkyStrLists lists;
-  for (const tPair &p : pairs)
-    lists[size_t(p.table)].push_back(tSkyStr::init(QString::fromUtf8(p.source), QString::fromUtf8(p.trans),
-                                                   p.table, 0, 99, p.status, {}, nullptr, false));
-  return buildVkbBytes(lists);
-}
-
-QMap<quint32, QString> readBack(const QString &path, int t) {
-  tSkyStrList list;
-  EXPECT_GE(readStringTableFile(path, list, mergeAdd, 0, t, 99, false), 0) << path.toStdString();
-  QMap<quint32, QString> r;
-  for (const auto &sk : list)
-    r.insert(sk->id, sk->gS);
-  return r;
+  return buildVkbBytes(dictLists(pairs));
 }
 
 tSkyStr *entryOf(quint32 id) {
@@ -119,19 +97,15 @@ tSkyStr *entryOf(quint32 id) {
   return nullptr;
 }
 
-class ExactRoad : public ::testing::Test {
+class ExactRoad : public tRoadTest {
 protected:
   void SetUp() override {
-    resetGlobals();
-    resetUiTexts();
-    ASSERT_TRUE(mods.isValid());
-    addonFolder = mods.filePath(QStringLiteral("Data/Strings"));
-    program.copyRepositoryRes();
-    program.write(QStringLiteral("codepage.txt"),
-                  readFile(sourceDir() + QStringLiteral("/data/codepage.txt")));
+    tRoadTest::SetUp();
+    if (HasFatalFailure())
+      return;
     writePrefs("");
     for (int t = 0; t < 3; ++t)
-      writeFile(addonFolder + u'/' + QLatin1String(addonFiles[t]), tableBytes(t, addonRows[t]));
+      writeTestFile(table(t), tableBytes(t, addonRows[t]));
     // The game's cache knows more than the add-on uses; the user dictionary adds one string.
     program.write(QStringLiteral("Cache/skyrim_english_french.cache"),
                   cacheBytes({{0, "Iron Sword", "Épée de fer", {}},
@@ -141,37 +115,12 @@ protected:
                               {2, "Hello there", "Bonjour", {}}}));
     program.write(QStringLiteral("UserDictionary/extra_english_french.vkb"),
                   vkbBytes({{0, "Dragon Shield", "Bouclier du dragon", {sStrParam::translated}}}));
-    // A modal dialog nobody expects would hang the test: it is closed and reported.
-    watchdog.setInterval(100);
-    QObject::connect(&watchdog, &QTimer::timeout, [this] {
-      if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-        QStringList texts;
-        for (const QLabel *l : d->findChildren<QLabel *>())
-          texts << l->text();
-        unexpectedDialogs << texts.join(u' ');
-        d->reject();
-      }
-    });
-    watchdog.start();
+    startWatchdog(100);
   }
-  void TearDown() override {
-    watchdog.stop();
-    EXPECT_TRUE(unexpectedDialogs.isEmpty()) << unexpectedDialogs.join(u'|').toStdString();
-    form.reset();
-    resetGlobals();
-    resetUiTexts();
-  }
+  void closeWindows() override { form.reset(); }
 
-  void writePrefs(const QByteArray &more) {
-    program.write(QStringLiteral("prefs.ini"),
-                  QByteArray("\xEF\xBB\xBFisFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\n"
-                             "lexmexpertMode=-1\r\n") +
-                      more);
-  }
-  QString table(int t) const { return addonFolder + u'/' + QLatin1String(addonFiles[t]); }
-  QString exported(const char *ext) const {
-    return addonFolder + QStringLiteral("/MyMod_french") + QLatin1String(ext);
-  }
+  void writePrefs(const QByteArray &more) { tRoadTest::writePrefs("lexmexpertMode=-1\r\n" + more); }
+  QString table(int t) const { return addonFile(addonFiles[t]); }
   TForm1 &start() {
     form = std::make_unique<TForm1>(program.path());
     return *form;
@@ -200,12 +149,7 @@ protected:
     }
   }
 
-  QTemporaryDir mods;
-  QString addonFolder;
-  tProgramFolder program;
   std::unique_ptr<TForm1> form;
-  QTimer watchdog;
-  QStringList unexpectedDialogs;
 };
 
 } // namespace
@@ -260,12 +204,12 @@ TEST_F(ExactRoad, OpeningTheTablesLoadsTheDictionariesTranslatesExactlyAndExport
   trigger("Save1");
   const char *const exts[3] = {".STRINGS", ".DLSTRINGS", ".ILSTRINGS"};
   for (int t = 0; t < 3; ++t) {
-    const QMap<quint32, QString> back = readBack(exported(exts[t]), t);
+    const QMap<quint32, QString> back = readTableBack(exported(exts[t]), t);
     ASSERT_EQ(back.size(), addonRows[t].size()) << t;
     for (const tRow &r : addonRows[t])
       EXPECT_EQ(back.value(r.id), expectedTexts.value(r.id)) << t << " " << r.id;
   }
-  EXPECT_TRUE(readFile(exported(".STRINGS")).contains("\xC9p\xE9\x65 de fer"));
+  EXPECT_TRUE(readTestFile(exported(".STRINGS")).contains("\xC9p\xE9\x65 de fer"));
 }
 
 TEST_F(ExactRoad, ReloadKeepsUnsavedWorkAndTranslatesWhatIsStillOpen) {
@@ -401,10 +345,10 @@ protected:
                   "# the game files\r\nstrings\\skyrim\r\ntextures\\notes\r\n");
   }
   void makeGame(bool utf8French) {
-    writeFile(gameStrings + "Skyrim_English.STRINGS",
-              tableBytes(0, {{1, "Iron Sword"}, {2, "Shield"}, {3, "English only"}}));
-    writeFile(gameStrings + "skyrim_english.DLSTRINGS", tableBytes(1, {{10, "A very old book."}}));
-    writeFile(gameStrings + "SKYRIM_ENGLISH.ilstrings", tableBytes(2, {{20, "Hello there"}}));
+    writeTestFile(gameStrings + "Skyrim_English.STRINGS",
+                  tableBytes(0, {{1, "Iron Sword"}, {2, "Shield"}, {3, "English only"}}));
+    writeTestFile(gameStrings + "skyrim_english.DLSTRINGS", tableBytes(1, {{10, "A very old book."}}));
+    writeTestFile(gameStrings + "SKYRIM_ENGLISH.ilstrings", tableBytes(2, {{20, "Hello there"}}));
     const QByteArray sword =
         utf8French ? QByteArray("\xC3\x89p\xC3\xA9\x65 de fer") : QByteArray("\xC9p\xE9\x65 de fer");
     const QByteArray book =
@@ -415,7 +359,7 @@ protected:
                 tableBytes(0, {{1, sword}, {2, "Bouclier"}, {4, "Seul"}}));
     bsa.addFile("strings", "skyrim_french.dlstrings", tableBytes(1, {{10, book}}));
     bsa.addFile("strings", "skyrim_french.ilstrings", tableBytes(2, {{20, "Bonjour"}}));
-    writeFile(mods.filePath(QStringLiteral("Game/Data/Skyrim.bsa")), bsa.build());
+    writeTestFile(mods.filePath(QStringLiteral("Game/Data/Skyrim.bsa")), bsa.build());
   }
 
   QString gameStrings;
@@ -431,7 +375,8 @@ TEST_F(CacheRebuild, TheWindowBuildsTheCachesAndTranslatesWithThem) {
   EXPECT_TRUE(form->logText().contains(getRes(QStringLiteral("Build_Cache"))));
   EXPECT_TRUE(QFileInfo::exists(program.file(QStringLiteral("Cache/skyrim_english_french.cache"))));
   // A line that names no game file still gives its (empty) cache.
-  EXPECT_EQ(readFile(program.file(QStringLiteral("Cache/notes_english_french.cache"))), QByteArray("VKB2"));
+  EXPECT_EQ(readTestFile(program.file(QStringLiteral("Cache/notes_english_french.cache"))),
+            QByteArray("VKB2"));
 
   // As after the options dialog: the tree listed again, the empty cache struck through.
   form->refreshVocabTree();

@@ -19,26 +19,6 @@
 #include <QTest>
 #include <QUrl>
 
-namespace {
-
-QByteArray prefsFile(const char *lines) { return QByteArray("\xEF\xBB\xBF") + lines; }
-
-void dropFiles(QWidget *target, const QStringList &files)
-{
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const QString &f : files)
-    urls << QUrl::fromLocalFile(f);
-  mime.setUrls(urls);
-  // Qt delivers a drop only to the widget that accepted the drag's entry.
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-}
-
-} // namespace
-
 using StartUp = tWindowTest;
 
 TEST_F(StartUp, ReadsItsDataFilesAndCreatesItsFoldersInTheProgramFolder)
@@ -90,7 +70,7 @@ TEST_F(StartUp, LanguageFolderFoundWithoutRegardToCaseAndEnglishFillsTheGaps)
   folder.writeRes(QStringLiteral("english"), {QStringLiteral("File=File"), QStringLiteral("Tools=Tools"),
                                                QStringLiteral("XML=XML"), QStringLiteral("Load_Esp=Load plugin")});
   folder.writeRes(QStringLiteral("Deutsch"), {QStringLiteral("File=Datei"), QStringLiteral("Tools=Werkzeuge")});
-  folder.write(QStringLiteral("prefs.ini"), prefsFile("UILang=deutsch\r\n"));
+  folder.write(QStringLiteral("prefs.ini"), prefsBytes("UILang=deutsch\r\n"));
   start();
   EXPECT_EQ(form->menu(QStringLiteral("File1"))->title(), QStringLiteral("Datei"));
   EXPECT_EQ(form->action(QStringLiteral("LoadEsp1"))->text(), QStringLiteral("Load plugin"));
@@ -102,7 +82,7 @@ TEST_F(StartUp, LanguageFolderFoundWithoutRegardToCaseAndEnglishFillsTheGaps)
 
 TEST_F(StartUp, LowerPanelIsClampedToTheStoredHeight)
 {
-  folder.write(QStringLiteral("prefs.ini"), prefsFile("POSH=350\r\nPAGE1=300\r\n"));
+  folder.write(QStringLiteral("prefs.ini"), prefsBytes("POSH=350\r\nPAGE1=300\r\n"));
   start();
   EXPECT_EQ(form->windowpos.Control1, 250);
   EXPECT_EQ(form->lowerPanelHeight(), 250);
@@ -110,7 +90,8 @@ TEST_F(StartUp, LowerPanelIsClampedToTheStoredHeight)
 
 TEST_F(StartUp, WindowIsCappedAtTheScreenAndPlacedAsStored)
 {
-  folder.write(QStringLiteral("prefs.ini"), prefsFile("POSW=20000\r\nPOSH=15000\r\nPOST=7\r\nPOSL=9\r\nPAGE1=300\r\n"));
+  folder.write(QStringLiteral("prefs.ini"),
+               prefsBytes("POSW=20000\r\nPOSH=15000\r\nPOST=7\r\nPOSL=9\r\nPAGE1=300\r\n"));
   start();
   const QSize screen = form->screen()->size();
   EXPECT_EQ(form->geometry(), QRect(9, 7, screen.width(), screen.height()));
@@ -129,7 +110,7 @@ TEST_F(StartUp, FirstActivationOpensOptionsThenTheCommandLineFile)
 
 TEST_F(StartUp, LaterLaunchesOpenOnlyTheFile)
 {
-  folder.write(QStringLiteral("prefs.ini"), prefsFile("isFirstLaunch=0\r\n"));
+  folder.write(QStringLiteral("prefs.ini"), prefsBytes("isFirstLaunch=0\r\n"));
   start(QStringLiteral("/mods/a_english.strings"));
   isModified = true; // never asked at the first activation
   tFakeHost fake;
@@ -140,7 +121,7 @@ TEST_F(StartUp, LaterLaunchesOpenOnlyTheFile)
 
 TEST_F(StartUp, FirstActivationComesWithTheWindowsActivation)
 {
-  folder.write(QStringLiteral("prefs.ini"), prefsFile("isFirstLaunch=0\r\nPOSW=700\r\nPOSH=500\r\n"));
+  folder.write(QStringLiteral("prefs.ini"), prefsBytes("isFirstLaunch=0\r\nPOSW=700\r\nPOSH=500\r\n"));
   start(QStringLiteral("/x/s.pex"));
   form->show();
   form->activateWindow();
@@ -258,32 +239,33 @@ using Closing = tWindowTest;
 
 TEST_F(Closing, SettingsRoundTripByteForByte)
 {
-  const QByteArray file = prefsFile("isFirstLaunch=0\r\n"
-                                    "UILang=English\r\n"
-                                    "StringsFolder=/g/Data/strings/\r\n"
-                                    "StringAddonFolder=/g/mod/strings/\r\n"
-                                    "papyrusPexFolder=/g/Data/scripts/\r\n"
-                                    "EspFolder=/g/Data/\r\n"
-                                    "XMLFolder=/h/xml/\r\n"
-                                    "EspCompareFolder=/h/cmp/\r\n"
-                                    "EspBackup=/h/bak/\r\n"
-                                    "SourceLang=english\r\n"
-                                    "DestLang=german\r\n"
-                                    "SYNFONT=DejaVu Sans Mono\r\n"
-                                    "authSound=0\r\n"
-                                    "useAddonHash=-1\r\n"
-                                    "EspBackupOptSimple=0\r\n"
-                                    "EspBackupOptFolder=-1\r\n"
-                                    "OptAutoSelectField=0\r\n"
-                                    "showNullDefault=0\r\n"
-                                    "vkbbackupCount=5\r\n"
-                                    "lexmexpertMode=-1\r\n"
-                                    "POSW=700\r\nPOSH=500\r\nPOST=10\r\nPOSL=20\r\nPAGE1=200\r\n"
-                                    "SPOSW=640\r\nSPOSH=480\r\nSPOST=30\r\nSPOSL=40\r\nSPAGE1=150\r\n"
-                                    "Recent0=/m/b.esp\r\nRecent1=/m/a_english.strings\r\n"
-                                    "PresetLang0=preset_english_french\r\nPresetLang1=preset_english_german\r\n"
-                                    "cachedisabled000=a_english_german.cache\r\n"
-                                    "loadOrder000=z_english_german.vkb\r\nloadOrder001=a_english_german.cache\r\n");
+  const QByteArray file =
+      prefsBytes("isFirstLaunch=0\r\n"
+                 "UILang=English\r\n"
+                 "StringsFolder=/g/Data/strings/\r\n"
+                 "StringAddonFolder=/g/mod/strings/\r\n"
+                 "papyrusPexFolder=/g/Data/scripts/\r\n"
+                 "EspFolder=/g/Data/\r\n"
+                 "XMLFolder=/h/xml/\r\n"
+                 "EspCompareFolder=/h/cmp/\r\n"
+                 "EspBackup=/h/bak/\r\n"
+                 "SourceLang=english\r\n"
+                 "DestLang=german\r\n"
+                 "SYNFONT=DejaVu Sans Mono\r\n"
+                 "authSound=0\r\n"
+                 "useAddonHash=-1\r\n"
+                 "EspBackupOptSimple=0\r\n"
+                 "EspBackupOptFolder=-1\r\n"
+                 "OptAutoSelectField=0\r\n"
+                 "showNullDefault=0\r\n"
+                 "vkbbackupCount=5\r\n"
+                 "lexmexpertMode=-1\r\n"
+                 "POSW=700\r\nPOSH=500\r\nPOST=10\r\nPOSL=20\r\nPAGE1=200\r\n"
+                 "SPOSW=640\r\nSPOSH=480\r\nSPOST=30\r\nSPOSL=40\r\nSPAGE1=150\r\n"
+                 "Recent0=/m/b.esp\r\nRecent1=/m/a_english.strings\r\n"
+                 "PresetLang0=preset_english_french\r\nPresetLang1=preset_english_german\r\n"
+                 "cachedisabled000=a_english_german.cache\r\n"
+                 "loadOrder000=z_english_german.vkb\r\nloadOrder001=a_english_german.cache\r\n");
   folder.write(QStringLiteral("prefs.ini"), file);
   start();
   EXPECT_FALSE(form->action(QStringLiteral("ToolButton27"))->isChecked());
@@ -294,7 +276,7 @@ TEST_F(Closing, SettingsRoundTripByteForByte)
 TEST_F(Closing, AShownWindowDoesNotCreepFromStartToStart)
 {
   folder.write(QStringLiteral("prefs.ini"),
-               prefsFile("isFirstLaunch=0\r\nPOSW=700\r\nPOSH=520\r\nPOST=40\r\nPOSL=30\r\nPAGE1=180\r\n"));
+               prefsBytes("isFirstLaunch=0\r\nPOSW=700\r\nPOSH=520\r\nPOST=40\r\nPOSL=30\r\nPAGE1=180\r\n"));
   for (int run = 0; run < 2; ++run) {
     start();
     form->show();

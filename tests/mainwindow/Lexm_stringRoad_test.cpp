@@ -73,40 +73,6 @@ QByteArray tableBytes(int t) {
   return b.build();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// ID -> text of a written table, read with our own reader.
-QMap<quint32, QString> readBack(const QString &path, int t) {
-  tSkyStrList list;
-  EXPECT_GE(readStringTableFile(path, list, mergeAdd, 0, t, 99, false), 0) << path.toStdString();
-  QMap<quint32, QString> r;
-  for (const auto &sk : list)
-    r.insert(sk->id, sk->gS);
-  return r;
-}
-
-void dropFiles(QWidget *target, const QStringList &files) {
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const QString &f : files)
-    urls << QUrl::fromLocalFile(f);
-  mime.setUrls(urls);
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-}
-
 QStringList columnTexts(const tStringTreeModel *m, int column) {
   QStringList r;
   for (int row = 0; row < m->rowCount(); ++row)
@@ -116,14 +82,10 @@ QStringList columnTexts(const tStringTreeModel *m, int column) {
 
 // The window with the loaders of other file kinds, the savers and the dictionary steps
 // recording their calls; the string-table loader is the real one.
-class tRoadForm : public TForm1 {
+class tRoadForm : public tLoaderRecordingForm {
 public:
-  using TForm1::TForm1;
-  QStringList calls;
+  using tLoaderRecordingForm::tLoaderRecordingForm;
 
-  void loadPex(const QString &f, bool) override { calls << QStringLiteral("pex:") + f; }
-  void loadMcm(const QString &f, bool) override { calls << QStringLiteral("mcm:") + f; }
-  void loadEsp(const QString &f, bool) override { calls << QStringLiteral("esp:") + f; }
   void savePex(const QString &d, const QString &f, bool noBackup) override {
     calls << QStringLiteral("savePex:%1|%2|%3").arg(d, f).arg(int(noBackup));
   }
@@ -148,51 +110,26 @@ public:
   }
 };
 
-class StringRoad : public ::testing::Test {
+class StringRoad : public tRoadTest {
 protected:
   void SetUp() override {
-    resetGlobals();
-    resetUiTexts();
-    ASSERT_TRUE(mods.isValid());
-    addonFolder = mods.filePath(QStringLiteral("Data/Strings"));
-    program.copyRepositoryRes();
-    program.write(QStringLiteral("codepage.txt"),
-                  readFile(sourceDir() + QStringLiteral("/data/codepage.txt")));
+    tRoadTest::SetUp();
+    if (HasFatalFailure())
+      return;
     writePrefs("");
     for (int t = 0; t < 3; ++t)
-      writeFile(table(t), tableBytes(t));
-    // A modal dialog nobody expects would hang the test: it is closed and reported.
-    watchdog.setInterval(100);
-    QObject::connect(&watchdog, &QTimer::timeout, [this] {
-      if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-        QStringList texts;
-        for (const QLabel *l : d->findChildren<QLabel *>())
-          texts << l->text();
-        unexpectedDialogs << texts.join(u' ');
-        d->reject();
-      }
-    });
-    watchdog.start();
+      writeTestFile(table(t), tableBytes(t));
+    startWatchdog(100);
   }
-  void TearDown() override {
-    watchdog.stop();
-    EXPECT_TRUE(unexpectedDialogs.isEmpty()) << unexpectedDialogs.join(u'|').toStdString();
+  void closeWindows() override {
     setFileDialogHook({});
     form.reset();
-    resetGlobals();
-    resetUiTexts();
   }
 
-  void writePrefs(const char *more) {
-    program.write(QStringLiteral("prefs.ini"),
-                  QByteArray("\xEF\xBB\xBFisFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\n"
-                             "lexmexpertMode=-1\r\nPOSW=1000\r\nPOSH=700\r\nPOST=20\r\nPOSL=20\r\n") +
-                      more);
+  void writePrefs(const QByteArray &more) {
+    tRoadTest::writePrefs("lexmexpertMode=-1\r\nPOSW=1000\r\nPOSH=700\r\nPOST=20\r\nPOSL=20\r\n" + more);
   }
-  QString table(int t) const { return addonFolder + u'/' + QLatin1String(tableFiles[t]); }
-  QString exported(const char *ext) const {
-    return addonFolder + QStringLiteral("/MyMod_french") + QLatin1String(ext);
-  }
+  QString table(int t) const { return addonFile(tableFiles[t]); }
 
   tRoadForm &start(const QString &commandLineFile = QString()) {
     form = std::make_unique<tRoadForm>(program.path(), commandLineFile);
@@ -215,20 +152,9 @@ protected:
     EXPECT_TRUE(form->action(QStringLiteral("Save1"))->isEnabled());
     EXPECT_TRUE(isIdle);
   }
-  tSkyStr *entryOf(int t, quint32 id) const {
-    for (const auto &sk : stringLists[size_t(t)])
-      if (sk->id == id)
-        return sk.get();
-    return nullptr;
-  }
 
-  QTemporaryDir mods;
-  QString addonFolder;
-  tProgramFolder program;
   tRecordingEditor editor;
   std::unique_ptr<tRoadForm> form;
-  QTimer watchdog;
-  QStringList unexpectedDialogs;
 };
 
 } // namespace
@@ -270,7 +196,7 @@ TEST_F(StringRoad, CommandLineOpensShowsTranslatesExportsAndRemembers) {
   };
   for (int t = 0; t < 3; ++t)
     for (auto it = given[t].begin(); it != given[t].end(); ++it) {
-      tSkyStr *sk = entryOf(t, it.key());
+      tSkyStr *sk = loadedEntry(t, it.key());
       ASSERT_NE(sk, nullptr);
       sk->setTrans(it.value());
     }
@@ -285,12 +211,12 @@ TEST_F(StringRoad, CommandLineOpensShowsTranslatesExportsAndRemembers) {
   EXPECT_EQ(written,
             QStringList({"MyMod_french.DLSTRINGS", "MyMod_french.ILSTRINGS", "MyMod_french.STRINGS"}));
   for (int t = 0; t < 3; ++t) {
-    const QMap<quint32, QString> back = readBack(exported(exts[t]), t);
+    const QMap<quint32, QString> back = readTableBack(exported(exts[t]), t);
     ASSERT_EQ(back.size(), tableRows[t]->size()) << t;
     for (const tRow &r : *tableRows[t])
       EXPECT_EQ(back.value(r.id, QStringLiteral("<missing>")), given[t].value(r.id)) << t << " " << r.id;
   }
-  EXPECT_TRUE(readFile(exported(".DLSTRINGS")).contains("Ulfric\x92s letter \x97 \x93read it\x94"));
+  EXPECT_TRUE(readTestFile(exported(".DLSTRINGS")).contains("Ulfric\x92s letter \x97 \x93read it\x94"));
   EXPECT_TRUE(form->logText().contains(QStringLiteral("MyMod_french")));
 
   // The file is remembered at close.
@@ -405,16 +331,16 @@ TEST_F(StringRoad, AMissingTableFailsEvenWhenTheArchiveHoldsIt) {
   // add-on's tables does not look there.
   tBsaBuilder bsa;
   bsa.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english.ilstrings"), tableBytes(2));
-  writeFile(mods.filePath(QStringLiteral("Data/MyMod.bsa")), bsa.build());
+  writeTestFile(mods.filePath(QStringLiteral("Data/MyMod.bsa")), bsa.build());
   QFile::remove(table(2));
 
   start();
   // Something loaded before, so the failure has a mode to leave.
   const QString other = mods.filePath(QStringLiteral("Other/Strings/Other_english.strings"));
   for (int t = 0; t < 3; ++t)
-    writeFile(mods.filePath(QStringLiteral("Other/Strings/Other_english")) +
-                  QLatin1String(stringTableExts[size_t(t)]),
-              tableBytes(t));
+    writeTestFile(mods.filePath(QStringLiteral("Other/Strings/Other_english")) +
+                      QLatin1String(stringTableExts[size_t(t)]),
+                  tableBytes(t));
   form->loadStringsFile(other, false);
   ASSERT_EQ(currentMode, modeStrings);
   form->calls.clear();
@@ -452,7 +378,7 @@ TEST_F(StringRoad, ADamagedTableFailsTheLoadAndLeavesNothing) {
   tStringTableBuilder broken(1);
   broken.add(0x100, "Un livre");
   broken.setCount(5000); // a directory far larger than the file
-  writeFile(table(1), broken.build());
+  writeTestFile(table(1), broken.build());
   start();
   tFakeHost fake;
   form->loadStringsFile(table(0), false);
@@ -483,14 +409,14 @@ TEST_F(StringRoad, ExistingTargetsAreAskedAboutOnceAndOnlyYesWrites) {
   start();
   form->loadStringsFile(table(0), false);
   const QByteArray old("old bytes");
-  writeFile(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings"), old); // any case is the same file
+  writeTestFile(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings"), old); // any case is the same file
   tFakeHost fake;
   fake.expectQuestion(QStringLiteral("MyMod_french"), mrNo);
   EXPECT_FALSE(form->saveStringTables(addonFolder + u'/', QStringLiteral("MyMod")));
   EXPECT_TRUE(fake.allQuestionsAsked());
   EXPECT_EQ(fake.dialogs.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(exported(".STRINGS")));
-  EXPECT_EQ(readFile(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings")), old);
+  EXPECT_EQ(readTestFile(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings")), old);
 
   fake.expectQuestion(QStringLiteral("MyMod_french"), mrYes);
   EXPECT_TRUE(form->saveStringTables(addonFolder + u'/', QStringLiteral("MyMod")));
@@ -498,9 +424,9 @@ TEST_F(StringRoad, ExistingTargetsAreAskedAboutOnceAndOnlyYesWrites) {
   EXPECT_EQ(fake.dialogs[2].flags, mbNotice);
   EXPECT_TRUE(fake.dialogs[2].text.contains(addonFolder + QStringLiteral("/MyMod_french")));
   // The existing file was replaced, not doubled by a second case variant.
-  EXPECT_NE(readFile(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings")), old);
+  EXPECT_NE(readTestFile(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings")), old);
   EXPECT_FALSE(QFileInfo::exists(exported(".DLSTRINGS")));
-  EXPECT_EQ(readBack(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings"), 1).size(), 2);
+  EXPECT_EQ(readTableBack(addonFolder + QStringLiteral("/mymod_FRENCH.dlstrings"), 1).size(), 2);
   EXPECT_TRUE(isIdle);
 }
 
@@ -677,7 +603,7 @@ TEST_F(RecentMenu, EachKindOpensByItsExtension) {
                              mods.filePath(QStringLiteral("d_english.txt")),
                              mods.filePath(QStringLiteral("e.pex"))};
   for (const QString &f : files)
-    writeFile(f, "x");
+    writeTestFile(f, "x");
   start();
   for (const QString &f : files)
     form->addRecent(f);

@@ -78,18 +78,6 @@ QByteArray tableBytes(int t) {
   return b.build();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The game's cache for the pair: it knows the sword and the book, not the shield.
 QByteArray cacheBytes() {
   QByteArray out = dictMagicBytes(tDictKind::cache);
@@ -108,16 +96,6 @@ std::array<QMap<QString, QString>, 3> readUserDict(const QString &path) {
     for (const auto &sk : lists[size_t(t)])
       out[size_t(t)].insert(sk->gS, sk->gTrans);
   return out;
-}
-
-// ID -> text of an exported table, read with our own reader.
-QMap<quint32, QString> readExported(const QString &path, int t) {
-  tSkyStrList list;
-  EXPECT_GE(readStringTableFile(path, list, mergeAdd, 0, t, 99, false), 0) << path.toStdString();
-  QMap<quint32, QString> r;
-  for (const auto &sk : list)
-    r.insert(sk->id, sk->gS);
-  return r;
 }
 
 // The beginning of a text of the language file, up to its first placeholder: enough to know
@@ -156,47 +134,34 @@ private:
   const TForm1 *form;
 };
 
-class TypicalRoad : public ::testing::Test {
+class TypicalRoad : public tRoadTest {
 protected:
   void SetUp() override {
-    resetGlobals();
-    resetUiTexts();
-    ASSERT_TRUE(mods.isValid());
-    addonFolder = mods.filePath(QStringLiteral("Data/Strings"));
-    program.copyRepositoryRes();
-    program.write(QStringLiteral("codepage.txt"),
-                  readFile(sourceDir() + QStringLiteral("/data/codepage.txt")));
-    program.write(QStringLiteral("prefs.ini"),
-                  QByteArray("\xEF\xBB\xBFisFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\n"
-                             "POSW=1000\r\nPOSH=700\r\nPOST=20\r\nPOSL=20\r\n"));
+    tRoadTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    writePrefs("POSW=1000\r\nPOSH=700\r\nPOST=20\r\nPOSL=20\r\n");
     program.write(QStringLiteral("Cache/skyrim_english_french.cache"), cacheBytes());
     for (int t = 0; t < 3; ++t)
-      writeFile(table(t), tableBytes(t));
-
-    // The replace-all dialog is answered by the test; any other modal dialog would hang it:
-    // it is closed and reported.
-    watchdog.setInterval(10);
-    QObject::connect(&watchdog, &QTimer::timeout, [this] {
-      auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-      if (!d || !d->isVisible())
-        return;
-      auto *replace = qobject_cast<TForm5 *>(d);
-      if (replace && onReplaceAll) {
-        const auto act = std::move(onReplaceAll);
-        onReplaceAll = nullptr;
-        act(replace);
-        if (!d->isVisible())
-          return;
-      }
-      unexpectedDialogs << d->windowTitle();
-      d->reject();
-    });
-    watchdog.start();
+      writeTestFile(table(t), tableBytes(t));
+    startWatchdog(10);
   }
-
-  void TearDown() override {
-    watchdog.stop();
-    EXPECT_TRUE(unexpectedDialogs.isEmpty()) << unexpectedDialogs.join(u'|').toStdString();
+  // The replace-all dialog is answered by the test; any other modal dialog is closed and
+  // reported.
+  bool answerDialog(QDialog *d) override {
+    if (!d->isVisible())
+      return true;
+    auto *replace = qobject_cast<TForm5 *>(d);
+    if (replace && onReplaceAll) {
+      const auto act = std::move(onReplaceAll);
+      onReplaceAll = nullptr;
+      act(replace);
+      if (!d->isVisible())
+        return true;
+    }
+    return false;
+  }
+  void closeWindows() override {
     if (form) {
       // Nothing may be asked at the close any more: the work is saved or given up.
       isModified = false;
@@ -206,14 +171,10 @@ protected:
     editor.reset();
     questions.reset();
     form.reset();
-    resetGlobals();
-    resetUiTexts();
   }
 
-  QString table(int t) const { return addonFolder + u'/' + QLatin1String(tableFiles[t]); }
-  QString exported(int t) const {
-    return addonFolder + QStringLiteral("/MyMod_french") + QLatin1String(exportedExts[t]);
-  }
+  QString table(int t) const { return addonFile(tableFiles[t]); }
+  QString exported(int t) const { return tRoadTest::exported(exportedExts[t]); }
   QString userDict() const { return program.file(QStringLiteral("UserDictionary/") + vkbName); }
   QString backups() const { return program.file(QStringLiteral("UserDictionary/Backup")); }
 
@@ -237,12 +198,6 @@ protected:
     ASSERT_EQ(stringLists[0].size(), size_t(stringsRows.size()));
   }
 
-  tSkyStr *entryOf(int t, quint32 id) const {
-    for (const auto &sk : stringLists[size_t(t)])
-      if (sk->id == id)
-        return sk.get();
-    return nullptr;
-  }
   QModelIndex rowOf(const tSkyStr *sk) const {
     return form->lists->model(sk->listIndex)->indexOfNode(sk->pNode, 1);
   }
@@ -285,15 +240,10 @@ protected:
     return names;
   }
 
-  QTemporaryDir mods;
-  QString addonFolder;
-  tProgramFolder program;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TForm2> editor;
   std::unique_ptr<tRoadHost> questions;
-  QTimer watchdog;
   std::function<void(TForm5 *)> onReplaceAll;
-  QStringList unexpectedDialogs;
 };
 
 } // namespace
@@ -305,12 +255,12 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
   openAddon();
   EXPECT_TRUE(vocabLoaded);
   EXPECT_TRUE(questions->logged(textOf("Fbk_NOVKBfound")));
-  tSkyStr *sword = entryOf(0, 0x10);
-  tSkyStr *shield = entryOf(0, 0x11);
+  tSkyStr *sword = loadedEntry(0, 0x10);
+  tSkyStr *shield = loadedEntry(0, 0x11);
   ASSERT_TRUE(sword && shield);
   EXPECT_EQ(sword->gTrans, swordFr);
   EXPECT_TRUE(sword->has(sStrParam::translated));
-  EXPECT_EQ(entryOf(1, 0x100)->gTrans, bookFr);
+  EXPECT_EQ(loadedEntry(1, 0x100)->gTrans, bookFr);
   // Not in the cache: its own source, nothing to save yet.
   EXPECT_EQ(shield->gTrans, QStringLiteral("Steel Shield"));
   EXPECT_FALSE(isModified);
@@ -364,10 +314,10 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
   EXPECT_TRUE(caption.endsWith(shieldFr));
   EXPECT_EQ(idsTranslatedAs(0, shieldFr), QList<quint32>({0x11, 0x12, 0x13}));
   for (quint32 id : {0x11u, 0x12u, 0x13u}) {
-    EXPECT_TRUE(entryOf(0, id)->has(sStrParam::validated)) << id;
-    EXPECT_FALSE(entryOf(0, id)->has(sStrParam::translated)) << id;
+    EXPECT_TRUE(loadedEntry(0, id)->has(sStrParam::validated)) << id;
+    EXPECT_FALSE(loadedEntry(0, id)->has(sStrParam::translated)) << id;
   }
-  EXPECT_EQ(entryOf(1, 0x101)->gTrans, QStringLiteral("Steel Shield")); // another table
+  EXPECT_EQ(loadedEntry(1, 0x101)->gTrans, QStringLiteral("Steel Shield")); // another table
   EXPECT_TRUE(isModified);
   // The editor went on to another string of the list.
   EXPECT_TRUE(editor->isVisible());
@@ -396,7 +346,7 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
     EXPECT_EQ(saved[0].value(QStringLiteral("Steel Shield")), shieldFr);
     EXPECT_EQ(saved[0].value(QStringLiteral("Iron Sword")), swordFr);
   }
-  const QByteArray firstSave = readFile(userDict());
+  const QByteArray firstSave = readTestFile(userDict());
 
   // ---- closed and opened again: the work comes back from the user dictionary --------------
   form->action(QStringLiteral("MenuCloseALL1"))->trigger();
@@ -405,13 +355,13 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
   openAddon();
   EXPECT_TRUE(questions->logged(textOf("Fbk_applyVKB")));
   EXPECT_EQ(idsTranslatedAs(0, shieldFr), QList<quint32>({0x11, 0x12, 0x13}));
-  EXPECT_EQ(entryOf(1, 0x101)->gTrans, QStringLiteral("Steel Shield"));
-  EXPECT_EQ(entryOf(0, 0x10)->gTrans, swordFr);
+  EXPECT_EQ(loadedEntry(1, 0x101)->gTrans, QStringLiteral("Steel Shield"));
+  EXPECT_EQ(loadedEntry(0, 0x10)->gTrans, swordFr);
   EXPECT_FALSE(isModified);
   EXPECT_EQ(appliedDictNames, QStringList({QStringLiteral("mymod")}));
 
   // ---- a double click opens another string; Ctrl+Enter commits and closes -----------------
-  tSkyStr *boots = entryOf(0, 0x14);
+  tSkyStr *boots = loadedEntry(0, 0x14);
   focusRow(boots);
   const QTreeView *tree = form->skyTree(0);
   const QRect cell = tree->visualRect(rowOf(boots));
@@ -432,10 +382,10 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
                              QStringLiteral("MyMod_English_French.vkb.2002_01_01_00_00_00"),
                              vkbName + QStringLiteral(".2003_01_01_00_00_00")};
   for (const QString &n : older)
-    writeFile(backups() + u'/' + n, QByteArray("old"));
+    writeTestFile(backups() + u'/' + n, QByteArray("old"));
   // Another dictionary's backup whose name only begins like ours.
   const QString other = QStringLiteral("mymod_english_french.vkbx.2000_01_01_00_00_00");
-  writeFile(backups() + u'/' + other, QByteArray("other"));
+  writeTestFile(backups() + u'/' + other, QByteArray("other"));
 
   const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
   activateMain();
@@ -452,7 +402,7 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
   const QDateTime stamp = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
   EXPECT_TRUE(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after)
       << m.captured(1).toStdString();
-  EXPECT_EQ(readFile(backups() + u'/' + kept[1]), firstSave);
+  EXPECT_EQ(readTestFile(backups() + u'/' + kept[1]), firstSave);
   EXPECT_TRUE(QFileInfo::exists(backups() + u'/' + other));
   EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Leather Boots")), bootsFr);
 
@@ -466,15 +416,15 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
       {{0x200, QStringLiteral("Naive")}, {0x201, QStringLiteral("Where is <Alias=Hero>?")}},
   };
   for (int t = 0; t < 3; ++t)
-    EXPECT_EQ(readExported(exported(t), t), wanted[t]) << t;
+    EXPECT_EQ(readTableBack(exported(t), t), wanted[t]) << t;
 }
 
 TEST_F(TypicalRoad, MainWindowKeysActOnTheSelectedRows) {
   start();
   openAddon();
-  tSkyStr *shield = entryOf(0, 0x11);
-  tSkyStr *boots = entryOf(0, 0x14);
-  tSkyStr *sword = entryOf(0, 0x10);
+  tSkyStr *shield = loadedEntry(0, 0x11);
+  tSkyStr *boots = loadedEntry(0, 0x14);
+  tSkyStr *sword = loadedEntry(0, 0x10);
   form->PageControl1->setCurrentIndex(0);
   QTreeView *tree = form->skyTree(0);
   tree->selectionModel()->clearSelection();
@@ -516,8 +466,8 @@ TEST_F(TypicalRoad, MainWindowKeysActOnTheSelectedRows) {
 
   // The alias fix puts the source's tag back into the translation, which becomes partial;
   // a selected string without the fault is left alone.
-  tSkyStr *where = entryOf(2, 0x201);
-  tSkyStr *naive = entryOf(2, 0x200);
+  tSkyStr *where = loadedEntry(2, 0x201);
+  tSkyStr *naive = loadedEntry(2, 0x200);
   where->setTrans(QStringLiteral("Où est <Alias=Heros> ?"));
   ASSERT_TRUE(where->has(sStrInternalParam::aliasOneWordError));
   naive->setTrans(QStringLiteral("Naïve"));
@@ -533,10 +483,10 @@ TEST_F(TypicalRoad, MainWindowKeysActOnTheSelectedRows) {
   // The reset asks; No keeps everything, Yes puts every string back to its source.
   questions->expectQuestion(textOf("ResetALL"), mrNo);
   form->action(QStringLiteral("ResetallTranslations1"))->trigger();
-  EXPECT_EQ(entryOf(1, 0x100)->gTrans, bookFr);
+  EXPECT_EQ(loadedEntry(1, 0x100)->gTrans, bookFr);
   questions->expectQuestion(textOf("ResetALL"), mrYes);
   form->action(QStringLiteral("ResetallTranslations1"))->trigger();
-  EXPECT_EQ(entryOf(1, 0x100)->gTrans, QStringLiteral("A very old book."));
+  EXPECT_EQ(loadedEntry(1, 0x100)->gTrans, QStringLiteral("A very old book."));
   EXPECT_TRUE(shield->sparams.empty());
   EXPECT_TRUE(questions->allQuestionsAsked());
 }
@@ -546,7 +496,7 @@ TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
   openAddon();
   // A folder where the dictionary must be written: the write fails even for root.
   ASSERT_TRUE(QDir().mkpath(userDict()));
-  tSkyStr *shield = entryOf(0, 0x11);
+  tSkyStr *shield = loadedEntry(0, 0x11);
   focusRow(shield);
   key(Qt::Key_Return);
   waitForEditor();
@@ -616,7 +566,7 @@ TEST_F(TypicalRoad, TheUserDictionaryFolderOpensInTheFileManager) {
 TEST_F(TypicalRoad, TheEditorsPlaceIsKeptWhenTheProgramCloses) {
   start();
   openAddon();
-  focusRow(entryOf(0, 0x10));
+  focusRow(loadedEntry(0, 0x10));
   key(Qt::Key_Return);
   waitForEditor();
   editor->resize(700, 560);
@@ -694,7 +644,7 @@ TEST_F(TypicalRoad, DictionariesAreEditedAndSavedInTheirModes) {
   EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Steel Shield")), shieldFr);
   const QStringList kept = backupsOf(vkbName);
   ASSERT_EQ(kept.size(), 1);
-  EXPECT_EQ(readFile(backups() + u'/' + kept[0]), listed);
+  EXPECT_EQ(readTestFile(backups() + u'/' + kept[0]), listed);
   EXPECT_EQ(QDir(program.file(QStringLiteral("UserDictionary")))
                 .entryList({QStringLiteral("*.vkb")}, QDir::Files)
                 .size(),

@@ -2,28 +2,56 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "gamedata/Lexm_stringTable.h"
 #include "support/Lexm_testPaths.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 
-tProgramFolder::tProgramFolder() { EXPECT_TRUE(dir.isValid()); }
-
-void tProgramFolder::write(const QString &name, const QByteArray &bytes) const
-{
-  const QString path = file(name);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
+QByteArray prefsBytes(const QByteArray &lines) {
+  return QByteArray("\xEF\xBB\xBF") + lines;
 }
 
-QByteArray tProgramFolder::read(const QString &name) const
-{
-  QFile f(file(name));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+void dropFiles(QWidget *target, const QStringList &files) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString &f : files)
+    urls << QUrl::fromLocalFile(f);
+  mime.setUrls(urls);
+  // Qt delivers a drop only to the widget that accepted the drag's entry.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+}
+
+QMap<quint32, QString> readTableBack(const QString &path, int t) {
+  tSkyStrList list;
+  EXPECT_GE(readStringTableFile(path, list, mergeAdd, 0, t, 99, false), 0) << path.toStdString();
+  QMap<quint32, QString> r;
+  for (const auto &sk : list)
+    r.insert(sk->id, sk->gS);
+  return r;
+}
+
+tProgramFolder::tProgramFolder() {
+  EXPECT_TRUE(dir.isValid());
+}
+
+void tProgramFolder::write(const QString &name, const QByteArray &bytes) const {
+  writeTestFile(file(name), bytes);
+}
+
+QByteArray tProgramFolder::read(const QString &name) const {
+  return readTestFile(file(name));
 }
 
 void tProgramFolder::writeRes(const QString &lang, const QStringList &lines) const
@@ -61,4 +89,43 @@ tRecordingForm &tWindowTest::start(const QString &commandLineFile)
   form = std::make_unique<tRecordingForm>(folder.path(), commandLineFile);
   form->setEditor(&editor);
   return *form;
+}
+
+void tRoadTest::SetUp() {
+  resetGlobals();
+  resetUiTexts();
+  ASSERT_TRUE(mods.isValid());
+  addonFolder = mods.filePath(QStringLiteral("Data/Strings"));
+  program.copyRepositoryRes();
+  program.write(QStringLiteral("codepage.txt"),
+                readTestFile(sourceDir() + QStringLiteral("/data/codepage.txt")));
+}
+
+void tRoadTest::TearDown() {
+  watchdog.stop();
+  EXPECT_TRUE(unexpectedDialogs.isEmpty()) << unexpectedDialogs.join(u'|').toStdString();
+  closeWindows();
+  resetGlobals();
+  resetUiTexts();
+}
+
+void tRoadTest::startWatchdog(int intervalMs) {
+  watchdog.setInterval(intervalMs);
+  QObject::connect(&watchdog, &QTimer::timeout, [this] {
+    auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!d || answerDialog(d))
+      return;
+    QStringList texts{d->windowTitle()};
+    for (const QLabel *l : d->findChildren<QLabel *>())
+      texts << l->text();
+    unexpectedDialogs << texts.join(u' ');
+    d->reject();
+  });
+  watchdog.start();
+}
+
+void tRoadTest::writePrefs(const QByteArray &more) {
+  program.write(
+      QStringLiteral("prefs.ini"),
+      prefsBytes(QByteArray("isFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\n") + more));
 }

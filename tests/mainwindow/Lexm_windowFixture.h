@@ -5,22 +5,47 @@
 #include "mainwindow/Lexm_editorLink.h"
 #include "mainwindow/Lexm_main.h"
 
+#include "support/Lexm_testEntries.h"
+#include "support/Lexm_testFiles.h"
+
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
-class tRecordingForm : public TForm1 {
+class QDialog;
+class QWidget;
+
+// A settings file as the program writes it: UTF-8 with its byte-order mark.
+QByteArray prefsBytes(const QByteArray &lines);
+
+// Files dropped on the widget as a desktop delivers them: the drag's entry, then the drop.
+void dropFiles(QWidget *target, const QStringList &files);
+
+// ID -> text of a written string table, read with our own reader.
+QMap<quint32, QString> readTableBack(const QString &path, int t);
+
+// The window with the loaders of the other file kinds recording their calls.
+class tLoaderRecordingForm : public TForm1 {
 public:
   using TForm1::TForm1;
-  // "kind:file" per loader call, "options" per options dialog.
+  // "kind:file" per loader call, and whatever the subclasses record.
   QStringList calls;
 
   void loadPex(const QString &f, bool) override { calls << QStringLiteral("pex:") + f; }
   void loadMcm(const QString &f, bool) override { calls << QStringLiteral("mcm:") + f; }
   void loadEsp(const QString &f, bool) override { calls << QStringLiteral("esp:") + f; }
+};
+
+class tRecordingForm : public tLoaderRecordingForm {
+public:
+  using tLoaderRecordingForm::tLoaderRecordingForm;
+  // Also "strings:file" per string-table load, "options" per options dialog.
+
   void loadStringsFile(const QString &f, bool ask) override
   {
     calls << QStringLiteral("strings:") + f + (ask ? QStringLiteral("") : QStringLiteral(" (no ask)"));
@@ -85,4 +110,31 @@ protected:
   tProgramFolder folder;
   tRecordingEditor editor;
   std::unique_ptr<tRecordingForm> form;
+};
+
+// The roads through the program: a program folder with the repository's res/ and code pages,
+// an add-on folder Data/Strings among the mods, and a watchdog that closes any modal dialog
+// the test does not answer and reports it at the end, since it would hang the test.
+class tRoadTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Drops the windows before the program-wide state is reset.
+  virtual void closeWindows() {}
+  // A dialog the test answers itself: true when it is handled (or not to be touched).
+  virtual bool answerDialog(QDialog *) { return false; }
+  void startWatchdog(int intervalMs);
+  // prefs.ini for the English-to-French pair, with more lines after it.
+  void writePrefs(const QByteArray &more);
+  QString addonFile(const char *name) const { return addonFolder + u'/' + QLatin1String(name); }
+  // The add-on's tables as the export names them for French.
+  QString exported(const char *ext) const {
+    return addonFolder + QStringLiteral("/MyMod_french") + QLatin1String(ext);
+  }
+
+  QTemporaryDir mods;
+  QString addonFolder;
+  tProgramFolder program;
+  QTimer watchdog;
+  QStringList unexpectedDialogs;
 };
