@@ -35,16 +35,6 @@ QString tableBase(const QString &folder, const QString &name, const QString &lan
   return joinFolder(folder, name + u'_' + lang);
 }
 
-void freeVocabLists() {
-  for (tLdPairList &pairs : ldPairs) {
-    pairs.A.clear();
-    pairs.B.clear();
-  }
-  oneWordVocab.clear();
-  for (tSkyStrList &list : vocabLists)
-    list.clear();
-}
-
 void readTable(const rTableFind &find, std::unique_ptr<TbxBSAFile> &bsa, const QString &bsaPath,
                const QString &entryName, int t, int mergeMode, quint32 idOffset, bool forceUtf8Load) {
   const QString ext = QString(stringTableExts[size_t(t)]);

@@ -280,8 +280,7 @@ void refreshVocabTree(tVocabCatalog &catalog) {
   catalog.sortById();
 }
 
-void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {
-  hooks.dictionariesUnloading();
+void freeVocabLists() {
   for (tLdPairList &pairs : ldPairs) {
     pairs.A.clear();
     pairs.B.clear();
@@ -289,6 +288,11 @@ void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {
   oneWordVocab.clear();
   for (tSkyStrList &list : vocabLists)
     list.clear();
+}
+
+void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {
+  hooks.dictionariesUnloading();
+  freeVocabLists();
   vocabLoaded = false;
   catalog.clear();
 }

@@ -115,6 +115,9 @@ bool isFocusedUserDict(const tVocabCatalog &catalog, int focusedRow);
 // pair (the language settings are lower-cased in place first); clears vocabLoaded.
 void refreshVocabTree(tVocabCatalog &catalog);
 
+// Frees the loaded dictionaries' entries: pair lists, oneWordVocab and vocabLists.
+void freeVocabLists();
+
 // The logic of unloading the dictionaries: pair lists, oneWordVocab, vocabLists freed,
 // vocabLoaded cleared, catalog emptied. The unsaved-work flag is left alone: the loaded
 // file, and its unsaved work, stay.

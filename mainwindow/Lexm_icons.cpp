@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -81,6 +82,22 @@ QPixmap tile(const QString &glyph, QColor color, int size)
   return pm;
 }
 
+// The desktop theme's icon, or a 16-pixel one the program draws when the theme has none.
+QIcon themeOrDrawn(const QString &themeName, const std::function<void(QPainter &)> &draw)
+{
+  QIcon icon = QIcon::fromTheme(themeName);
+  if (!icon.isNull())
+    return icon;
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+  }
+  return QIcon(pm);
+}
+
 } // namespace
 
 QIcon commandIcon(const char *name)
@@ -99,33 +116,21 @@ QIcon commandIcon(const char *name)
 
 QIcon searchIcon()
 {
-  QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find"));
-  if (!icon.isNull())
-    return icon;
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x55, 0x57, 0x53), 2));
-  p.drawEllipse(QRectF(2, 2, 8, 8));
-  p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
-  return QIcon(pm);
+  return themeOrDrawn(QStringLiteral("edit-find"), [](QPainter &p) {
+    p.setPen(QPen(QColor(0x55, 0x57, 0x53), 2));
+    p.drawEllipse(QRectF(2, 2, 8, 8));
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+  });
 }
 
 QIcon clearIcon()
 {
-  QIcon icon = QIcon::fromTheme(QStringLiteral("edit-clear"));
-  if (!icon.isNull())
-    return icon;
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x88, 0x8A, 0x85));
-  p.drawEllipse(QRectF(1, 1, 14, 14));
-  p.setPen(QPen(Qt::white, 2));
-  p.drawLine(QPointF(5, 5), QPointF(11, 11));
-  p.drawLine(QPointF(11, 5), QPointF(5, 11));
-  return QIcon(pm);
+  return themeOrDrawn(QStringLiteral("edit-clear"), [](QPainter &p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x88, 0x8A, 0x85));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(QPointF(5, 5), QPointF(11, 11));
+    p.drawLine(QPointF(11, 5), QPointF(5, 11));
+  });
 }

@@ -3,6 +3,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
+#include "core/view/Lexm_columnTitles.h"
 
 #include <QSize>
 #include <algorithm>
@@ -479,12 +480,7 @@ QVariant tStringTreeModel::headerData(int section, Qt::Orientation orientation, 
 
 bool tStringTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                                      int role) {
-  if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size() ||
-      (role != Qt::DisplayRole && role != Qt::EditRole))
-    return false;
-  m_titles[section] = value.toString();
-  emit headerDataChanged(orientation, section, section);
-  return true;
+  return setColumnTitle(*this, m_titles, section, orientation, value, role);
 }
 
 Qt::ItemFlags tStringTreeModel::flags(const QModelIndex &index) const {

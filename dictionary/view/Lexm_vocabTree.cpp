@@ -1,5 +1,6 @@
 #include "dictionary/view/Lexm_vocabTree.h"
 
+#include "core/view/Lexm_columnTitles.h"
 #include "mainwindow/Lexm_treeProcs.h"
 
 #include <QDataStream>
@@ -157,12 +158,7 @@ QVariant tVocabTreeModel::headerData(int section, Qt::Orientation orientation, i
 
 bool tVocabTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                                     int role) {
-  if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size() ||
-      (role != Qt::DisplayRole && role != Qt::EditRole))
-    return false;
-  m_titles[section] = value.toString();
-  emit headerDataChanged(orientation, section, section);
-  return true;
+  return setColumnTitle(*this, m_titles, section, orientation, value, role);
 }
 
 QStringList tVocabTreeModel::mimeTypes() const {
