@@ -23,6 +23,14 @@ public:
   }
 };
 
+// Runs the benchmarks the command line selects and returns each one's time per iteration
+// (absent ones read as 0, so a ratio line checks its times are above 0).
+inline std::map<std::string, double> runAndTime() {
+  tRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return reporter.times;
+}
+
 // Window benches run on a machine without a display too; call before the QApplication exists.
 inline void useOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

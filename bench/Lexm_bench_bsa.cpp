@@ -120,10 +120,9 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   archive();
-  tRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double reader = reporter.times["BM_GetBsaFile"];
-  const double inflate = reporter.times["BM_ZlibUncompress"];
+  std::map<std::string, double> times = runAndTime();
+  const double reader = times["BM_GetBsaFile"];
+  const double inflate = times["BM_ZlibUncompress"];
   if (reader > 0 && inflate > 0)
     std::printf("1 MB compressed entry (%lld bytes stored): getBsaFile %.0f us, uncompress %.0f us, "
                 "ratio %.2f (target 1.3 at most)\n",

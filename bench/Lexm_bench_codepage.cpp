@@ -113,13 +113,12 @@ BENCHMARK(BM_Latin1Floor)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   texts();
-  tRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double perText = reporter.times["BM_DecodeOpenPerText"];
-  const double cached = reporter.times["BM_Decode1251"];
-  const double c932 = reporter.times["BM_Decode932"];
-  const double write = reporter.times["BM_WriteStream1251"];
-  const double floor = reporter.times["BM_Latin1Floor"];
+  std::map<std::string, double> times = runAndTime();
+  const double perText = times["BM_DecodeOpenPerText"];
+  const double cached = times["BM_Decode1251"];
+  const double c932 = times["BM_Decode932"];
+  const double write = times["BM_WriteStream1251"];
+  const double floor = times["BM_Latin1Floor"];
   if (perText > 0 && cached > 0)
     std::printf("%d texts: converter per text %.2f ms, cached 1251 %.2f ms (%.1fx), cached 932 %.2f ms "
                 "(%.1fx), stream writer 1251 %.2f ms\n",

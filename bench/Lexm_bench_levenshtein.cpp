@@ -125,11 +125,10 @@ int main(int argc, char **argv) {
   const tCorpus &c = corpus();
   std::printf("corpus: %d entries of 1-20 words; query of %lld units, limit %d\n", corpusSize,
               static_cast<long long>(c.query->sLD.size()), c.limit);
-  tRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double naive = reporter.times["BM_NaiveFullMatrix"];
-  const double twoRows = reporter.times["BM_TwoRowsFull"];
-  const double bounded = reporter.times["BM_Bounded"];
+  std::map<std::string, double> times = runAndTime();
+  const double naive = times["BM_NaiveFullMatrix"];
+  const double twoRows = times["BM_TwoRowsFull"];
+  const double bounded = times["BM_Bounded"];
   if (naive > 0 && bounded > 0) {
     std::printf("naive full matrix: %.3f ms, bounded: %.3f ms, ratio naive/bounded: %.1fx (target >= 5x)\n",
                 naive, bounded, naive / bounded);

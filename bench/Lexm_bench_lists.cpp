@@ -157,12 +157,11 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   fixture();
-  tRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double fillPlain = reporter.times["BM_FillPlainLoop"];
-  const double fill = reporter.times["BM_FillModels"];
-  const double filterPlain = reporter.times["BM_FilterPlainLoop"];
-  const double filter = reporter.times["BM_FilterPass"];
+  std::map<std::string, double> times = runAndTime();
+  const double fillPlain = times["BM_FillPlainLoop"];
+  const double fill = times["BM_FillModels"];
+  const double filterPlain = times["BM_FilterPlainLoop"];
+  const double filter = times["BM_FilterPass"];
   if (fillPlain > 0 && fill > 0)
     std::printf(
         "fill, 3 x %d entries: plain loop %.2f ms, models %.2f ms: %.2fx the plain loop (at most 2)\n",
@@ -172,7 +171,7 @@ int main(int argc, char **argv) {
         "text filter \"%s\", 3 x %d entries: lower-case-and-search loop %.2f ms, filter pass %.2f ms: "
         "%.2fx the plain loop (at most 3)\n",
         qPrintable(filterText), entriesPerTable, filterPlain, filter, filter / filterPlain);
-  const double withViews = reporter.times["BM_FilterPassWithViews"];
+  const double withViews = times["BM_FilterPassWithViews"];
   if (filterPlain > 0 && withViews > 0)
     std::printf("the same pass with three shown views laid out and painted: %.2f ms, %.2fx the plain loop\n",
                 withViews, withViews / filterPlain);

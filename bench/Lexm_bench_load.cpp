@@ -143,10 +143,9 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   fixture();
-  tRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double parse = reporter.times["BM_ParseTablesAlone"];
-  const double load = reporter.times["BM_LoadFromCommandLine"];
+  std::map<std::string, double> times = runAndTime();
+  const double parse = times["BM_ParseTablesAlone"];
+  const double load = times["BM_LoadFromCommandLine"];
   if (parse > 0 && load > 0)
     std::printf("add-on of 3 x %d strings: parse alone %.2f ms, load to the filled lists %.2f ms: "
                 "%.2fx the parse (at most 2)\n",
