@@ -70,6 +70,8 @@ public:
   void applyVkb(const QString &, const QString &) override {}
   void loadDictionaries() override {}
   void exactTranslateAll() override {}
+  // A modal options dialog would wait for a click nobody gives.
+  void SetStringsLanguage1Click() override {}
 };
 
 struct tFixture {
