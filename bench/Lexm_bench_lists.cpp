@@ -7,7 +7,7 @@
 #include "core/Lexm_text.h"
 #include "core/Lexm_typedef.h"
 #include "mainwindow/Lexm_stringFilter.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_stringTreeModel.h"
 
 #include "Lexm_benchSupport.h"
 

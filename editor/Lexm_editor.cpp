@@ -6,7 +6,7 @@
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_translateForm.h"
 #include "editor/Lexm_editorHost.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_stringTreeModel.h"
 
 #include <Qsci/qsciscintilla.h>
 

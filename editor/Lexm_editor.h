@@ -7,7 +7,7 @@
 // (Lexm_editorNavigate.cpp).
 #include "core/Lexm_typedef.h"
 #include "editor/Lexm_editorRules.h"
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 
 #include <QString>
 #include <QWidget>

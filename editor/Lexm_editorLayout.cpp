@@ -3,8 +3,8 @@
 // caption, hint and column title is a key that translateForm turns into its text.
 #include "editor/Lexm_editor.h"
 
-#include "mainwindow/Lexm_stringTreeModel.h"
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_treeProcs.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>

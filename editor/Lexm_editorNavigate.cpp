@@ -3,7 +3,7 @@
 
 #include "core/Lexm_globals.h"
 #include "editor/Lexm_editorHost.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_stringTreeModel.h"
 
 #include <QItemSelectionModel>
 #include <QTabWidget>

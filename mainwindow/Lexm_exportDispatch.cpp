@@ -2,7 +2,7 @@
 // loaded file's kind over the loaded file or under a chosen name.
 #include "mainwindow/Lexm_exportDispatch.h"
 
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_main.h"
 
 #include "core/Lexm_fileNames.h"

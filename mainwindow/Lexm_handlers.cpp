@@ -3,7 +3,7 @@
 // call. Where a routine's own subsystem has not been built into the window yet, it does
 // the least that keeps the program honest: nothing is claimed loaded, saved or asked.
 #include "mainwindow/Lexm_commands.h"
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_langSwitch.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/Lexm_jobFrame.h"
 
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
 

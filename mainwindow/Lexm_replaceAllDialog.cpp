@@ -4,8 +4,8 @@
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_translateForm.h"
 #include "dictionary/Lexm_validation.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_treeProcs.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // files, settings, geometry, language, then the mode and the dictionary tree.
 #include "mainwindow/Lexm_langSwitch.h"
 #include "mainwindow/Lexm_main.h"
-#include "mainwindow/Lexm_sharedVTProc.h"
+#include "core/view/Lexm_sharedVTProc.h"
 
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"

@@ -3,7 +3,7 @@
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_text.h"
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -5,8 +5,8 @@
 // ties them to the window's widgets, which the main window creates and owns.
 #include "core/Lexm_globals.h"
 #include "core/Lexm_typedef.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_treeProcs.h"
 
 #include <QObject>
 #include <QString>

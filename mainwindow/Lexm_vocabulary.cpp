@@ -1,7 +1,7 @@
 // The main window's dictionary side: the vocabulary tree and its tools, loading the
 // dictionaries, exact translation, the cache rebuild, and the hooks through which those
 // jobs reach the window (job frame, status bar, candidate list, string lists).
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_icons.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"

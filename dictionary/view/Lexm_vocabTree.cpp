@@ -1,7 +1,7 @@
 #include "dictionary/view/Lexm_vocabTree.h"
 
 #include "core/view/Lexm_columnTitles.h"
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_treeProcs.h"
 
 #include <QDataStream>
 #include <QFont>

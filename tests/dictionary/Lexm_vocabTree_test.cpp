@@ -4,7 +4,7 @@
 #include "dictionary/view/Lexm_vocabTree.h"
 
 #include "Lexm_dictTestSupport.h"
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_treeProcs.h"
 
 #include <QApplication>
 #include <QDropEvent>

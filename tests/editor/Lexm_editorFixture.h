@@ -7,7 +7,7 @@
 #include "editor/Lexm_editor.h"
 #include "editor/Lexm_editorHost.h"
 #include "mainwindow/Lexm_replaceAllDialog.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_stringTreeModel.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_testEntries.h"
 

@@ -4,10 +4,10 @@
 #include "core/Lexm_text.h"
 #include "core/Lexm_typedef.h"
 #include "gamedata/Lexm_espRecord.h"
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_stringFilter.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_treeProcs.h"
 #include "support/Lexm_fakeHost.h"
 
 #include <QAction>

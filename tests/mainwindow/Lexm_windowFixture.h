@@ -2,7 +2,7 @@
 // A main window started in a temporary program folder of its own, with the loaders and the
 // options dialog recording their calls instead of acting, and an editor that records what
 // the main window asks of it.
-#include "mainwindow/Lexm_editorLink.h"
+#include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_main.h"
 
 #include "support/Lexm_testEntries.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_stringTreeModel.h"
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_sortedLists.h"

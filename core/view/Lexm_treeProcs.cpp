@@ -1,10 +1,10 @@
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_treeProcs.h"
 
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
-#include "mainwindow/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_stringTreeModel.h"
 
 #include <QEvent>
 #include <QFontDatabase>

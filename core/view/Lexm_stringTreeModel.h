@@ -6,7 +6,7 @@
 // bytes per row.
 // Visibility is kept here as an index vector over the rows in their current order, so a
 // filter pass is one walk and one reset, and sorting permutes that order, not the rows.
-#include "mainwindow/Lexm_treeProcs.h"
+#include "core/view/Lexm_treeProcs.h"
 
 #include <QAbstractItemModel>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "mainwindow/Lexm_sharedVTProc.h"
+#include "core/view/Lexm_sharedVTProc.h"
 
 #include <QFont>
 #include <QHeaderView>
