@@ -5,6 +5,7 @@
 // a tenth of the load. The heap that the loaded entries hold is reported per entry.
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_slabPool.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_exactTranslate.h"
@@ -79,6 +80,12 @@ const rFixture &fixture() {
 void freeVocab() {
   for (tSkyStrList &l : vocabLists)
     l.clear();
+#if defined(__GLIBC__)
+  // glibc merges the small blocks just freed only when a large one is asked for next: that
+  // work belongs to the freeing, which is not measured, not to the next load.
+  void *volatile large = malloc(1 << 20);
+  free(large);
+#endif
 }
 
 void BM_ReadAndConstruct(benchmark::State &state) {
@@ -117,6 +124,7 @@ void BM_LoadCache(benchmark::State &state) {
 }
 
 // The dictionaries as the loader leaves them, and 100,000 open strings, half of them known.
+// Each string owns its text, made in list order, as the strings of a table just read do.
 void prepareTranslation(tSkyStrList &strings) {
   const rFixture &f = fixture();
   freeVocab();
@@ -127,7 +135,8 @@ void prepareTranslation(tSkyStrList &strings) {
   std::mt19937 rng(11);
   strings.clear();
   for (int i = 0; i < translateCount; ++i) {
-    const QString source = i % 2 == 0 ? f.sources[rng() % f.sources.size()] : randomText(rng, -i);
+    const QString known = f.sources[rng() % f.sources.size()];
+    const QString source = i % 2 == 0 ? QString(known.constData(), known.size()) : randomText(rng, -i);
     strings.push_back(tSkyStr::init(source, QString(), 0, quint32(i), 99, {}, {}, nullptr, true));
   }
 }
@@ -136,10 +145,12 @@ void BM_ExactTranslate(benchmark::State &state) {
   tSkyStrList strings;
   prepareTranslation(strings);
   for (auto _ : state) {
+    // Back to the state of a table just read: no ruling and no translation.
     state.PauseTiming();
     for (const auto &sk : strings) {
       sk->sparams = {};
       sk->sInternalparams.exclude(sStrInternalParam::nTrans);
+      sk->setTransLite(QString());
     }
     state.ResumeTiming();
     benchmark::DoNotOptimize(exactTranslateList(vocabLists[0], strings));
@@ -185,14 +196,25 @@ long currentRssKb() {
 }
 
 // Heap held by the loaded entries, and the growth of the peak resident size during the first
-// load (file bytes and the merge's pointer vectors included), both per loaded entry.
+// load (file bytes and the merge's pointer vectors included), both per loaded entry. The heap
+// counts the small blocks, the blocks glibc maps on their own (the lists' pointer arrays) and
+// the slabs the entries are carved from.
+size_t heapInUse() {
+  size_t n = tSkyStr::entrySlabs() * tSlabPool::slabBytes;
+#if defined(__GLIBC__)
+  const struct mallinfo2 m = mallinfo2();
+  n += m.uordblks + m.hblkhd;
+#endif
+  return n;
+}
+
 void reportMemory() {
   const rFixture &f = fixture();
   freeVocab();
 #if defined(__GLIBC__)
   malloc_trim(0);
-  const size_t before = mallinfo2().uordblks;
 #endif
+  const size_t before = heapInUse();
   const long rssBefore = currentRssKb();
   qint32 count = 0;
   loadCacheFile(f.file, nullptr, 0, count);
@@ -200,11 +222,9 @@ void reportMemory() {
   const qsizetype entries = totalCount(vocabLists);
   if (entries == 0)
     return;
-#if defined(__GLIBC__)
-  const size_t held = mallinfo2().uordblks - before;
+  const size_t held = heapInUse() - before;
   std::printf("dictionary heap per loaded entry: %.0f bytes (%lld entries; aim under 400)\n",
               double(held) / double(entries), (long long)entries);
-#endif
   std::printf("dictionary peak resident growth per loaded entry: %.0f bytes\n",
               double(rssAfter - rssBefore) * 1024.0 / double(entries));
   std::printf("dictionary sizeof(tSkyStr): %zu bytes\n", sizeof(tSkyStr));
@@ -221,7 +241,9 @@ int main(int argc, char **argv) {
   // Each load run frees 300,000 entries; without this glibc hands the memory back and the
   // next run measures page faults instead of the reader.
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  // Older glibc refuses a threshold above 32 MiB (and says so); take the largest it accepts.
+  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))

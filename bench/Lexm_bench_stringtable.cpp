@@ -147,7 +147,9 @@ int main(int argc, char **argv) {
   // next run spends its time in page faults, which measures the machine, not the parser.
   // The decode it is compared with writes into a buffer that is already mapped as well.
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  // Older glibc refuses a threshold above 32 MiB (and says so); take the largest it accepts.
+  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -9,10 +9,14 @@
 #include <memory>
 #include <vector>
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+namespace {
 constexpr quint16 utf8Page = 0;
 constexpr std::array<quint16, 6> icuPages = {932, 1250, 1251, 1252, 1253, 1254};
+} // namespace
 
 // One ICU converter per page, opened on first use and kept: string tables decode and
 // encode hundreds of thousands of texts, so nothing may be opened per text. Single-byte
@@ -21,6 +25,7 @@ constexpr std::array<quint16, 6> icuPages = {932, 1250, 1251, 1252, 1253, 1254};
 struct tPageConverter {
   UConverter *conv = nullptr;
   bool singleByte = false;
+  bool asciiSame = false; // bytes 0-127 decode to themselves
   std::array<char16_t, 256> toUnicode{};
 
   explicit tPageConverter(quint16 page) {
@@ -43,6 +48,9 @@ struct tPageConverter {
         const int32_t n = ucnv_toUChars(conv, out, 4, &byte, 1, &err);
         toUnicode[size_t(b)] = (U_SUCCESS(err) && n == 1) ? char16_t(out[0]) : char16_t(0xFFFD);
       }
+      asciiSame = true;
+      for (int b = 0; b < 128; ++b)
+        asciiSame = asciiSame && toUnicode[size_t(b)] == char16_t(b);
     }
   }
   ~tPageConverter() {
@@ -51,7 +59,36 @@ struct tPageConverter {
   }
   tPageConverter(const tPageConverter &) = delete;
   tPageConverter &operator=(const tPageConverter &) = delete;
+
+  void decodeSingleByte(const uchar *in, qsizetype len, char16_t *out) const {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time are widened as they stand and the few above 127 looked up; the
+    // last block overlaps the one before instead of leaving a tail byte by byte.
+    if (asciiSame && len >= 16) {
+      const __m128i zero = _mm_setzero_si128();
+      auto block = [&](qsizetype i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+        for (unsigned high = unsigned(_mm_movemask_epi8(b)); high != 0; high &= high - 1) {
+          const int k = __builtin_ctz(high);
+          out[i + k] = toUnicode[in[i + k]];
+        }
+      };
+      qsizetype i = 0;
+      for (; i + 16 <= len; i += 16)
+        block(i);
+      if (i < len)
+        block(len - 16);
+      return;
+    }
+#endif
+    for (qsizetype i = 0; i < len; ++i)
+      out[i] = toUnicode[in[i]];
+  }
 };
+
+namespace {
 
 // ICU converters must not be shared between threads; the program has one, tests may not.
 tPageConverter *converterFor(quint16 page) {
@@ -257,20 +294,18 @@ rCodepage getCodepage(const QString &name, const QStringList &langTable, bool fo
   return c;
 }
 
-QString decodeBytes(const char *data, qsizetype len, const rCodepage &c) {
+tTextDecoder::tTextDecoder(const rCodepage &c) : utf8(c.isUtf8), pc(c.isUtf8 ? nullptr : converterFor(c.c)) {}
+
+QString tTextDecoder::decode(const char *data, qsizetype len) const {
   if (len <= 0)
     return QString();
-  if (c.isUtf8)
+  if (utf8)
     return QString::fromUtf8(data, len);
-  tPageConverter *pc = converterFor(c.c);
   if (!pc)
     return QString::fromLatin1(data, len);
   if (pc->singleByte) {
     QString s(len, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(s.data());
-    const uchar *in = reinterpret_cast<const uchar *>(data);
-    for (qsizetype i = 0; i < len; ++i)
-      out[i] = pc->toUnicode[in[i]];
+    pc->decodeSingleByte(reinterpret_cast<const uchar *>(data), len, reinterpret_cast<char16_t *>(s.data()));
     return s;
   }
   // A multi-byte page never yields more UTF-16 units than bytes plus a pending
@@ -287,6 +322,10 @@ QString decodeBytes(const char *data, qsizetype len, const rCodepage &c) {
     return QString::fromLatin1(data, len);
   s.truncate(target - targetStart);
   return s;
+}
+
+QString decodeBytes(const char *data, qsizetype len, const rCodepage &c) {
+  return tTextDecoder(c).decode(data, len);
 }
 
 void decodeBytes(const QByteArray &raw, const rCodepage &c, QString &s) {

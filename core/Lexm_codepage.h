@@ -37,6 +37,21 @@ rCodepage codepageByNumber(int number);
 void decodeBytes(const QByteArray &raw, const rCodepage &c, QString &s);
 QString decodeBytes(const char *data, qsizetype len, const rCodepage &c);
 
+struct tPageConverter;
+
+// Decodes many texts of one code page, looking the page's converter up once: the readers of
+// whole tables decode hundreds of thousands of texts. Decodes exactly as decodeBytes, on the
+// thread that made it (the converters are per thread).
+class tTextDecoder {
+public:
+  explicit tTextDecoder(const rCodepage &c);
+  QString decode(const char *data, qsizetype len) const;
+
+private:
+  bool utf8 = false;
+  tPageConverter *pc = nullptr;
+};
+
 // Encodes without a NUL; characters the page cannot hold become "?".
 QByteArray encodeText(const QString &s, const rCodepage &c);
 

@@ -19,6 +19,65 @@ quint32 strHash(const QString &s) {
   return strHash(s.constData(), s.size());
 }
 
+namespace {
+// One text being hashed by strHashes.
+struct rHashLane {
+  const char16_t *p = nullptr;
+  const char16_t *end = nullptr;
+  quint32 h = fnvOffsetBasis;
+  qsizetype owner = -1;
+};
+} // namespace
+
+void strHashes(const QStringView *texts, quint32 *hashes, qsizetype n) {
+  // Four lanes, each stepping its own text one unit at a time; a lane whose text ends writes
+  // its hash and takes the next text. The four chains are independent, so their multiplies
+  // overlap.
+  qsizetype next = 0;
+  auto take = [&](rHashLane &l) {
+    while (next < n) {
+      const qsizetype i = next++;
+      if (texts[i].isEmpty()) {
+        hashes[i] = fnvOffsetBasis;
+        continue;
+      }
+      l.p = texts[i].utf16();
+      l.end = l.p + texts[i].size();
+      l.h = fnvOffsetBasis;
+      l.owner = i;
+      return true;
+    }
+    l.owner = -1;
+    return false;
+  };
+  rHashLane a, b, c, d;
+  if (take(a) && take(b) && take(c) && take(d)) {
+    auto step = [&](rHashLane &l) {
+      l.h = (l.h ^ (*l.p++ & 0xFFu)) * fnvPrime;
+      if (Q_UNLIKELY(l.p == l.end)) {
+        hashes[l.owner] = l.h;
+        return take(l);
+      }
+      return true;
+    };
+    for (;;) {
+      // Each lane must step once per round even after another ran out, so that no lane is
+      // left holding a finished text.
+      const bool more = step(a) & step(b) & step(c) & step(d);
+      if (!more)
+        break;
+    }
+  }
+  for (rHashLane *l : {&a, &b, &c, &d}) {
+    if (l->owner < 0)
+      continue;
+    quint32 v = l->h;
+    while (l->p != l->end)
+      v = (v ^ (*l->p++ & 0xFFu)) * fnvPrime;
+    hashes[l->owner] = v;
+  }
+}
+
 quint32 fnv1aStep(quint32 h, quint32 v) {
   return ((h != 0 ? h : fnvOffsetBasis) ^ v) * fnvPrime;
 }
@@ -95,24 +154,40 @@ QString replacePunct(const QString &s) {
   return t;
 }
 
-void addWordHash(QStringView word, tWordHashes &aWords) {
-  if (word.size() <= 2)
-    return;
-  // strHash of the lower-cased word, without making the lower-cased copy.
+namespace {
+// strHash of the lower-cased word, without making the lower-cased copy.
+quint32 wordHash(QStringView word) {
   quint32 h = fnvOffsetBasis;
   for (const QChar c : word)
     h = (h ^ (ansiLowerUnit(c.unicode()) & 0xFFu)) * fnvPrime;
-  aWords.append(h);
+  return h;
+}
+} // namespace
+
+void addWordHash(QStringView word, tWordHashes &aWords) {
+  if (word.size() <= 2)
+    return;
+  aWords.append(wordHash(word));
 }
 
 void splitWords(const QString &s, tWordHashes &aWords) {
+  // Gathered here and stored in one exact-size block at the end.
+  quint32 words[tWordHashes::capacity];
+  int count = aWords.size();
+  std::copy(aWords.begin(), aWords.end(), words);
+  const int before = count;
+  auto add = [&](QStringView word) {
+    if (word.size() > 2 && count < tWordHashes::capacity)
+      words[count++] = wordHash(word);
+  };
+
   // The word is gathered in a buffer because a CR inside it is dropped, not a break.
   constexpr qsizetype stackWord = 256;
   QChar local[stackWord];
   QString heap;
   qsizetype n = 0;
   auto flush = [&] {
-    addWordHash(n <= stackWord ? QStringView(local, n) : QStringView(heap), aWords);
+    add(n <= stackWord ? QStringView(local, n) : QStringView(heap));
     n = 0;
     heap.clear();
   };
@@ -130,11 +205,13 @@ void splitWords(const QString &s, tWordHashes &aWords) {
       }
       ++n;
     }
-    if (aWords.size() > 30)
-      return;
+    if (count > 30)
+      break;
   }
-  if (n > 0)
+  if (n > 0 && count <= 30)
     flush();
+  if (count != before)
+    aWords.assign(words, count);
 }
 
 int compareWords(const tSkyStr *a, const tSkyStr *b) {

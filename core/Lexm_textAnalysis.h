@@ -12,6 +12,9 @@ constexpr quint32 fnvOffsetBasis = 0x811C9DC5u;
 constexpr quint32 fnvPrime = 16777619u;
 quint32 strHash(const QString &s);
 quint32 strHash(const QChar *s, qsizetype n);
+// hashes[i] := strHash(texts[i]) for n texts. One FNV chain waits on its multiply at every
+// unit; hashing four texts side by side keeps the multiplier busy, for readers of whole tables.
+void strHashes(const QStringView *texts, quint32 *hashes, qsizetype n);
 // One FNV-1a step on a whole value; a running value of 0 restarts from the offset basis.
 quint32 fnv1aStep(quint32 h, quint32 v);
 

@@ -1,11 +1,32 @@
 #include "core/Lexm_typedef.h"
 
 #include "core/Lexm_globals.h"
+#include "core/Lexm_slabPool.h"
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
 #include "gamedata/Lexm_espRecord.h"
 
+#include <algorithm>
+
+// Address-sanitized builds take every entry from the heap, so that a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define LEXM_ENTRY_SLABS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEXM_ENTRY_SLABS 0
+#endif
+#endif
+#ifndef LEXM_ENTRY_SLABS
+#define LEXM_ENTRY_SLABS 1
+#endif
+
 namespace {
+// Never destroyed: entries in program-wide lists are freed during exit, in an order between
+// files that nothing fixes.
+constinit tSlabPool entrySlabPool(sizeof(tSkyStr));
+// Trivially destructible as well: entries freed by a thread's exit handlers still find it.
+constinit thread_local tSlabPool::tThreadCache entryCache;
+
 QString withoutTrailingNuls(const QString &s) {
   qsizetype n = s.size();
   while (n > 0 && s.at(n - 1).unicode() == 0)
@@ -18,10 +39,31 @@ bool sameTextIgnoringCase(const QString &a, const QString &b) {
 }
 } // namespace
 
+void *tSkyStr::operator new(std::size_t size) {
+  if (LEXM_ENTRY_SLABS && size == sizeof(tSkyStr))
+    return entrySlabPool.allocate(entryCache);
+  return ::operator new(size);
+}
+
+void tSkyStr::operator delete(void *p, std::size_t size) noexcept {
+  if (LEXM_ENTRY_SLABS && size == sizeof(tSkyStr))
+    entrySlabPool.deallocate(entryCache, p);
+  else
+    ::operator delete(p);
+}
+
+std::size_t tSkyStr::liveEntries() {
+  return entrySlabPool.liveCount();
+}
+
+std::size_t tSkyStr::entrySlabs() {
+  return entrySlabPool.slabCount();
+}
+
 tSkyStr::tSkyStr(const QString &sourceStr, const QString &destStr, int l, quint32 id, int ld, sStrParams sp,
                  sStrInternalParams spi, tTreeNode node, bool initStr)
-    : id(id), listIndex(quint8(l)), LDResult(float(ld)), pNode(node),
-      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), sInternalparams(spi) {
+    : sInternalparams(spi), id(id), LDResult(float(ld)),
+      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), listIndex(quint8(l)), pNode(node) {
   if (initStr) {
     setSource(sourceStr);
     setTrans(destStr);
@@ -29,6 +71,16 @@ tSkyStr::tSkyStr(const QString &sourceStr, const QString &destStr, int l, quint3
     setSourceLite(sourceStr);
     setTransLite(destStr);
   }
+}
+
+tSkyStr::tSkyStr(rHashedText source, rHashedText trans, int l, quint32 id, int ld, sStrParams sp,
+                 sStrInternalParams spi, tTreeNode node)
+    : gS(std::move(source.s)), gTrans(std::move(trans.s)), hash(source.hash), hashTrans(trans.hash),
+      sInternalparams(spi), id(id), LDResult(float(ld)),
+      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), listIndex(quint8(l)), pNode(node) {
+  Q_ASSERT(hash == strHash(gS) && hashTrans == strHash(gTrans));
+  Q_ASSERT(gS.isEmpty() || gS.back().unicode() != 0);
+  Q_ASSERT(gTrans.isEmpty() || gTrans.back().unicode() != 0);
 }
 
 void tSkyStr::setSourceLite(const QString &str) {
@@ -48,6 +100,13 @@ void tSkyStr::setSource(const QString &str) {
 
 void tSkyStr::setTrans(const QString &s) {
   setTransLite(s);
+  initTrans();
+}
+
+void tSkyStr::setTransHashed(const QString &s, quint32 sHash) {
+  Q_ASSERT(sHash == strHash(s) && (s.isEmpty() || s.back().unicode() != 0));
+  gTrans = s;
+  hashTrans = sHash;
   initTrans();
 }
 
@@ -162,6 +221,35 @@ QString tSkyStr::getEspRef() const {
 
 QString tSkyStr::getEdidName() const {
   return esp.rec ? esp.rec->EdidName() : QString();
+}
+
+void tWordHashes::assign(const quint32 *h, int n) {
+  n = std::min(n, capacity);
+  if (n <= 0) {
+    release();
+    return;
+  }
+  if (size() != n) {
+    // h may point into the block being replaced.
+    quint32 *fresh = new quint32[size_t(n) + 1];
+    std::copy(h, h + n, fresh + 1);
+    fresh[0] = quint32(n);
+    release();
+    block = fresh;
+    return;
+  }
+  if (h != block + 1)
+    std::copy(h, h + n, block + 1);
+}
+
+void tWordHashes::append(quint32 h) {
+  const int n = size();
+  if (n >= capacity)
+    return;
+  quint32 all[capacity];
+  std::copy(begin(), end(), all);
+  all[n] = h;
+  assign(all, n + 1);
 }
 
 tSkyFolder::tSkyFolder(const QString &name, sFdrParams fp) : s(ansiLowerCase(name)), fparams(fp) {}

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -55,41 +56,70 @@ enum class sStrInternalParam : quint8 {
 };
 using sStrInternalParams = tEnumSet<sStrInternalParam, quint32>;
 
-// Word hashes of a source, kept inline: the heuristic compares them against tens of
-// thousands of entries and must not touch the heap for it.
+// Word hashes of a source, in one block of exactly their size allocated when the source is
+// analysed: a light construction (dictionary and string-table entries) allocates nothing, and
+// the heuristic, which compares them against tens of thousands of entries, only reads.
 class tWordHashes {
 public:
   static constexpr int capacity = 31;
 
-  int size() const { return n; }
-  int count() const { return n; }
-  bool isEmpty() const { return n == 0; }
-  bool isFull() const { return n >= capacity; }
-  void clear() { n = 0; }
-  // Beyond the capacity a hash is dropped; the word splitter never gets that far.
-  void append(quint32 h) {
-    if (n < capacity)
-      v[n++] = h;
+  tWordHashes() = default;
+  tWordHashes(const tWordHashes &o) { assign(o.begin(), o.size()); }
+  tWordHashes(tWordHashes &&o) noexcept : block(o.block) { o.block = nullptr; }
+  tWordHashes &operator=(const tWordHashes &o) {
+    if (this != &o)
+      assign(o.begin(), o.size());
+    return *this;
   }
+  tWordHashes &operator=(tWordHashes &&o) noexcept {
+    if (this != &o) {
+      release();
+      block = o.block;
+      o.block = nullptr;
+    }
+    return *this;
+  }
+  ~tWordHashes() { release(); }
+
+  int size() const { return block ? int(block[0]) : 0; }
+  int count() const { return size(); }
+  bool isEmpty() const { return !block; }
+  bool isFull() const { return size() >= capacity; }
+  void clear() { release(); }
+  // Beyond the capacity a hash is dropped; the word splitter never gets that far. Each call
+  // allocates: whole lists are given at once through assign.
+  void append(quint32 h);
+  // The list becomes the first min(n, capacity) hashes of h.
+  void assign(const quint32 *h, int n);
   bool contains(quint32 h) const {
-    for (int i = 0; i < n; ++i)
-      if (v[i] == h)
+    for (const quint32 v : *this)
+      if (v == h)
         return true;
     return false;
   }
-  quint32 operator[](int i) const { return v[i]; }
-  const quint32 *begin() const { return v.data(); }
-  const quint32 *end() const { return v.data() + n; }
+  quint32 operator[](int i) const { return block[i + 1]; }
+  const quint32 *begin() const { return block ? block + 1 : nullptr; }
+  const quint32 *end() const { return block ? block + 1 + block[0] : nullptr; }
 
 private:
-  std::array<quint32, capacity> v{};
-  quint8 n = 0;
+  void release() {
+    delete[] block;
+    block = nullptr;
+  }
+  quint32 *block = nullptr; // the count, then the hashes; null while empty
 };
 
 // The plugin record and field an entry came from; both empty for every other origin.
 struct rEspPointer {
   trecord *rec = nullptr;
   tField *field = nullptr;
+};
+
+// A text as the entry's setters keep it (no trailing NUL) with its strHash, for readers that
+// cut and hash many texts at once.
+struct rHashedText {
+  QString s;
+  quint32 hash = 0;
 };
 
 class tSkyStr {
@@ -102,29 +132,46 @@ public:
                                        bool initStr) {
     return std::make_unique<tSkyStr>(sourceStr, destStr, l, id, ld, sp, spi, node, initStr);
   }
+  // Entries are carved from slabs (core/Lexm_slabPool.h); unique_ptr frees them as usual.
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size) noexcept;
+  // Entries now held, and the slabs that hold them.
+  static std::size_t liveEntries();
+  static std::size_t entrySlabs();
 
+  // The light construction from texts already cut and hashed.
+  tSkyStr(rHashedText source, rHashedText trans, int l, quint32 id, int ld, sStrParams sp,
+          sStrInternalParams spi, tTreeNode node);
+
+  // The fields that look-ups and a new translation read come first, within the entry's first
+  // two cache lines; the analysis of the source comes last.
   QString gS;
   QString gTrans;
-  quint32 id = 0;
-  quint8 listIndex = 0;
-  quint8 sTagCount = 0;
-  float LDResult = 0;
   quint32 hash = 0;
   quint32 hashTrans = 0;
-  qint32 SearchLDResult = 0;
+  sStrInternalParams sInternalparams;
+  quint32 id = 0;
+  float LDResult = 0;
   qint32 LDFound = 0;
   quint32 sTagHash = 0;
-  tWordHashes aWords;
-  tTreeNode pNode = nullptr;
-  rEspPointer esp;
   sStrParams sparams;
-  sStrInternalParams sInternalparams;
+  quint8 listIndex = 0;
+  quint8 sTagCount = 0;
+  rEspPointer esp;
+  tTreeNode pNode = nullptr;
+  tWordHashes aWords;
   QString sLD;
+  // Never set by any operation; as a constant it costs no room in entries held by the
+  // hundred thousand.
+  static constexpr qint32 SearchLDResult = 0;
 
   void setSourceLite(const QString &str);
   void setTransLite(const QString &s);
   void setSource(const QString &str);
   void setTrans(const QString &s);
+  // setTrans of a text that is already as the setters keep it, with its strHash (the
+  // translation or source of another entry): nothing is cut or hashed again.
+  void setTransHashed(const QString &s, quint32 sHash);
   void initStrings();
   void initSource();
   void initTrans();

@@ -6,6 +6,7 @@
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
+#include "core/Lexm_textAnalysis.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,33 +154,105 @@ void mergeAll(tSkyStrLists &lists, std::array<tSkyStrList, 3> &fresh, bool promo
     mergeRead(lists[size_t(t)], fresh[size_t(t)], promoteTranslated);
 }
 
+// A record read, waiting in a batch to be hashed and made an entry.
+struct rPendingEntry {
+  QString source;
+  QString trans;
+  sStrParams status;
+  quint8 listIndex = 0;
+};
+
+// The texts keep no trailing NULs, as the entry's setters would cut them.
+void cutTrailingNuls(QString &s) {
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1).unicode() == 0)
+    --n;
+  if (n != s.size())
+    s.truncate(n);
+}
+
+// Records become entries a batch at a time: the hashes of a batch's texts are taken side by
+// side (strHashes) while the texts just read are still in the processor's cache.
+class tEntryBatch {
+public:
+  tEntryBatch(const rDictReadPlan &plan, std::array<tSkyStrList, 3> &fresh)
+      : plan(plan), fresh(fresh),
+        internal(plan.isCache ? sStrInternalParams{sStrInternalParam::isCache} : sStrInternalParams{}) {}
+
+  void add(rDictRecord &rec, sStrParams status) {
+    rPendingEntry &e = batch[n++];
+    e.source = std::move(rec.source);
+    e.trans = std::move(rec.trans);
+    cutTrailingNuls(e.source);
+    cutTrailingNuls(e.trans);
+    e.status = status;
+    e.listIndex = rec.listIndex;
+    if (n == size)
+      flush();
+  }
+
+  void flush() {
+    std::array<QStringView, 2 * size> texts;
+    std::array<quint32, 2 * size> hashes;
+    for (size_t k = 0; k < n; ++k) {
+      texts[2 * k] = batch[k].source;
+      texts[2 * k + 1] = batch[k].trans;
+    }
+    strHashes(texts.data(), hashes.data(), qsizetype(2 * n));
+    for (size_t k = 0; k < n; ++k) {
+      rPendingEntry &e = batch[k];
+      auto sk = std::make_unique<tSkyStr>(rHashedText{std::move(e.source), hashes[2 * k]},
+                                          rHashedText{std::move(e.trans), hashes[2 * k + 1]}, e.listIndex,
+                                          plan.id, 0, e.status, internal, plan.node);
+      if (plan.initStrings) {
+        sk->initSource();
+        sk->initTrans();
+      }
+      fresh[e.listIndex].push_back(std::move(sk));
+    }
+    n = 0;
+  }
+
+private:
+  static constexpr size_t size = 64;
+  const rDictReadPlan &plan;
+  std::array<tSkyStrList, 3> &fresh;
+  const sStrInternalParams internal;
+  std::array<rPendingEntry, size> batch;
+  size_t n = 0;
+};
+
 // Reads the records into fresh; throws on damage, keeping what was read before.
 void readRecords(tByteReader &reader, const rDictReadPlan &plan, std::array<tSkyStrList, 3> &fresh,
                  qint32 &count) {
   const bool user = plan.kind == tDictKind::user;
   const int progressStep = user ? 50 : 100;
-  const sStrInternalParams internal =
-      plan.isCache ? sStrInternalParams{sStrInternalParam::isCache} : sStrInternalParams{};
+  tEntryBatch entries(plan, fresh);
   tDictRecordReader records(reader, plan.kind);
   rDictRecord rec;
   int progress = 0;
-  while (records.next(rec)) {
-    if (isOneCharEmpty(rec.source, rec.trans))
-      continue;
-    sStrParams status = sStrParams::fromBits(rec.status);
-    if (user && !plan.includePartial && status.contains(sStrParam::incompleteTrans)) {
+  try {
+    while (records.next(rec)) {
+      if (isOneCharEmpty(rec.source, rec.trans))
+        continue;
+      sStrParams status = sStrParams::fromBits(rec.status);
+      if (user && !plan.includePartial && status.contains(sStrParam::incompleteTrans)) {
+        if (++progress % progressStep == 0)
+          host().setProgressPos(clampToInt(records.pos()));
+        continue;
+      }
+      ++count;
+      if ((status * plan.maskFlags).empty())
+        status += plan.orFlags;
+      entries.add(rec, status);
       if (++progress % progressStep == 0)
         host().setProgressPos(clampToInt(records.pos()));
-      continue;
     }
-    ++count;
-    if ((status * plan.maskFlags).empty())
-      status += plan.orFlags;
-    fresh[rec.listIndex].push_back(tSkyStr::init(rec.source, rec.trans, rec.listIndex, plan.id, 0, status,
-                                                 internal, plan.node, plan.initStrings));
-    if (++progress % progressStep == 0)
-      host().setProgressPos(clampToInt(records.pos()));
+  } catch (...) {
+    entries.flush();
+    throw;
   }
+  entries.flush();
 }
 
 // The file's bytes, or false when it does not exist. A file that exists but cannot be read

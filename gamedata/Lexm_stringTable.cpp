@@ -7,6 +7,7 @@
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
+#include "core/Lexm_textAnalysis.h"
 #include "gamedata/Lexm_espRecord.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -52,6 +54,15 @@ void takeText(tSkyStrList &list, size_t index, const tSkyStr &fromTable) {
       other->esp.field->sk = e;
     e->sInternalparams.include(sStrInternalParam::toLocalizedSharedID);
   }
+}
+
+// The entries keep no trailing NULs (a DLSTRINGS length may count more than one).
+void cutTrailingNuls(QString &s) {
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1).unicode() == 0)
+    --n;
+  if (n != s.size())
+    s.truncate(n);
 }
 
 void makeOrphan(tSkyStr &sk) {
@@ -157,14 +168,34 @@ int parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32
     list.reserve(list.size() + count);
   int orphans = 0;
   tIdMatcher matcher(list);
+  // Texts are decoded a batch ahead so that their hashes are taken side by side; the entries
+  // are still made and merged one by one in table order.
+  constexpr quint32 batch = 32;
+  std::array<QString, batch> texts;
+  std::array<QStringView, batch> views;
+  std::array<quint32, batch> hashes;
+  const quint32 noTransHash = strHash(QString());
+  const tTextDecoder decoder(codepage);
   try {
-    for (quint32 i = 0; i < count; ++i) {
-      stepProgress(int(i), progressInterval);
-      const char *slot = directory + qsizetype(i) * stringTableDirEntrySize;
-      const QByteArrayView bytes = stringTableText(table, dataStart, le32At(slot + 4), listIndex);
-      auto sk = tSkyStr::init(decodeBytes(bytes.data(), bytes.size(), codepage), QString(), listIndex,
-                              le32At(slot) + idOffset, ld, {}, {}, nullptr, false);
-      orphans += mergeEntry(std::move(sk), list, mergeMode, matcher);
+    for (quint32 first = 0; first < count; first += batch) {
+      const quint32 n = std::min(batch, count - first);
+      for (quint32 k = 0; k < n; ++k) {
+        const char *slot = directory + qsizetype(first + k) * stringTableDirEntrySize;
+        const QByteArrayView bytes = stringTableText(table, dataStart, le32At(slot + 4), listIndex);
+        texts[k] = decoder.decode(bytes.data(), bytes.size());
+        cutTrailingNuls(texts[k]);
+        views[k] = texts[k];
+      }
+      strHashes(views.data(), hashes.data(), n);
+      for (quint32 k = 0; k < n; ++k) {
+        const quint32 i = first + k;
+        stepProgress(int(i), progressInterval);
+        const char *slot = directory + qsizetype(i) * stringTableDirEntrySize;
+        auto sk = std::make_unique<tSkyStr>(
+            rHashedText{std::move(texts[k]), hashes[k]}, rHashedText{QString(), noTransHash}, listIndex,
+            le32At(slot) + idOffset, ld, sStrParams{}, sStrInternalParams{}, nullptr);
+        orphans += mergeEntry(std::move(sk), list, mergeMode, matcher);
+      }
     }
   } catch (...) {
     matcher.finish(); // what was merged stays merged

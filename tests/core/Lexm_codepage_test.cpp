@@ -1,6 +1,9 @@
 #include "core/Lexm_codepage.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <random>
 
 namespace {
 
@@ -115,6 +118,36 @@ TEST(Codepage, EverySingleBytePageRoundTripsEveryDefinedByte) {
       }
       EXPECT_EQ(encodeText(QString(u), c), all.mid(i, 1)) << page << " byte " << i + 1;
     }
+  }
+}
+
+TEST(Codepage, SingleBytePagesDecodeAsIcuAtEveryLengthAndAlignment) {
+  // Long texts are decoded sixteen bytes at a time with the bytes above 127 looked up
+  // apart; every length around the block edges, with high bytes anywhere, must still give
+  // exactly what ICU gives.
+  std::mt19937 rng(5);
+  for (int page : {1250, 1251, 1252, 1253, 1254}) {
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter *icu = ucnv_open(("windows-" + QByteArray::number(page)).constData(), &err);
+    ASSERT_TRUE(U_SUCCESS(err)) << page;
+    const rCodepage c = codepageByNumber(page);
+    const tTextDecoder decoder(c);
+    for (int len = 0; len <= 70; ++len) {
+      for (int round = 0; round < 4; ++round) {
+        QByteArray bytes(len, '\0');
+        for (char &b : bytes)
+          b = char(round == 0 ? 32 + rng() % 95 : 1 + rng() % 255);
+        std::vector<UChar> expected(size_t(len) + 1);
+        err = U_ZERO_ERROR;
+        const int32_t n =
+            ucnv_toUChars(icu, expected.data(), int32_t(expected.size()), bytes.constData(), len, &err);
+        ASSERT_TRUE(U_SUCCESS(err));
+        const QString want = QString::fromUtf16(reinterpret_cast<const char16_t *>(expected.data()), n);
+        EXPECT_EQ(decoder.decode(bytes.constData(), len), want) << page << " length " << len;
+        EXPECT_EQ(decodeBytes(bytes.constData(), len, c), want) << page << " length " << len;
+      }
+    }
+    ucnv_close(icu);
   }
 }
 

@@ -31,6 +31,27 @@ TEST(StrHash, OnlyTheLowByteOfEachUnitCounts) {
   EXPECT_NE(strHash(QStringLiteral("a")), strHash(QStringLiteral("A")));
 }
 
+TEST(StrHash, ManyAtOnceEqualOneByOne) {
+  // The lanes take texts of every length in turn, empty ones among them, and counts that
+  // leave lanes idle at the start and at the end.
+  std::mt19937 rng(31);
+  for (const int count : {0, 1, 3, 4, 5, 9, 64, 257}) {
+    std::vector<QString> texts;
+    for (int i = 0; i < count; ++i) {
+      const int len = rng() % 5 == 0 ? 0 : int(rng() % (rng() % 3 == 0 ? 300 : 12));
+      QString t;
+      for (int k = 0; k < len; ++k)
+        t.append(QChar(char16_t(1 + rng() % 0xD7FF)));
+      texts.push_back(t);
+    }
+    const std::vector<QStringView> views(texts.begin(), texts.end());
+    std::vector<quint32> hashes(texts.size(), 0);
+    strHashes(views.data(), hashes.data(), qsizetype(views.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+      ASSERT_EQ(hashes[i], strHash(texts[i])) << "count " << count << " text " << i;
+  }
+}
+
 TEST(StrHash, StepRestartsFromTheBasisOnZero) {
   EXPECT_EQ(fnv1aStep(0, 0), fnv1aStep(0x811C9DC5u, 0));
   EXPECT_EQ(fnv1aStep(0, 0), 0x050C5D1Fu);
