@@ -2,13 +2,16 @@
 // side) against reading the file and constructing its 600,000 strings alone: the load adds
 // the entries, their hashes and the sorted, duplicate-free lists, and should stay within 3
 // times that. Exact translation of 100,000 strings against those entries should take at most
-// a tenth of the load. The heap that the loaded entries hold is reported per entry.
+// a tenth of the load. Closing the dictionaries and loading them again is measured as one
+// step, so that work the close leaves to the next load is counted. The heap that the loaded
+// entries hold is reported per entry, and the resident size after a load and after a close.
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_slabPool.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_exactTranslate.h"
+#include "dictionary/Lexm_vocabCatalog.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,15 +80,9 @@ const rFixture &fixture() {
   return *f;
 }
 
+// The program's close of the dictionaries.
 void freeVocab() {
-  for (tSkyStrList &l : vocabLists)
-    l.clear();
-#if defined(__GLIBC__)
-  // glibc merges the small blocks just freed only when a large one is asked for next: that
-  // work belongs to the freeing, which is not measured, not to the next load.
-  void *volatile large = malloc(1 << 20);
-  free(large);
-#endif
+  freeVocabLists();
 }
 
 void BM_ReadAndConstruct(benchmark::State &state) {
@@ -121,6 +118,20 @@ void BM_LoadCache(benchmark::State &state) {
     freeVocab();
     state.ResumeTiming();
   }
+}
+
+// Close and reload together, with nothing untimed between them.
+void BM_CloseAndReload(benchmark::State &state) {
+  const rFixture &f = fixture();
+  qint32 count = 0;
+  loadCacheFile(f.file, nullptr, 0, count);
+  for (auto _ : state) {
+    freeVocab();
+    count = 0;
+    loadCacheFile(f.file, nullptr, 0, count);
+    benchmark::DoNotOptimize(count);
+  }
+  freeVocab();
 }
 
 // The dictionaries as the loader leaves them, and 100,000 open strings, half of them known.
@@ -162,6 +173,7 @@ void BM_ExactTranslate(benchmark::State &state) {
 // two means would measure the neighbours as much as the code.
 BENCHMARK(BM_ReadAndConstruct)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(BM_LoadCache)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CloseAndReload)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ExactTranslate)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 class tRatioReporter : public benchmark::ConsoleReporter {
@@ -228,7 +240,11 @@ void reportMemory() {
   std::printf("dictionary peak resident growth per loaded entry: %.0f bytes\n",
               double(rssAfter - rssBefore) * 1024.0 / double(entries));
   std::printf("dictionary sizeof(tSkyStr): %zu bytes\n", sizeof(tSkyStr));
+  const long rssLoaded = currentRssKb();
   freeVocab();
+  std::printf("dictionary resident size: %.1f MB before the load, %.1f MB loaded, %.1f MB after the close "
+              "(%zu entry slabs in use)\n",
+              rssBefore / 1024.0, rssLoaded / 1024.0, currentRssKb() / 1024.0, tSkyStr::entrySlabs());
 }
 
 } // namespace
@@ -256,6 +272,10 @@ int main(int argc, char **argv) {
   const auto exact = t.find("BM_ExactTranslate");
   if (base != t.end() && load != t.end() && base->second > 0)
     std::printf("dictionary load/(read+construct) ratio: %.2f (at most 3)\n", load->second / base->second);
+  const auto reload = t.find("BM_CloseAndReload");
+  if (load != t.end() && reload != t.end() && load->second > 0)
+    std::printf("dictionary close+reload: %.1f ms, %.2fx the load alone\n", reload->second,
+                reload->second / load->second);
   if (load != t.end() && exact != t.end() && load->second > 0)
     std::printf("dictionary exact translation of %d strings / load ratio: %.3f (at most 0.1)\n",
                 translateCount, exact->second / load->second);

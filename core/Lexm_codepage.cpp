@@ -27,6 +27,7 @@ struct tPageConverter {
   bool singleByte = false;
   bool asciiSame = false; // bytes 0-127 decode to themselves
   std::array<char16_t, 256> toUnicode{};
+  std::array<uchar, 256> lowByte{}; // toUnicode's low bytes
 
   explicit tPageConverter(quint16 page) {
     UErrorCode err = U_ZERO_ERROR;
@@ -47,6 +48,7 @@ struct tPageConverter {
         err = U_ZERO_ERROR;
         const int32_t n = ucnv_toUChars(conv, out, 4, &byte, 1, &err);
         toUnicode[size_t(b)] = (U_SUCCESS(err) && n == 1) ? char16_t(out[0]) : char16_t(0xFFFD);
+        lowByte[size_t(b)] = uchar(toUnicode[size_t(b)] & 0xFF);
       }
       asciiSame = true;
       for (int b = 0; b < 128; ++b)
@@ -62,18 +64,21 @@ struct tPageConverter {
 
   void decodeSingleByte(const uchar *in, qsizetype len, char16_t *out) const {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time are widened as they stand and the few above 127 looked up; the
-    // last block overlaps the one before instead of leaving a tail byte by byte.
+    // Sixteen bytes at a time are widened as they stand when none is above 127; a block with
+    // one goes through the table, byte by byte (patching each such byte after widening costs
+    // more than the lookup where most letters are above 127, as in Cyrillic). The last block
+    // overlaps the one before instead of leaving a tail byte by byte.
     if (asciiSame && len >= 16) {
       const __m128i zero = _mm_setzero_si128();
       auto block = [&](qsizetype i) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(b, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(b, zero));
-        for (unsigned high = unsigned(_mm_movemask_epi8(b)); high != 0; high &= high - 1) {
-          const int k = __builtin_ctz(high);
-          out[i + k] = toUnicode[in[i + k]];
+        if (_mm_movemask_epi8(b) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(b, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+          return;
         }
+        for (qsizetype k = i; k < i + 16; ++k)
+          out[k] = toUnicode[in[k]];
       };
       qsizetype i = 0;
       for (; i + 16 <= len; i += 16)
@@ -322,6 +327,10 @@ QString tTextDecoder::decode(const char *data, qsizetype len) const {
     return QString::fromLatin1(data, len);
   s.truncate(target - targetStart);
   return s;
+}
+
+const uchar *tTextDecoder::hashBytes() const {
+  return pc && pc->singleByte ? pc->lowByte.data() : nullptr;
 }
 
 QString decodeBytes(const char *data, qsizetype len, const rCodepage &c) {

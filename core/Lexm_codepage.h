@@ -46,6 +46,9 @@ class tTextDecoder {
 public:
   explicit tTextDecoder(const rCodepage &c);
   QString decode(const char *data, qsizetype len) const;
+  // For a single-byte page, the low byte of the UTF-16 unit each byte decodes to (what
+  // strHash reads), so that a text can be hashed from its stored bytes; null for other pages.
+  const uchar *hashBytes() const;
 
 private:
   bool utf8 = false;

@@ -1,7 +1,9 @@
 #include "core/Lexm_slabPool.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__unix__)
@@ -15,6 +17,9 @@ struct tSlabPool::tSlab {
   std::size_t used = 0;     // live objects
   std::size_t fresh = 0;    // slots handed out from the untouched end so far
   bool listed = false;      // in the pool's room list
+#ifndef NDEBUG
+  std::atomic<std::uint64_t> inUse[markedSlots / 64] = {}; // a bit per slot handed out
+#endif
 
   char *slot(std::size_t i, std::size_t objectBytes) {
     return reinterpret_cast<char *>(this) + headerBytes + i * objectBytes;
@@ -58,6 +63,39 @@ void tSlabPool::unlink(tSlab *s) {
   s->listed = false;
 }
 
+#ifndef NDEBUG
+namespace {
+[[noreturn]] void slabFault(const char *what, const void *p) {
+  std::fprintf(stderr, "slab pool: %s (%p)\n", what, p);
+  std::abort();
+}
+constexpr unsigned char freedFill = 0xDB;
+} // namespace
+
+void tSlabPool::markInUse(void *p) const noexcept {
+  tSlab *s = slabOf(p);
+  const std::size_t i = (static_cast<char *>(p) - s->slot(0, objectBytes)) / objectBytes;
+  const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+  if (s->inUse[i / 64].fetch_or(bit, std::memory_order_acq_rel) & bit)
+    slabFault("a slot handed out twice", p);
+}
+
+void tSlabPool::markFree(void *p) const noexcept {
+  tSlab *s = slabOf(p);
+  const std::ptrdiff_t offset = static_cast<char *>(p) - s->slot(0, objectBytes);
+  if (offset < 0 || std::size_t(offset) % objectBytes != 0 || std::size_t(offset) / objectBytes >= slotsPerSlab)
+    slabFault("freeing a pointer that is no slot", p);
+  const std::size_t i = std::size_t(offset) / objectBytes;
+  const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+  if (!(s->inUse[i / 64].fetch_and(~bit, std::memory_order_acq_rel) & bit))
+    slabFault("freeing a slot that is not in use (freed twice?)", p);
+  std::memset(p, freedFill, objectBytes);
+}
+#else
+void tSlabPool::markInUse(void *) const noexcept {}
+void tSlabPool::markFree(void *) const noexcept {}
+#endif
+
 // Slabs are aligned to their size, so that any object finds its slab by masking its address.
 // They come from regions of their own rather than from the heap: slabs kept between the
 // heap's small blocks would cut the space those leave when freed into pieces too small for
@@ -90,12 +128,22 @@ void *tSlabPool::newSlabMemory() {
 #endif
 }
 
+void tSlabPool::releaseSlabMemory(void *slab) noexcept {
+#if defined(__unix__)
+  // A slab is a whole number of pages; the rest of its region stays mapped.
+  munmap(slab, slabBytes);
+#else
+  std::free(slab);
+#endif
+}
+
 void *tSlabPool::take() {
   tSlab *s = room;
   if (!s) {
     if (empty) {
       s = empty;
       empty = s->next;
+      --emptyCount;
     } else {
       s = new (newSlabMemory()) tSlab();
     }
@@ -128,10 +176,16 @@ void tSlabPool::give(void *p) noexcept {
   --slabs;
   // An empty slab starts over from its untouched end, so a refilled slab is laid out in
   // allocation order again.
+  if (emptyCount >= reserveSlabs) {
+    s->~tSlab();
+    releaseSlabMemory(s);
+    return;
+  }
   s->freeList = nullptr;
   s->fresh = 0;
   s->next = empty;
   empty = s;
+  ++emptyCount;
 }
 
 void *tSlabPool::refill(tThreadCache &cache) {
@@ -166,6 +220,11 @@ void tSlabPool::flush(tThreadCache &cache) noexcept {
 std::size_t tSlabPool::slabCount() const {
   tLock lock(busy);
   return slabs;
+}
+
+std::size_t tSlabPool::reservedCount() const {
+  tLock lock(busy);
+  return emptyCount;
 }
 
 std::size_t tSlabPool::liveCount() const {

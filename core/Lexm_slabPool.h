@@ -5,7 +5,12 @@
 // and rounding to every one. A slab whose objects are all freed is kept for the next ones:
 // the program frees its lists to read them again (another file, a reload of the
 // dictionaries), and giving the slabs back only to ask for them again costs more than
-// holding them.
+// holding them. Beyond that small reserve, empty slabs go back to the system: a list of
+// 300,000 entries closed must not leave 40 MB resident.
+//
+// In builds without NDEBUG every slot carries an in-use mark: freeing a slot twice, or a
+// pointer that is no slot, stops the program with a message, and a freed object is
+// overwritten so that a stale pointer to it fails soon.
 #include <atomic>
 #include <cstddef>
 
@@ -13,6 +18,14 @@ class tSlabPool {
 public:
   static constexpr std::size_t slabBytes = 16384;
   static constexpr std::size_t headerBytes = 64;
+  // Empty slabs kept for the next objects; those beyond go back to the system.
+  static constexpr std::size_t reserveSlabs = 64;
+#ifndef NDEBUG
+  static constexpr bool checked = true;
+  static constexpr std::size_t markedSlots = 128; // the in-use marks a slab header holds
+#else
+  static constexpr bool checked = false;
+#endif
 
   // A thread's handful of free objects, taken from and given back to the slabs a batch at a
   // time, so that the pool's lock is met once per batch. A thread that ends keeps the few it
@@ -25,19 +38,22 @@ public:
 
   // objectBytes: a multiple of 8, at most a quarter of a slab.
   explicit constexpr tSlabPool(std::size_t objectBytes)
-      : objectBytes(objectBytes), slotsPerSlab((slabBytes - headerBytes) / objectBytes) {}
+      : objectBytes(objectBytes), slotsPerSlab(slotsFor(objectBytes)) {}
   tSlabPool(const tSlabPool &) = delete;
   tSlabPool &operator=(const tSlabPool &) = delete;
 
   // Throws std::bad_alloc when the heap has no room for a new slab.
   void *allocate(tThreadCache &cache) {
-    if (cache.n > 0)
-      return cache.slot[--cache.n];
-    return refill(cache);
+    void *p = cache.n > 0 ? cache.slot[--cache.n] : refill(cache);
+    if constexpr (checked)
+      markInUse(p);
+    return p;
   }
   void deallocate(tThreadCache &cache, void *p) noexcept {
     if (!p)
       return;
+    if constexpr (checked)
+      markFree(p);
     if (cache.n == tThreadCache::capacity)
       flush(cache);
     cache.slot[cache.n++] = p;
@@ -46,14 +62,27 @@ public:
   // Slabs that hold at least one object in use (or in a thread's cache), and those objects.
   std::size_t slabCount() const;
   std::size_t liveCount() const;
+  // Empty slabs held in reserve.
+  std::size_t reservedCount() const;
 
 private:
   struct tSlab;
   class tLock;
 
+  static constexpr std::size_t slotsFor(std::size_t objectBytes) {
+    const std::size_t fit = (slabBytes - headerBytes) / objectBytes;
+#ifndef NDEBUG
+    return fit < markedSlots ? fit : markedSlots;
+#else
+    return fit;
+#endif
+  }
+  void markInUse(void *p) const noexcept;
+  void markFree(void *p) const noexcept;
   void *refill(tThreadCache &cache);
   void flush(tThreadCache &cache) noexcept;
   void *newSlabMemory();
+  static void releaseSlabMemory(void *slab) noexcept;
   void *take();
   void give(void *p) noexcept;
   static tSlab *slabOf(void *p);
@@ -64,6 +93,7 @@ private:
   const std::size_t slotsPerSlab;
   tSlab *room = nullptr;  // slabs with a free slot; objects are taken from the first
   tSlab *empty = nullptr; // slabs whose objects were all given back, linked through next
+  std::size_t emptyCount = 0;
   static constexpr std::size_t regionSlabs = 64;
   char *regionNext = nullptr; // slabs not yet used of the last region
   char *regionEnd = nullptr;

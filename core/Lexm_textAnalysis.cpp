@@ -20,29 +20,30 @@ quint32 strHash(const QString &s) {
 }
 
 namespace {
-// One text being hashed by strHashes.
-struct rHashLane {
-  const char16_t *p = nullptr;
-  const char16_t *end = nullptr;
+// One text being hashed by hashInLanes.
+template <typename Unit> struct rHashLane {
+  const Unit *p = nullptr;
+  const Unit *end = nullptr;
   quint32 h = fnvOffsetBasis;
   qsizetype owner = -1;
 };
-} // namespace
 
-void strHashes(const QStringView *texts, quint32 *hashes, qsizetype n) {
-  // Four lanes, each stepping its own text one unit at a time; a lane whose text ends writes
-  // its hash and takes the next text. The four chains are independent, so their multiplies
-  // overlap.
+// Four lanes, each stepping its own text one unit at a time; a lane whose text ends writes
+// its hash and takes the next text. The four chains are independent, so their multiplies
+// overlap. Text i is the units [begin(i), begin(i) + length(i)); low gives a unit's hashed byte.
+template <typename Unit, typename Texts, typename Low>
+void hashInLanes(const Texts &texts, qsizetype n, quint32 *hashes, Low low) {
   qsizetype next = 0;
-  auto take = [&](rHashLane &l) {
+  auto take = [&](rHashLane<Unit> &l) {
     while (next < n) {
       const qsizetype i = next++;
-      if (texts[i].isEmpty()) {
+      const qsizetype len = texts.length(i);
+      if (len == 0) {
         hashes[i] = fnvOffsetBasis;
         continue;
       }
-      l.p = texts[i].utf16();
-      l.end = l.p + texts[i].size();
+      l.p = texts.begin(i);
+      l.end = l.p + len;
       l.h = fnvOffsetBasis;
       l.owner = i;
       return true;
@@ -50,10 +51,10 @@ void strHashes(const QStringView *texts, quint32 *hashes, qsizetype n) {
     l.owner = -1;
     return false;
   };
-  rHashLane a, b, c, d;
+  rHashLane<Unit> a, b, c, d;
   if (take(a) && take(b) && take(c) && take(d)) {
-    auto step = [&](rHashLane &l) {
-      l.h = (l.h ^ (*l.p++ & 0xFFu)) * fnvPrime;
+    auto step = [&](rHashLane<Unit> &l) {
+      l.h = (l.h ^ low(*l.p++)) * fnvPrime;
       if (Q_UNLIKELY(l.p == l.end)) {
         hashes[l.owner] = l.h;
         return take(l);
@@ -68,14 +69,35 @@ void strHashes(const QStringView *texts, quint32 *hashes, qsizetype n) {
         break;
     }
   }
-  for (rHashLane *l : {&a, &b, &c, &d}) {
+  for (rHashLane<Unit> *l : {&a, &b, &c, &d}) {
     if (l->owner < 0)
       continue;
     quint32 v = l->h;
     while (l->p != l->end)
-      v = (v ^ (*l->p++ & 0xFFu)) * fnvPrime;
+      v = (v ^ low(*l->p++)) * fnvPrime;
     hashes[l->owner] = v;
   }
+}
+
+struct tViews {
+  const QStringView *v;
+  qsizetype length(qsizetype i) const { return v[i].size(); }
+  const char16_t *begin(qsizetype i) const { return v[i].utf16(); }
+};
+
+struct tByteViews {
+  const QByteArrayView *v;
+  qsizetype length(qsizetype i) const { return v[i].size(); }
+  const uchar *begin(qsizetype i) const { return reinterpret_cast<const uchar *>(v[i].data()); }
+};
+} // namespace
+
+void strHashes(const QStringView *texts, quint32 *hashes, qsizetype n) {
+  hashInLanes<char16_t>(tViews{texts}, n, hashes, [](char16_t u) { return quint32(u & 0xFFu); });
+}
+
+void strHashesOfBytes(const QByteArrayView *texts, const uchar *lowByte, quint32 *hashes, qsizetype n) {
+  hashInLanes<uchar>(tByteViews{texts}, n, hashes, [lowByte](uchar b) { return quint32(lowByte[b]); });
 }
 
 quint32 fnv1aStep(quint32 h, quint32 v) {

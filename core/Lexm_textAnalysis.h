@@ -3,6 +3,7 @@
 // the one-word test, word hashes, the word-overlap gate and the edit distance.
 #include "core/Lexm_typedef.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ quint32 strHash(const QChar *s, qsizetype n);
 // hashes[i] := strHash(texts[i]) for n texts. One FNV chain waits on its multiply at every
 // unit; hashing four texts side by side keeps the multiplier busy, for readers of whole tables.
 void strHashes(const QStringView *texts, quint32 *hashes, qsizetype n);
+// hashes[i] := strHash of texts[i] decoded in a single-byte page, from its stored bytes;
+// lowByte is that page's tTextDecoder::hashBytes.
+void strHashesOfBytes(const QByteArrayView *texts, const uchar *lowByte, quint32 *hashes, qsizetype n);
 // One FNV-1a step on a whole value; a running value of 0 restarts from the offset basis.
 quint32 fnv1aStep(quint32 h, quint32 v);
 

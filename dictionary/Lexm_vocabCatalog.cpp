@@ -2,6 +2,7 @@
 
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
@@ -288,6 +289,7 @@ void freeVocabLists() {
   oneWordVocab.clear();
   for (tSkyStrList &list : vocabLists)
     list.clear();
+  tidyFreedHeap();
 }
 
 void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <stdexcept>
 #include <unordered_map>
@@ -44,7 +45,12 @@ QString withoutFolder(const QString &name) {
 // their fields to it.
 void takeText(tSkyStrList &list, size_t index, const tSkyStr &fromTable) {
   tSkyStr *e = list[index].get();
-  e->setSourceLite(fromTable.gS);
+  // The entry may have been analysed for another text already (an ID given twice, an orphan
+  // matched again): a changed text is analysed again.
+  if (e->gS != fromTable.gS) {
+    e->setSourceLite(fromTable.gS);
+    e->sInternalparams -= {sStrInternalParam::isSourceInitialized, sStrInternalParam::isTransInitialized};
+  }
   e->initStrings();
   e->sInternalparams.include(sStrInternalParam::toLocalizedEsp);
   for (size_t j = index + 1; j < list.size() && list[j]->id == e->id; ++j) {
@@ -54,15 +60,6 @@ void takeText(tSkyStrList &list, size_t index, const tSkyStr &fromTable) {
       other->esp.field->sk = e;
     e->sInternalparams.include(sStrInternalParam::toLocalizedSharedID);
   }
-}
-
-// The entries keep no trailing NULs (a DLSTRINGS length may count more than one).
-void cutTrailingNuls(QString &s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1).unicode() == 0)
-    --n;
-  if (n != s.size())
-    s.truncate(n);
 }
 
 void makeOrphan(tSkyStr &sk) {
@@ -135,10 +132,6 @@ int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tI
   case mergeAdd:
     list.push_back(std::move(sk));
     return 0;
-  case mergeInitAdd:
-    sk->initStrings();
-    list.push_back(std::move(sk));
-    return 0;
   case mergeMatchById:
     return matcher.match(std::move(sk)) ? 0 : 1;
   case mergeSetTrans:
@@ -150,8 +143,112 @@ int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tI
   }
 }
 
-int parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
-                 int ld, const rCodepage &codepage) {
+// The texts of one table, each decoded and hashed once: directory entries that give one offset
+// share its text (a written table shares equal texts; a damaged one may point thousands of
+// entries at one long text). Texts are decoded as they are first asked for and hashed a batch
+// at a time (hashPending), from their stored bytes where the page is single-byte.
+class tTableTexts {
+public:
+  struct rText {
+    rHashedText text;
+    bool repaired = false;     // cut or emptied by stringTableText
+    tSkyStr *analysed = nullptr; // an entry that holds the text with its source analysed
+  };
+
+  tTableTexts(QByteArrayView table, qint64 dataStart, int listIndex, const rCodepage &codepage)
+      : table(table), dataStart(dataStart), listIndex(listIndex), decoder(codepage),
+        lowByte(decoder.hashBytes()) {}
+
+  // The index of the text at offset, decoded now when it is the first entry to give that
+  // offset. Indexes stay valid while texts are added; references do not.
+  quint32 at(quint32 offset) {
+    if (rising.empty() || offset > rising.back().first) {
+      decode(offset);
+      rising.emplace_back(offset, quint32(texts.size() - 1));
+      return rising.back().second;
+    }
+    const auto it = std::lower_bound(rising.begin(), rising.end(), std::pair(offset, quint32(0)));
+    if (it != rising.end() && it->first == offset)
+      return it->second;
+    if (const auto other = others.find(offset); other != others.end())
+      return other->second;
+    decode(offset);
+    others.emplace(offset, quint32(texts.size() - 1));
+    return quint32(texts.size() - 1);
+  }
+  rText &operator[](quint32 index) { return texts[index]; }
+
+  // Hashes the texts decoded since the last call.
+  void hashPending() {
+    const size_t from = texts.size() - pendingBytes.size() - pendingViews.size();
+    if (lowByte) {
+      hashes.resize(pendingBytes.size());
+      strHashesOfBytes(pendingBytes.data(), lowByte, hashes.data(), qsizetype(pendingBytes.size()));
+    } else {
+      hashes.resize(pendingViews.size());
+      strHashes(pendingViews.data(), hashes.data(), qsizetype(pendingViews.size()));
+    }
+    for (size_t i = 0; i < hashes.size(); ++i)
+      texts[from + i].text.hash = hashes[i];
+    pendingBytes.clear();
+    pendingViews.clear();
+  }
+
+private:
+  void decode(quint32 offset) {
+    rText t;
+    QByteArrayView bytes = stringTableText(table, dataStart, offset, listIndex, &t.repaired);
+    // The entries keep no trailing NULs (a DLSTRINGS length may count more than one). A NUL
+    // byte is U+0000 in every page and never part of another character, so cutting the bytes
+    // cuts the same units as cutting the text.
+    qsizetype n = bytes.size();
+    while (n > 0 && bytes[n - 1] == 0)
+      --n;
+    bytes.truncate(n);
+    t.text.s = decoder.decode(bytes.data(), bytes.size());
+    // Reserved first, so that a text decoded is never lost to a failed push_back.
+    texts.reserve(texts.size() + 1);
+    pendingBytes.reserve(pendingBytes.size() + 1);
+    pendingViews.reserve(pendingViews.size() + 1);
+    texts.push_back(std::move(t));
+    if (lowByte)
+      pendingBytes.push_back(bytes);
+    else
+      pendingViews.push_back(texts.back().text.s);
+  }
+
+  QByteArrayView table;
+  qint64 dataStart;
+  int listIndex;
+  tTextDecoder decoder;
+  const uchar *lowByte;
+  std::vector<rText> texts;
+  std::vector<std::pair<quint32, quint32>> rising; // offsets above all before: (offset, text)
+  std::unordered_map<quint32, quint32> others;     // the other offsets met
+  std::vector<QByteArrayView> pendingBytes;
+  std::vector<QStringView> pendingViews;
+  std::vector<quint32> hashes;
+};
+
+// The analysis of a source another entry of the same table already made for the same text.
+void copySourceAnalysis(tSkyStr &to, const tSkyStr &from) {
+  to.sLD = from.sLD;
+  to.aWords = from.aWords;
+  to.sTagCount = from.sTagCount;
+  to.sTagHash = from.sTagHash;
+  to.sInternalparams.exclude(sStrInternalParam::isOneWord);
+  if (from.has(sStrInternalParam::isOneWord))
+    to.sInternalparams.include(sStrInternalParam::isOneWord);
+  to.sInternalparams.include(sStrInternalParam::isSourceInitialized);
+}
+
+struct rParseResult {
+  int orphans = 0;
+  int repaired = 0;
+};
+
+void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
+                  int ld, const rCodepage &codepage, rParseResult &result) {
   tByteReader reader(table.data(), table.size());
   const quint32 count = reader.u32();
   const quint32 dataSize = reader.u32();
@@ -166,43 +263,57 @@ int parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32
   host().setProgressMax(int(count));
   if (mergeMode == mergeAdd || mergeMode == mergeInitAdd)
     list.reserve(list.size() + count);
-  int orphans = 0;
   tIdMatcher matcher(list);
-  // Texts are decoded a batch ahead so that their hashes are taken side by side; the entries
-  // are still made and merged one by one in table order.
-  constexpr quint32 batch = 32;
-  std::array<QString, batch> texts;
-  std::array<QStringView, batch> views;
-  std::array<quint32, batch> hashes;
+  tTableTexts texts(table, dataStart, listIndex, codepage);
   const quint32 noTransHash = strHash(QString());
-  const tTextDecoder decoder(codepage);
+  // Texts are decoded a batch ahead so that their hashes are taken side by side; the entries
+  // are still made and merged one by one in table order. A failure while decoding a batch
+  // (memory exhausted) comes after the texts decoded before it are merged, as without batches.
+  constexpr quint32 batch = 32;
+  std::array<quint32, batch> batchTexts{};
   try {
     for (quint32 first = 0; first < count; first += batch) {
       const quint32 n = std::min(batch, count - first);
-      for (quint32 k = 0; k < n; ++k) {
-        const char *slot = directory + qsizetype(first + k) * stringTableDirEntrySize;
-        const QByteArrayView bytes = stringTableText(table, dataStart, le32At(slot + 4), listIndex);
-        texts[k] = decoder.decode(bytes.data(), bytes.size());
-        cutTrailingNuls(texts[k]);
-        views[k] = texts[k];
+      quint32 ready = 0;
+      std::exception_ptr failure;
+      try {
+        for (; ready < n; ++ready)
+          batchTexts[ready] = texts.at(le32At(directory + qsizetype(first + ready) * stringTableDirEntrySize + 4));
+      } catch (...) {
+        failure = std::current_exception();
       }
-      strHashes(views.data(), hashes.data(), n);
-      for (quint32 k = 0; k < n; ++k) {
+      texts.hashPending();
+      for (quint32 k = 0; k < ready; ++k) {
         const quint32 i = first + k;
         stepProgress(int(i), progressInterval);
-        const char *slot = directory + qsizetype(i) * stringTableDirEntrySize;
-        auto sk = std::make_unique<tSkyStr>(
-            rHashedText{std::move(texts[k]), hashes[k]}, rHashedText{QString(), noTransHash}, listIndex,
-            le32At(slot) + idOffset, ld, sStrParams{}, sStrInternalParams{}, nullptr);
-        orphans += mergeEntry(std::move(sk), list, mergeMode, matcher);
+        tTableTexts::rText &t = texts[batchTexts[k]];
+        if (t.repaired)
+          ++result.repaired;
+        auto sk = std::make_unique<tSkyStr>(t.text, rHashedText{QString(), noTransHash}, listIndex,
+                                            le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset,
+                                            ld, sStrParams{}, sStrInternalParams{}, nullptr);
+        if (mergeMode == mergeInitAdd) {
+          // Entries sharing a text share its analysis as well.
+          if (t.analysed) {
+            copySourceAnalysis(*sk, *t.analysed);
+            sk->initTrans();
+          } else {
+            sk->initStrings();
+          }
+          t.analysed = sk.get();
+          list.push_back(std::move(sk));
+        } else {
+          result.orphans += mergeEntry(std::move(sk), list, mergeMode, matcher);
+        }
       }
+      if (failure)
+        std::rethrow_exception(failure);
     }
   } catch (...) {
     matcher.finish(); // what was merged stays merged
     throw;
   }
   matcher.finish();
-  return orphans;
 }
 
 // A file that could not be opened, read or saved; the message is the platform's, as for any
@@ -277,7 +388,7 @@ int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, 
     }
     if (buffer->isEmpty())
       return 0;
-    return parseStringTable(*buffer, list, mergeMode, idOffset, listIndex, ld, codepage);
+    return parseStringTable(*buffer, list, mergeMode, idOffset, listIndex, ld, codepage, shown);
   } catch (const std::exception &e) {
     addLog(failureText(e, QStringLiteral("Fbk_ReadError")), true, mbOk);
     return -1;
@@ -289,39 +400,60 @@ int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, 
 
 } // namespace
 
-QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex) {
+QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex,
+                               bool *repaired) {
   const qint64 size = table.size();
   qint64 pos = dataStart + qint64(offset);
-  if (pos >= size)
+  auto mended = [repaired] {
+    if (repaired)
+      *repaired = true;
+  };
+  if (pos >= size) {
+    mended();
     return {};
+  }
   const char *base = table.data();
   if (listIndex == 0) {
     const qint64 end = size - 1;
     const void *nul = std::memchr(base + pos, 0, size_t(end - pos));
-    const qint64 stop = nul ? static_cast<const char *>(nul) - base : end;
-    return QByteArrayView(base + pos, stop - pos);
+    if (nul)
+      return QByteArrayView(base + pos, static_cast<const char *>(nul) - (base + pos));
+    // Without a NUL of its own the text ends at the table's final byte, which must be one.
+    if (base[end] != 0)
+      mended();
+    return QByteArrayView(base + pos, end - pos);
   }
-  if (size - pos < 4)
+  if (size - pos < 4) {
+    mended();
     return {};
+  }
   const quint32 declared = le32At(base + pos);
   pos += 4;
   if (declared == 0)
     return {};
+  if (qint64(declared) - 1 > size - pos)
+    mended();
   const qint64 length = std::min<qint64>(qint64(declared) - 1, size - pos);
   return QByteArrayView(base + pos, length);
 }
 
 int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
-                     int ld, const rCodepage &codepage) {
-  int orphans = 0;
+                     int ld, const rCodepage &codepage, const QString &name) {
+  rParseResult result;
+  auto reportRepairs = [&] {
+    if (result.repaired > 0)
+      addLog(getResFmt(QStringLiteral("Log_TableRepaired"), {name, result.repaired}));
+  };
   try {
-    orphans = parseEntries(table, list, mergeMode, idOffset, listIndex, ld, codepage);
+    parseEntries(table, list, mergeMode, idOffset, listIndex, ld, codepage, result);
   } catch (...) {
+    reportRepairs();
     addLog(dashLine());
     throw;
   }
+  reportRepairs();
   addLog(dashLine());
-  return orphans;
+  return result.orphans;
 }
 
 bool matchStringById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, bool keepOrphan) {

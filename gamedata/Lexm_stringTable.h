@@ -26,15 +26,19 @@ enum : int {
 // listIndex, never past the end of table: an offset at or past the end, or a length field
 // that does not fit, gives an empty text; a DLSTRINGS/ILSTRINGS length past the end takes
 // the bytes up to the end; the table's last byte is never part of a STRINGS text (it is the
-// final NUL of a sound table).
-QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex);
+// final NUL of a sound table). repaired, when given, is set when the text had to be cut or
+// emptied that way, and left alone otherwise.
+QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex,
+                               bool *repaired = nullptr);
 
 // Parses the table and merges every entry into list by mergeMode; ld is the entries'
 // LDResult (99 for files to translate, 0 for dictionary caches) and idOffset is added to
-// each ID. Returns the orphans of mergeMatchById, else 0. Throws eReadError when the header
-// or the directory do not fit in the bytes; entries merged before stay in the list.
+// each ID. Entries whose directory gives one offset share one text (the same data). Returns
+// the orphans of mergeMatchById, else 0. Throws eReadError when the header or the directory
+// do not fit in the bytes; entries merged before stay in the list. A table whose texts had
+// to be cut or emptied (see stringTableText) gets a log line with name and their count.
 int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
-                     int ld, const rCodepage &codepage);
+                     int ld, const rCodepage &codepage, const QString &name = QString());
 
 // list: the strings of a localized plugin, sorted by ID. The first entry of sk's ID takes
 // its text and the others of that ID give up their field to it; an unknown ID is inserted as

@@ -122,9 +122,9 @@ TEST(Codepage, EverySingleBytePageRoundTripsEveryDefinedByte) {
 }
 
 TEST(Codepage, SingleBytePagesDecodeAsIcuAtEveryLengthAndAlignment) {
-  // Long texts are decoded sixteen bytes at a time with the bytes above 127 looked up
-  // apart; every length around the block edges, with high bytes anywhere, must still give
-  // exactly what ICU gives.
+  // Long texts are decoded sixteen bytes at a time where a block has no byte above 127, and
+  // through the table where it has; every length around the block edges, with high bytes
+  // everywhere, nowhere or in a few blocks only, must still give exactly what ICU gives.
   std::mt19937 rng(5);
   for (int page : {1250, 1251, 1252, 1253, 1254}) {
     UErrorCode err = U_ZERO_ERROR;
@@ -136,7 +136,9 @@ TEST(Codepage, SingleBytePagesDecodeAsIcuAtEveryLengthAndAlignment) {
       for (int round = 0; round < 4; ++round) {
         QByteArray bytes(len, '\0');
         for (char &b : bytes)
-          b = char(round == 0 ? 32 + rng() % 95 : 1 + rng() % 255);
+          b = char(round == 0                      ? 32 + rng() % 95
+                   : round == 1 && rng() % 24 != 0 ? 32 + rng() % 95
+                                                   : 1 + rng() % 255);
         std::vector<UChar> expected(size_t(len) + 1);
         err = U_ZERO_ERROR;
         const int32_t n =

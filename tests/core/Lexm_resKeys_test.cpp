@@ -68,6 +68,7 @@ const std::vector<tKnownCall> &knownCalls()
       {"Log_Count", {120}},
       {"Log_Size", {4096}},
       {"Log_codepage", {"1252"}},
+      {"Log_TableRepaired", {"mymod_english.dlstrings", 3}},
       {"MCMnotFoundinBSA", {"mymod_english"}},
       {"Menu_preset", {"english", "french"}},
   };

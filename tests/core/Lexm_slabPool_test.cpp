@@ -82,6 +82,53 @@ TEST(SlabPool, ObjectsFreedOnAnotherThreadAreUsedAgain) {
     pool.deallocate(mine, p);
 }
 
+// After a large peak only the reserve of empty slabs stays with the pool; the others went back
+// to the system, and the pool still hands out sound objects afterwards.
+TEST(SlabPool, EmptySlabsBeyondTheReserveGoBack) {
+  static tSlabPool pool(objectBytes);
+  tSlabPool::tThreadCache cache;
+  std::vector<void *> objects;
+  for (int i = 0; i < 40000; ++i) // some 330 slabs
+    objects.push_back(pool.allocate(cache));
+  EXPECT_GT(pool.slabCount(), 4 * tSlabPool::reserveSlabs);
+  for (void *p : objects)
+    pool.deallocate(cache, p);
+  EXPECT_LE(pool.reservedCount(), tSlabPool::reserveSlabs);
+  EXPECT_LE(pool.slabCount(), 2u); // the last objects freed, still in the thread's cache
+  objects.clear();
+  for (int i = 0; i < 40000; ++i) {
+    char *p = static_cast<char *>(pool.allocate(cache));
+    std::memset(p, 7, objectBytes);
+    objects.push_back(p);
+  }
+  EXPECT_EQ(std::set<void *>(objects.begin(), objects.end()).size(), objects.size());
+  for (void *p : objects)
+    pool.deallocate(cache, p);
+}
+
+#ifndef NDEBUG
+// Builds without NDEBUG check each free against the slot's in-use mark.
+TEST(SlabPoolDeathTest, DoubleFreeAndForeignPointerStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static tSlabPool pool(objectBytes);
+  EXPECT_DEATH(
+      {
+        tSlabPool::tThreadCache cache;
+        void *p = pool.allocate(cache);
+        pool.deallocate(cache, p);
+        pool.deallocate(cache, p);
+      },
+      "not in use");
+  EXPECT_DEATH(
+      {
+        tSlabPool::tThreadCache cache;
+        char *p = static_cast<char *>(pool.allocate(cache));
+        pool.deallocate(cache, p + 8);
+      },
+      "no slot");
+}
+#endif
+
 TEST(SlabPool, EntriesComeFromSlabsAndGoBack) {
   const std::size_t before = tSkyStr::liveEntries();
   std::vector<std::unique_ptr<tSkyStr>> list;

@@ -2,6 +2,7 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_textAnalysis.h"
 #include "gamedata/Lexm_bsa.h"
 #include "gamedata/Lexm_espRecord.h"
 #include "support/Lexm_bsaBuilder.h"
@@ -15,6 +16,10 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -56,7 +61,8 @@ protected:
     resetGlobals();
     resetUiTexts();
     resList().setLines({"Log_Count=Count %d", "Log_Size=Size %d", "Log_codepage=Codepage %s",
-                        "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error"});
+                        "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error",
+                        "Log_TableRepaired=Repaired %s: %d"});
     codepageList = QStringList{"french=1252", "russian=1251", "japanese=932", "chinese=utf8"};
   }
   void TearDown() override {
@@ -200,6 +206,107 @@ TEST_F(StringTableTest, DamagedButReadableTablesAreAccepted) {
   EXPECT_EQ(sourcesById(list), (QMap<quint32, QString>{{1, "whole"}, {2, ""}, {3, "ope"}}));
 }
 
+// One log line per table the reader had to mend, naming it and counting the texts it cut or
+// emptied (an entry pointing at a mended text counts once more); sound tables get none.
+TEST_F(StringTableTest, RepairedTablesSayHowManyTextsWereCutOrEmptied) {
+  struct rCase {
+    const char *what;
+    int listIndex;
+    std::function<void(tB &)> fill;
+    int repaired;
+  };
+  const std::vector<rCase> cases = {
+      {"sound", 0, [](tB &b) { b.add(1, "a"), b.addEntry(2, 0), b.add(3, ""); }, 0},
+      {"offset past the end", 0, [](tB &b) { b.add(1, "a"), b.addEntry(2, 500), b.addEntry(3, 9000); }, 2},
+      {"no final NUL", 0, [](tB &b) { b.add(1, "a"), b.addUnterminated(2, "open"); }, 1},
+      {"length past the end", 1, [](tB &b) { b.add(1, "a"), b.addEntry(4, b.addTextWithLength("cut", 500)); }, 1},
+      {"shared cut text", 1,
+       [](tB &b) {
+         const quint32 at = b.addTextWithLength("cut", 500);
+         b.addEntry(1, at), b.addEntry(2, at);
+       },
+       2},
+      {"length field cut", 2, [](tB &b) { b.add(1, "a"), b.addEntry(2, b.dataSize() - 2); }, 1},
+  };
+  for (const rCase &c : cases) {
+    tB b(c.listIndex);
+    c.fill(b);
+    fakeHost.logLines.clear();
+    tSkyStrList list;
+    parseStringTable(b.build(), list, mergeAdd, 0, c.listIndex, 99, codepageByNumber(1252),
+                     QStringLiteral("mymod_english.strings"));
+    const QString line = QStringLiteral("Repaired mymod_english.strings: %1").arg(c.repaired);
+    EXPECT_EQ(fakeHost.logLines.count(line), c.repaired > 0 ? 1 : 0) << c.what << "\n"
+                                                                      << fakeHost.logLines.join(u'\n').toStdString();
+    EXPECT_EQ(fakeHost.logLines.filter(QStringLiteral("Repaired")).size(), c.repaired > 0 ? 1 : 0) << c.what;
+  }
+
+  // Read from a file, the line names the file.
+  QTemporaryDir dir;
+  tB b(0);
+  b.addEntry(1, 77);
+  writeFile(dir.filePath(QStringLiteral("Broken_english.STRINGS")), b.build());
+  fakeHost.logLines.clear();
+  tSkyStrList list;
+  readStringTableFile(dir.filePath(QStringLiteral("Broken_english.STRINGS")), list, mergeAdd, 0, 0, 99, false);
+  EXPECT_TRUE(fakeHost.logged(QStringLiteral("Repaired Broken_english.STRINGS: 1")))
+      << fakeHost.logLines.join(u'\n').toStdString();
+}
+
+// Entries whose directory gives one offset share one decoded text, wherever the offset comes
+// in the directory, and in mode 1 one analysis of it.
+TEST_F(StringTableTest, EntriesSharingAnOffsetShareOneText) {
+  for (int listIndex : {0, 1}) {
+    for (int mode : {mergeAdd, mergeInitAdd}) {
+      tB b(listIndex);
+      const quint32 first = b.add(1, "The <Alias=Player> sword");
+      const quint32 second = b.add(2, "other");
+      b.addEntry(3, first);  // back to an earlier offset
+      b.addEntry(4, second);
+      b.addEntry(5, first);
+      tSkyStrList list;
+      parse(b.build(), list, mode, listIndex);
+      ASSERT_EQ(list.size(), 5u);
+      EXPECT_EQ(list[0]->gS.constData(), list[2]->gS.constData()) << listIndex << mode;
+      EXPECT_EQ(list[0]->gS.constData(), list[4]->gS.constData()) << listIndex << mode;
+      EXPECT_EQ(list[1]->gS.constData(), list[3]->gS.constData()) << listIndex << mode;
+      EXPECT_NE(list[0]->gS.constData(), list[1]->gS.constData());
+      EXPECT_EQ(list[4]->gS, "The <Alias=Player> sword");
+      EXPECT_EQ(list[4]->hash, strHash(list[4]->gS));
+      if (mode == mergeInitAdd) {
+        // The shared analysis is the one the entry would make of its own.
+        auto own = tSkyStr::init(list[4]->gS, QString(), listIndex, 5, 99, {}, {}, nullptr, true);
+        EXPECT_EQ(list[4]->sLD, own->sLD);
+        EXPECT_EQ(list[4]->sTagCount, own->sTagCount);
+        EXPECT_EQ(list[4]->sTagHash, own->sTagHash);
+        EXPECT_EQ(list[4]->sInternalparams.bits(), own->sInternalparams.bits());
+        EXPECT_TRUE(std::equal(list[4]->aWords.begin(), list[4]->aWords.end(), own->aWords.begin(),
+                               own->aWords.end()));
+      }
+    }
+  }
+}
+
+// A damaged sound table of 8,000 entries pointing at one text of 100 KB: one text in memory,
+// not 8,000 copies of it (1.6 GB).
+TEST_F(StringTableTest, ManyEntriesOnOneLongTextDecodeItOnce) {
+  tB b(1);
+  QByteArray text;
+  while (text.size() < 100000)
+    text += "Dragon <Alias=Hero> fire and ice. ";
+  const quint32 at = b.addText(text);
+  for (quint32 id = 1; id <= 8000; ++id)
+    b.addEntry(id, at);
+  const QByteArray table = b.build();
+  EXPECT_LT(table.size(), 200000);
+  tSkyStrList list;
+  parse(table, list, mergeInitAdd, 1);
+  ASSERT_EQ(list.size(), 8000u);
+  for (const auto &sk : list)
+    ASSERT_EQ(sk->gS.constData(), list[0]->gS.constData());
+  EXPECT_EQ(list[7999]->gS.size(), text.size());
+}
+
 TEST_F(StringTableTest, ModeOneAnalysesEveryEntry) {
   tB b(1);
   b.add(1, "Read <Alias=Player> now");
@@ -290,6 +397,37 @@ TEST_F(StringTableTest, ModeTwoOverAWholeTableEqualsMatchingEntryByEntry) {
     EXPECT_EQ(parsed[i]->gS, stepwise[i]->gS) << i;
     EXPECT_EQ(parsed[i]->sInternalparams.bits(), stepwise[i]->sInternalparams.bits()) << i;
   }
+}
+
+// An ID given twice (or an orphan matched again) takes the later text, and its analysis is
+// that of the later text, not the first one's.
+TEST_F(StringTableTest, ModeTwoAnalysesAChangedTextAgain) {
+  tSkyStrList plugin;
+  plugin.push_back(entry(10, QString()));
+  tB b(0);
+  b.add(10, "Iron sword");
+  b.add(77, "Old orphan");
+  b.add(10, "Steel <Alias=Hero> sword");
+  b.add(77, "New orphan words");
+  parse(b.build(), plugin, mergeMatchById);
+  ASSERT_EQ(plugin.size(), 2u);
+  for (const auto &sk : plugin) {
+    auto own = tSkyStr::init(sk->gS, QString(), 0, sk->id, 99, {}, {}, nullptr, true);
+    EXPECT_EQ(sk->sLD, own->sLD) << sk->id;
+    EXPECT_EQ(sk->sTagCount, own->sTagCount) << sk->id;
+    EXPECT_EQ(sk->aWords.size(), own->aWords.size()) << sk->id;
+  }
+  EXPECT_EQ(plugin[0]->gS, "Steel <Alias=Hero> sword");
+  EXPECT_EQ(plugin[0]->sTagCount, 1);
+  EXPECT_EQ(plugin[1]->gS, "New orphan words");
+
+  // The same through matchStringById, one entry at a time.
+  tSkyStrList list;
+  list.push_back(entry(5, QString()));
+  matchStringById(entry(5, "First text"), list, true);
+  matchStringById(entry(5, "Second <Alias=Hero> text"), list, true);
+  EXPECT_EQ(list[0]->sTagCount, 1);
+  EXPECT_EQ(list[0]->sLD, tSkyStr::init(list[0]->gS, QString(), 0, 5, 99, {}, {}, nullptr, true)->sLD);
 }
 
 TEST_F(StringTableTest, MatchWithoutKeepOrphanDropsTheEntry) {
