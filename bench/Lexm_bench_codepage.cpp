@@ -79,20 +79,20 @@ BENCHMARK(BM_DecodeOpenPerText)->Unit(benchmark::kMillisecond);
 
 void BM_Decode1251(benchmark::State &state) {
   const tTexts &t = texts();
-  const rCodepage c = codepageByNumber(1251);
+  const tTextDecoder decoder(codepageByNumber(1251)); // as the table readers decode
   for (auto _ : state)
     for (const QByteArray &b : t.bytes1251)
-      benchmark::DoNotOptimize(decodeBytes(b.constData(), b.size(), c));
+      benchmark::DoNotOptimize(decoder.decode(b.constData(), b.size()));
   state.SetItemsProcessed(state.iterations() * textCount);
 }
 BENCHMARK(BM_Decode1251)->Unit(benchmark::kMillisecond);
 
 void BM_Decode1252(benchmark::State &state) {
   const tTexts &t = texts();
-  const rCodepage c = codepageByNumber(1252);
+  const tTextDecoder decoder(codepageByNumber(1252)); // as the table readers decode
   for (auto _ : state)
     for (const QByteArray &b : t.bytes1252)
-      benchmark::DoNotOptimize(decodeBytes(b.constData(), b.size(), c));
+      benchmark::DoNotOptimize(decoder.decode(b.constData(), b.size()));
   state.SetItemsProcessed(state.iterations() * textCount);
 }
 BENCHMARK(BM_Decode1252)->Unit(benchmark::kMillisecond);

@@ -26,10 +26,13 @@ struct rTable {
   qsizetype dataStart = 0;
 };
 
-// About 40 bytes of cp1252 text per entry, with accented letters, in shuffled ID order.
-const rTable &table() {
-  static const rTable t = [] {
-    static const char *const words[] = {"the",
+// About 40 bytes of text per entry in shuffled ID order: cp1252 with accented letters, or
+// cp1251 Cyrillic (most bytes above 127).
+rTable makeTable(int page) {
+    static const char *const words1251[] = {"\xEC\xE5\xF7", "\xE4\xF0\xE0\xEA\xEE\xED", "\xEE\xE3\xED\xFF",
+                                           "\xE8", "\xEB\xB8\xE4", "\xF9\xE8\xF2", "\xE7\xEE\xEB\xEE\xF2\xEE",
+                                           "\xEB\xE5\xF1", "\xF1\xF2\xE0\xF0\xFB\xE9", "\xEF\xF3\xF2\xFC"};
+    static const char *const words1252[] = {"the",
                                         "dragon",
                                         "\xE9p\xE9"
                                         "e",
@@ -45,6 +48,8 @@ const rTable &table() {
                                         "na\xEFve",
                                         "gold",
                                         "for\xEAt"};
+    const char *const *words = page == 1251 ? words1251 : words1252;
+    const size_t wordCount = page == 1251 ? std::size(words1251) : std::size(words1252);
     std::mt19937 rng(4);
     std::vector<quint32> ids(entryCount);
     for (int i = 0; i < entryCount; ++i)
@@ -57,7 +62,7 @@ const rTable &table() {
       offsets.push_back(quint32(data.size()));
       QByteArray text;
       while (text.size() < 36) {
-        text += words[rng() % std::size(words)];
+        text += words[rng() % wordCount];
         text += ' ';
       }
       data += text;
@@ -75,14 +80,18 @@ const rTable &table() {
     }
     r.bytes += data;
     return r;
-  }();
-  return t;
 }
 
-void BM_IcuDecodeDataBlock(benchmark::State &state) {
-  const rTable &t = table();
+const rTable &table(int page = 1252) {
+  static const rTable t1252 = makeTable(1252);
+  static const rTable t1251 = makeTable(1251);
+  return page == 1251 ? t1251 : t1252;
+}
+
+void icuDecodeDataBlock(benchmark::State &state, int page) {
+  const rTable &t = table(page);
   UErrorCode err = U_ZERO_ERROR;
-  UConverter *conv = ucnv_open("windows-1252", &err);
+  UConverter *conv = ucnv_open(page == 1251 ? "windows-1251" : "windows-1252", &err);
   const char *src = t.bytes.constData() + t.dataStart;
   const int32_t len = int32_t(t.bytes.size() - t.dataStart);
   std::vector<UChar> out(size_t(len) + 1);
@@ -94,9 +103,16 @@ void BM_IcuDecodeDataBlock(benchmark::State &state) {
   ucnv_close(conv);
 }
 
-void BM_ParseStringTable(benchmark::State &state) {
-  const rTable &t = table();
-  const rCodepage cp = codepageByNumber(1252);
+void BM_IcuDecodeDataBlock(benchmark::State &state) {
+  icuDecodeDataBlock(state, 1252);
+}
+void BM_IcuDecodeDataBlock1251(benchmark::State &state) {
+  icuDecodeDataBlock(state, 1251);
+}
+
+void parseTable(benchmark::State &state, int page) {
+  const rTable &t = table(page);
+  const rCodepage cp = codepageByNumber(page);
   tSkyStrList list;
   for (auto _ : state) {
     parseStringTable(t.bytes, list, mergeAdd, 0, 0, 99, cp);
@@ -105,6 +121,13 @@ void BM_ParseStringTable(benchmark::State &state) {
     list.clear();
     state.ResumeTiming();
   }
+}
+
+void BM_ParseStringTable(benchmark::State &state) {
+  parseTable(state, 1252);
+}
+void BM_ParseStringTable1251(benchmark::State &state) {
+  parseTable(state, 1251);
 }
 
 void BM_BuildStringTable(benchmark::State &state) {
@@ -125,6 +148,8 @@ void BM_BuildStringTable(benchmark::State &state) {
 
 BENCHMARK(BM_IcuDecodeDataBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStringTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcuDecodeDataBlock1251)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStringTable1251)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStringTable)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration so the ratios come from this one run.
@@ -135,7 +160,7 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs)
       if (r.run_type == Run::RT_Iteration)
-        perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        perIteration[r.benchmark_name()] = r.GetAdjustedCPUTime();
   }
 };
 
@@ -157,14 +182,13 @@ int main(int argc, char **argv) {
   tRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto &t = reporter.perIteration;
-  const auto decode = t.find("BM_IcuDecodeDataBlock");
-  if (decode == t.end() || decode->second <= 0)
-    return 0;
-  for (const auto &[name, label, limit] :
-       {std::tuple{"BM_ParseStringTable", "parse/decode", "at most 3"},
-        std::tuple{"BM_BuildStringTable", "write/decode", "for information"}}) {
+  for (const auto &[name, base, label, limit] :
+       {std::tuple{"BM_ParseStringTable", "BM_IcuDecodeDataBlock", "parse/decode 1252", "at most 3"},
+        std::tuple{"BM_ParseStringTable1251", "BM_IcuDecodeDataBlock1251", "parse/decode 1251", "at most 3"},
+        std::tuple{"BM_BuildStringTable", "BM_IcuDecodeDataBlock", "write/decode", "for information"}}) {
     const auto it = t.find(name);
-    if (it != t.end())
+    const auto decode = t.find(base);
+    if (it != t.end() && decode != t.end() && decode->second > 0)
       std::printf("string table %s ratio: %.2f (%s)\n", label, it->second / decode->second, limit);
   }
   return 0;

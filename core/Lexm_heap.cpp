@@ -5,6 +5,7 @@
 #endif
 
 void tidyFreedHeap() {
+  trimEntrySlabs();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

@@ -108,12 +108,10 @@ void *tSlabPool::newSlabMemory() {
         mmap(nullptr, regionBytes + slabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
       throw std::bad_alloc();
+    // The few pages before and after the aligned slabs stay mapped and never touched: each
+    // unmapping costs the system a flush on every processor.
     const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t start = (from + slabBytes - 1) & ~std::uintptr_t(slabBytes - 1);
-    if (start > from)
-      munmap(raw, start - from);
-    if (const std::size_t tail = from + regionBytes + slabBytes - (start + regionBytes))
-      munmap(reinterpret_cast<void *>(start + regionBytes), tail);
     regionNext = reinterpret_cast<char *>(start);
     regionEnd = regionNext + regionBytes;
   }
@@ -128,12 +126,13 @@ void *tSlabPool::newSlabMemory() {
 #endif
 }
 
-void tSlabPool::releaseSlabMemory(void *slab) noexcept {
+void tSlabPool::releaseSlabMemory(void *first, std::size_t count) noexcept {
 #if defined(__unix__)
-  // A slab is a whole number of pages; the rest of its region stays mapped.
-  munmap(slab, slabBytes);
+  // Slabs are whole pages; the rest of their region stays mapped.
+  munmap(first, count * slabBytes);
 #else
-  std::free(slab);
+  for (std::size_t i = 0; i < count; ++i)
+    std::free(static_cast<char *>(first) + i * slabBytes);
 #endif
 }
 
@@ -176,11 +175,6 @@ void tSlabPool::give(void *p) noexcept {
   --slabs;
   // An empty slab starts over from its untouched end, so a refilled slab is laid out in
   // allocation order again.
-  if (emptyCount >= reserveSlabs) {
-    s->~tSlab();
-    releaseSlabMemory(s);
-    return;
-  }
   s->freeList = nullptr;
   s->fresh = 0;
   s->next = empty;
@@ -220,6 +214,38 @@ void tSlabPool::flush(tThreadCache &cache) noexcept {
 std::size_t tSlabPool::slabCount() const {
   tLock lock(busy);
   return slabs;
+}
+
+void tSlabPool::trim() noexcept {
+  tLock lock(busy);
+  tSlab **keep = &empty;
+  for (std::size_t kept = 0; *keep && kept < reserveSlabs; ++kept)
+    keep = &(*keep)->next;
+  tSlab *s = *keep;
+  *keep = nullptr;
+  // Slabs emptied one after another usually lie side by side: each run goes in one call.
+  char *runStart = nullptr;
+  std::size_t runCount = 0;
+  while (s) {
+    tSlab *next = s->next;
+    char *at = reinterpret_cast<char *>(s);
+    s->~tSlab();
+    --emptyCount;
+    if (runCount > 0 && at == runStart - slabBytes) {
+      runStart = at;
+      ++runCount;
+    } else if (runCount > 0 && at == runStart + runCount * slabBytes) {
+      ++runCount;
+    } else {
+      if (runCount > 0)
+        releaseSlabMemory(runStart, runCount);
+      runStart = at;
+      runCount = 1;
+    }
+    s = next;
+  }
+  if (runCount > 0)
+    releaseSlabMemory(runStart, runCount);
 }
 
 std::size_t tSlabPool::reservedCount() const {

@@ -5,8 +5,10 @@
 // and rounding to every one. A slab whose objects are all freed is kept for the next ones:
 // the program frees its lists to read them again (another file, a reload of the
 // dictionaries), and giving the slabs back only to ask for them again costs more than
-// holding them. Beyond that small reserve, empty slabs go back to the system: a list of
-// 300,000 entries closed must not leave 40 MB resident.
+// holding them. Beyond a small reserve, empty slabs go back to the system when the program
+// says a large free is over (trim): a list of 300,000 entries closed must not leave 40 MB
+// resident, and giving slabs back one by one as they empty would pay the system's unmapping
+// over and over while a list is read again.
 //
 // In builds without NDEBUG every slot carries an in-use mark: freeing a slot twice, or a
 // pointer that is no slot, stops the program with a message, and a freed object is
@@ -18,7 +20,7 @@ class tSlabPool {
 public:
   static constexpr std::size_t slabBytes = 16384;
   static constexpr std::size_t headerBytes = 64;
-  // Empty slabs kept for the next objects; those beyond go back to the system.
+  // Empty slabs kept for the next objects by trim; those beyond go back to the system.
   static constexpr std::size_t reserveSlabs = 64;
 #ifndef NDEBUG
   static constexpr bool checked = true;
@@ -62,8 +64,10 @@ public:
   // Slabs that hold at least one object in use (or in a thread's cache), and those objects.
   std::size_t slabCount() const;
   std::size_t liveCount() const;
-  // Empty slabs held in reserve.
+  // Empty slabs held.
   std::size_t reservedCount() const;
+  // Gives the empty slabs beyond reserveSlabs back to the system.
+  void trim() noexcept;
 
 private:
   struct tSlab;
@@ -82,7 +86,7 @@ private:
   void *refill(tThreadCache &cache);
   void flush(tThreadCache &cache) noexcept;
   void *newSlabMemory();
-  static void releaseSlabMemory(void *slab) noexcept;
+  static void releaseSlabMemory(void *first, std::size_t count) noexcept;
   void *take();
   void give(void *p) noexcept;
   static tSlab *slabOf(void *p);
@@ -94,7 +98,7 @@ private:
   tSlab *room = nullptr;  // slabs with a free slot; objects are taken from the first
   tSlab *empty = nullptr; // slabs whose objects were all given back, linked through next
   std::size_t emptyCount = 0;
-  static constexpr std::size_t regionSlabs = 64;
+  static constexpr std::size_t regionSlabs = 256;
   char *regionNext = nullptr; // slabs not yet used of the last region
   char *regionEnd = nullptr;
   std::size_t slabs = 0;

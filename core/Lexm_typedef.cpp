@@ -1,6 +1,7 @@
 #include "core/Lexm_typedef.h"
 
 #include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "core/Lexm_slabPool.h"
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
@@ -54,6 +55,10 @@ void tSkyStr::operator delete(void *p, std::size_t size) noexcept {
 
 std::size_t tSkyStr::liveEntries() {
   return entrySlabPool.liveCount();
+}
+
+void trimEntrySlabs() {
+  entrySlabPool.trim();
 }
 
 std::size_t tSkyStr::entrySlabs() {

@@ -159,6 +159,12 @@ public:
       : table(table), dataStart(dataStart), listIndex(listIndex), decoder(codepage),
         lowByte(decoder.hashBytes()) {}
 
+  // At most one text per directory entry.
+  void reserve(quint32 count) {
+    texts.reserve(count);
+    rising.reserve(count);
+  }
+
   // The index of the text at offset, decoded now when it is the first entry to give that
   // offset. Indexes stay valid while texts are added; references do not.
   quint32 at(quint32 offset) {
@@ -180,7 +186,7 @@ public:
 
   // Hashes the texts decoded since the last call.
   void hashPending() {
-    const size_t from = texts.size() - pendingBytes.size() - pendingViews.size();
+    const size_t from = texts.size() - (lowByte ? pendingBytes.size() : pendingViews.size());
     if (lowByte) {
       hashes.resize(pendingBytes.size());
       strHashesOfBytes(pendingBytes.data(), lowByte, hashes.data(), qsizetype(pendingBytes.size()));
@@ -206,15 +212,17 @@ private:
       --n;
     bytes.truncate(n);
     t.text.s = decoder.decode(bytes.data(), bytes.size());
-    // Reserved first, so that a text decoded is never lost to a failed push_back.
-    texts.reserve(texts.size() + 1);
-    pendingBytes.reserve(pendingBytes.size() + 1);
-    pendingViews.reserve(pendingViews.size() + 1);
+    // A text is kept only with its place in the pending hashes.
     texts.push_back(std::move(t));
-    if (lowByte)
-      pendingBytes.push_back(bytes);
-    else
-      pendingViews.push_back(texts.back().text.s);
+    try {
+      if (lowByte)
+        pendingBytes.push_back(bytes);
+      else
+        pendingViews.push_back(texts.back().text.s);
+    } catch (...) {
+      texts.pop_back();
+      throw;
+    }
   }
 
   QByteArrayView table;
@@ -265,6 +273,7 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
     list.reserve(list.size() + count);
   tIdMatcher matcher(list);
   tTableTexts texts(table, dataStart, listIndex, codepage);
+  texts.reserve(count);
   const quint32 noTransHash = strHash(QString());
   // Texts are decoded a batch ahead so that their hashes are taken side by side; the entries
   // are still made and merged one by one in table order. A failure while decoding a batch

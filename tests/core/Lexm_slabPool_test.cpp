@@ -82,8 +82,8 @@ TEST(SlabPool, ObjectsFreedOnAnotherThreadAreUsedAgain) {
     pool.deallocate(mine, p);
 }
 
-// After a large peak only the reserve of empty slabs stays with the pool; the others went back
-// to the system, and the pool still hands out sound objects afterwards.
+// After a large peak and a trim only the reserve of empty slabs stays with the pool; the others
+// went back to the system, and the pool still hands out sound objects afterwards.
 TEST(SlabPool, EmptySlabsBeyondTheReserveGoBack) {
   static tSlabPool pool(objectBytes);
   tSlabPool::tThreadCache cache;
@@ -93,7 +93,9 @@ TEST(SlabPool, EmptySlabsBeyondTheReserveGoBack) {
   EXPECT_GT(pool.slabCount(), 4 * tSlabPool::reserveSlabs);
   for (void *p : objects)
     pool.deallocate(cache, p);
-  EXPECT_LE(pool.reservedCount(), tSlabPool::reserveSlabs);
+  EXPECT_GT(pool.reservedCount(), tSlabPool::reserveSlabs); // kept until the large free is over
+  pool.trim();
+  EXPECT_EQ(pool.reservedCount(), tSlabPool::reserveSlabs);
   EXPECT_LE(pool.slabCount(), 2u); // the last objects freed, still in the thread's cache
   objects.clear();
   for (int i = 0; i < 40000; ++i) {
