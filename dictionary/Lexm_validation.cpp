@@ -107,6 +107,8 @@ void applyReplaceAll(const tSkyStr *sourceSk, const tSkyStrRefs &targets, sStrPa
     if (!s)
       continue;
     s->setTrans(trans);
+    // The translator chose this text: no exact pass may take it back to a dictionary's.
+    s->sInternalparams -= {sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
     s->resetStatus(v1, v2);
     markTranslatorChange();
   }
