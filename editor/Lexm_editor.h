@@ -9,6 +9,7 @@
 #include "editor/Lexm_editorRules.h"
 #include "editor/Lexm_editorLink.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -196,6 +197,9 @@ private:
   bool m_panel1Applied = false;
   // Whether the window has been shown in this run: only its first showing is placed.
   bool m_shownOnce = false;
+  // The key press the window last acted on and the widget it landed on, until its release.
+  const QEvent *m_keyInFlight = nullptr;
+  QPointer<QWidget> m_keyLanding;
 };
 
 // Centres line of memo in its view (word-wrapped lines counted as shown).

@@ -60,5 +60,14 @@ void TForm2::placeBesideFocusedRow(const tSkyStr *sk) {
   const QScreen *s = view->screen();
   if (!s || row.isEmpty())
     return;
-  setGeometry(editorRectBesideRow(s->availableGeometry(), row, size(), minimumSize()));
+  // The frame is placed, not only the client area: a title bar over the row would hide it.
+  // Before the window system has framed the window its frame is unknown, so a title bar's
+  // height is assumed at least.
+  const QRect inner = geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(std::max(inner.left() - outer.left(), 4), std::max(inner.top() - outer.top(), 32),
+                       std::max(outer.right() - inner.right(), 4), std::max(outer.bottom() - inner.bottom(), 4));
+  const QRect placed = editorRectBesideRow(s->availableGeometry(), row, size().grownBy(frame),
+                                           minimumSize().grownBy(frame));
+  setGeometry(placed.marginsRemoved(frame));
 }

@@ -9,6 +9,7 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/view/Lexm_formDialog.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_dictFormat.h"
 #include "dictionary/view/Lexm_vocabTree.h"
@@ -29,7 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -227,6 +227,13 @@ protected:
   void waitForEditor() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
     QCoreApplication::processEvents();
+  }
+  // Opens sk in the editor from its row with Enter and types text over its translation.
+  void typeInEditor(const tSkyStr *sk, const QString &text) {
+    focusRow(sk);
+    key(Qt::Key_Return);
+    waitForEditor();
+    QTest::keyClicks(QApplication::focusWidget(), text);
   }
   // The strings of the table whose translation is text.
   QList<quint32> idsTranslatedAs(int t, const QString &text) const {
@@ -504,10 +511,7 @@ TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
   // A folder where the dictionary must be written: the write fails even for root.
   ASSERT_TRUE(QDir().mkpath(userDict()));
   tSkyStr *shield = loadedEntry(0, 0x11);
-  focusRow(shield);
-  key(Qt::Key_Return);
-  waitForEditor();
-  QTest::keyClicks(QApplication::focusWidget(), shieldFr);
+  typeInEditor(shield, shieldFr);
   onReplaceAll = [](TForm5 *d) { d->Button1->click(); };
   key(Qt::Key_F1);
   ASSERT_TRUE(isModified);
@@ -664,10 +668,7 @@ TEST_F(TypicalRoad, TheCloseSettlesTheEditorsTypedTextFirst) {
   start();
   openAddon();
   tSkyStr *shield = loadedEntry(0, 0x11);
-  focusRow(shield);
-  key(Qt::Key_Return);
-  waitForEditor();
-  QTest::keyClicks(QApplication::focusWidget(), shieldFr);
+  typeInEditor(shield, shieldFr);
   activateMain();
   ASSERT_FALSE(isModified);
 
@@ -705,10 +706,7 @@ TEST_F(TypicalRoad, ATypedTranslationOutlivesTheNextExactPass) {
   ASSERT_TRUE(boots->has(sStrParam::incompleteTrans));
   const QString dictionaryText = boots->gTrans;
 
-  focusRow(boots);
-  key(Qt::Key_Return);
-  waitForEditor();
-  QTest::keyClicks(QApplication::focusWidget(), bootsFr);
+  typeInEditor(boots, bootsFr);
   key(Qt::Key_F2);
   EXPECT_EQ(boots->gTrans, bootsFr);
   EXPECT_TRUE(boots->has(sStrParam::incompleteTrans));
@@ -730,28 +728,30 @@ TEST_F(TypicalRoad, FoldersThatCannotBeMadeAreReportedOnceAtTheStart) {
   ASSERT_TRUE(QDir(program.file(QStringLiteral("UserDictionary"))).removeRecursively());
   // A file where the folder goes: root ignores permissions, this stops it all the same.
   program.write(QStringLiteral("UserDictionary"), "not a folder");
-  const QString report = textOf("Fbk_FolderError").left(30);
+  // The texts are read while the window starts, in its language.
+  auto report = [] { return textOf("Fbk_FolderError").left(30); };
   int shown = 0;
   onOtherDialog = [&](QDialog *d) {
-    for (const QLabel *l : d->findChildren<QLabel *>())
-      shown += l->text().contains(report) ? 1 : 0;
+    if (auto *message = qobject_cast<TFormDialog *>(d))
+      shown += message->sContent.contains(report()) ? 1 : 0;
     d->accept();
   };
+  ASSERT_TRUE(QFileInfo(program.file(QStringLiteral("UserDictionary"))).isFile());
   start();
   QTest::qWait(50);
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(form->memo1->text().count(report), 1);
+  EXPECT_EQ(form->memo1->text().count(report()), 1);
   onOtherDialog = nullptr;
 
   ASSERT_TRUE(QFile::remove(program.file(QStringLiteral("UserDictionary"))));
   openAddon();
   tSkyStr *shield = loadedEntry(0, 0x11);
-  focusRow(shield);
-  key(Qt::Key_Return);
-  waitForEditor();
-  QTest::keyClicks(QApplication::focusWidget(), shieldFr);
+  typeInEditor(shield, shieldFr);
+  // Refused: the other strings keep theirs, and F1 moves on by one string only.
   onReplaceAll = [](TForm5 *d) { d->Button4->click(); };
   key(Qt::Key_F1);
+  EXPECT_EQ(focusedNode.fstring, loadedEntry(0, 0x12));
+  EXPECT_TRUE(loadedEntry(0, 0x12)->sparams.empty());
   activateMain();
   key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(isModified);
