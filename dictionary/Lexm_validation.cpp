@@ -63,6 +63,8 @@ int fixAliasSelection(const tSkyStrRefs &selection) {
     if (!s || !s->has(sStrInternalParam::aliasOneWordError))
       continue;
     s->setTrans(fixedAliasText(*s));
+    // Mended by hand, the text stays partial but is no dictionary result any more.
+    s->sInternalparams -= {sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
     s->resetStatus(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
     markTranslatorChange();
     ++n;
