@@ -77,23 +77,20 @@ void BM_DecodeOpenPerText(benchmark::State &state) {
 }
 BENCHMARK(BM_DecodeOpenPerText)->Unit(benchmark::kMillisecond);
 
-void BM_Decode1251(benchmark::State &state) {
-  const tTexts &t = texts();
-  const tTextDecoder decoder(codepageByNumber(1251)); // as the table readers decode
+// Every text through one decoder, as the table readers decode.
+void decodeEach(benchmark::State &state, const std::vector<QByteArray> &bytes, int page) {
+  const tTextDecoder decoder(codepageByNumber(page));
   for (auto _ : state)
-    for (const QByteArray &b : t.bytes1251)
+    for (const QByteArray &b : bytes)
       benchmark::DoNotOptimize(decoder.decode(b.constData(), b.size()));
   state.SetItemsProcessed(state.iterations() * textCount);
 }
+void BM_Decode1251(benchmark::State &state) {
+  decodeEach(state, texts().bytes1251, 1251);
+}
 BENCHMARK(BM_Decode1251)->Unit(benchmark::kMillisecond);
-
 void BM_Decode1252(benchmark::State &state) {
-  const tTexts &t = texts();
-  const tTextDecoder decoder(codepageByNumber(1252)); // as the table readers decode
-  for (auto _ : state)
-    for (const QByteArray &b : t.bytes1252)
-      benchmark::DoNotOptimize(decoder.decode(b.constData(), b.size()));
-  state.SetItemsProcessed(state.iterations() * textCount);
+  decodeEach(state, texts().bytes1252, 1252);
 }
 BENCHMARK(BM_Decode1252)->Unit(benchmark::kMillisecond);
 
@@ -182,11 +179,12 @@ int main(int argc, char **argv) {
     std::printf("%d texts: converter per text %.2f ms, cached 1251 %.2f ms (%.1fx), cached 932 %.2f ms "
                 "(%.1fx), stream writer 1251 %.2f ms\n",
                 textCount, perText, cached, perText / cached, c932, c932 > 0 ? perText / c932 : 0.0, write);
-  for (const auto &[page, now, before] : {std::tuple{1251, cached, times["BM_ByteByByte1251"]},
-                                         std::tuple{1252, times["BM_Decode1252"], times["BM_ByteByByte1252"]}})
+  for (const auto &[page, now, before] :
+       {std::tuple{1251, cached, times["BM_ByteByByte1251"]},
+        std::tuple{1252, times["BM_Decode1252"], times["BM_ByteByByte1252"]}})
     if (now > 0 && before > 0)
-      std::printf("decode %d: %.2f ms, byte by byte through the table %.2f ms: %.2fx (at most 1)\n", page, now,
-                  before, now / before);
+      std::printf("decode %d: %.2f ms, byte by byte through the table %.2f ms: %.2fx (at most 1)\n", page,
+                  now, before, now / before);
   if (floor > 0 && cached > 0)
     std::printf("cached 1251 against Latin-1 decoding: %.2fx the time\n", cached / floor);
   benchmark::Shutdown();

@@ -2,7 +2,13 @@
 // command line opens it (job, reading, the lists filled and filtered once), against reading
 // and parsing the same three tables alone. The dictionary steps of the load are left out:
 // they are measured with the dictionaries. Prints both times and their ratio.
+//
+// The whole program: the same add-on opened with a 300,000-entry cache in the program's Cache
+// folder, which the load reads and exact-translates the strings with, start to filled lists.
+// Prints the time and the peak resident size of the process (run alone: --benchmark_filter=
+// WithCache, so that the other cases do not set the peak).
 #include "core/Lexm_globals.h"
+#include "dictionary/Lexm_dictFormat.h"
 #include "gamedata/Lexm_stringTable.h"
 #include "mainwindow/Lexm_main.h"
 
@@ -11,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -19,6 +26,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,7 +42,7 @@ void put32(QByteArray &out, quint32 v) {
 
 // A table of random windows-1252 sentences: the directory, then the texts (a length in
 // front of each in the DLSTRINGS and ILSTRINGS tables).
-QByteArray generateTable(int t, std::mt19937 &rng) {
+QByteArray generateTable(int t, std::mt19937 &rng, QList<QByteArray> *texts = nullptr) {
   static const char *const words[] = {
       "the",        "Iron",    "sword",   "of",   "a",    "Dragon", "shield",   "guard",  "potion", "magic",
       "\311p\351e", "village", "ancient", "Nord", "road", "to",     "for\xEAt", "bandit", "chest"};
@@ -50,6 +58,8 @@ QByteArray generateTable(int t, std::mt19937 &rng) {
         text += ' ';
       text += words[pick(rng)];
     }
+    if (texts)
+      texts->append(text);
     put32(dir, quint32(0x10000 + i));
     put32(dir, quint32(data.size()));
     if (t != 0)
@@ -138,13 +148,74 @@ void BM_LoadFromCommandLine(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadFromCommandLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The window with every step of a load, dictionaries included.
+class tWholeForm : public TForm1 {
+public:
+  using TForm1::TForm1;
+  void SetStringsLanguage1Click() override {}
+};
+
+struct tCacheFixture {
+  QTemporaryDir program;
+  QTemporaryDir addon;
+  std::unique_ptr<tWholeForm> form;
+  QString path(int t) const { return addon.filePath(QLatin1String(tableFiles[t])); }
+};
+
+// The add-on's 300,000 texts, each in the cache with a translation.
+tCacheFixture &cacheFixture() {
+  static tCacheFixture f;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    std::mt19937 rng(6);
+    QByteArray cache = dictMagicBytes(tDictKind::cache);
+    for (int t = 0; t < 3; ++t) {
+      QList<QByteArray> texts;
+      QFile file(f.path(t));
+      if (file.open(QIODevice::WriteOnly))
+        file.write(generateTable(t, rng, &texts));
+      for (const QByteArray &text : texts) {
+        const QString source = QString::fromLatin1(text);
+        appendDictRecord(cache, tDictKind::cache, quint8(t), 0, source, QStringLiteral("fr ") + source);
+      }
+    }
+    QDir(f.program.path()).mkpath(QStringLiteral("Cache"));
+    QFile cacheFile(f.program.filePath(QStringLiteral("Cache/bench_english_french.cache")));
+    if (cacheFile.open(QIODevice::WriteOnly))
+      cacheFile.write(cache);
+    QFile prefs(f.program.filePath(QStringLiteral("prefs.ini")));
+    if (prefs.open(QIODevice::WriteOnly))
+      prefs.write("isFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\nPOSW=1000\r\nPOSH=700\r\n");
+  }
+  return f;
+}
+
+// Start to filled lists: the window made, the add-on opened with its dictionaries loaded and
+// applied; each run starts from a new window, as the program does.
+void BM_WholeLoadWithCache(benchmark::State &state) {
+  tCacheFixture &f = cacheFixture();
+  for (auto _ : state) {
+    f.form = std::make_unique<tWholeForm>(f.program.path());
+    f.form->show();
+    f.form->openFileByExt(f.path(0));
+    benchmark::DoNotOptimize(stringLists[2].size());
+    state.PauseTiming();
+    if (stringLists[0].size() != size_t(stringsPerTable))
+      state.SkipWithError("the add-on did not load");
+    f.form.reset();
+    resetGlobals();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_WholeLoadWithCache)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv) {
   useOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  fixture();
   std::map<std::string, double> times = runAndTime();
   const double parse = times["BM_ParseTablesAlone"];
   const double load = times["BM_LoadFromCommandLine"];
@@ -152,6 +223,14 @@ int main(int argc, char **argv) {
     std::printf("add-on of 3 x %d strings: parse alone %.2f ms, load to the filled lists %.2f ms: "
                 "%.2fx the parse (at most 2)\n",
                 stringsPerTable, parse, load, load / parse);
+  if (const double whole = times["BM_WholeLoadWithCache"]; whole > 0) {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf(
+        "add-on of 3 x %d strings with a %d-entry cache, start to filled lists: %.0f ms, peak resident "
+        "size %.0f MB\n",
+        stringsPerTable, 3 * stringsPerTable, whole, double(u.ru_maxrss) / 1024.0);
+  }
   fixture().form.reset();
   resetGlobals();
   benchmark::Shutdown();

@@ -29,57 +29,64 @@ struct rTable {
 // About 40 bytes of text per entry in shuffled ID order: cp1252 with accented letters, or
 // cp1251 Cyrillic (most bytes above 127).
 rTable makeTable(int page) {
-    static const char *const words1251[] = {"\xEC\xE5\xF7", "\xE4\xF0\xE0\xEA\xEE\xED", "\xEE\xE3\xED\xFF",
-                                           "\xE8", "\xEB\xB8\xE4", "\xF9\xE8\xF2", "\xE7\xEE\xEB\xEE\xF2\xEE",
-                                           "\xEB\xE5\xF1", "\xF1\xF2\xE0\xF0\xFB\xE9", "\xEF\xF3\xF2\xFC"};
-    static const char *const words1252[] = {"the",
-                                        "dragon",
-                                        "\xE9p\xE9"
-                                        "e",
-                                        "of",
-                                        "fire",
-                                        "b\xE2ton",
-                                        "and",
-                                        "ice",
-                                        "ma\xEEtre",
-                                        "shield",
-                                        "r\xEAve",
-                                        "lost",
-                                        "na\xEFve",
-                                        "gold",
-                                        "for\xEAt"};
-    const char *const *words = page == 1251 ? words1251 : words1252;
-    const size_t wordCount = page == 1251 ? std::size(words1251) : std::size(words1252);
-    std::mt19937 rng(4);
-    std::vector<quint32> ids(entryCount);
-    for (int i = 0; i < entryCount; ++i)
-      ids[size_t(i)] = quint32(i) * 7 + 1;
-    std::shuffle(ids.begin(), ids.end(), rng);
+  static const char *const words1251[] = {"\xEC\xE5\xF7",
+                                          "\xE4\xF0\xE0\xEA\xEE\xED",
+                                          "\xEE\xE3\xED\xFF",
+                                          "\xE8",
+                                          "\xEB\xB8\xE4",
+                                          "\xF9\xE8\xF2",
+                                          "\xE7\xEE\xEB\xEE\xF2\xEE",
+                                          "\xEB\xE5\xF1",
+                                          "\xF1\xF2\xE0\xF0\xFB\xE9",
+                                          "\xEF\xF3\xF2\xFC"};
+  static const char *const words1252[] = {"the",
+                                          "dragon",
+                                          "\xE9p\xE9"
+                                          "e",
+                                          "of",
+                                          "fire",
+                                          "b\xE2ton",
+                                          "and",
+                                          "ice",
+                                          "ma\xEEtre",
+                                          "shield",
+                                          "r\xEAve",
+                                          "lost",
+                                          "na\xEFve",
+                                          "gold",
+                                          "for\xEAt"};
+  const char *const *words = page == 1251 ? words1251 : words1252;
+  const size_t wordCount = page == 1251 ? std::size(words1251) : std::size(words1252);
+  std::mt19937 rng(4);
+  std::vector<quint32> ids(entryCount);
+  for (int i = 0; i < entryCount; ++i)
+    ids[size_t(i)] = quint32(i) * 7 + 1;
+  std::shuffle(ids.begin(), ids.end(), rng);
 
-    QByteArray data;
-    std::vector<quint32> offsets;
-    for (int i = 0; i < entryCount; ++i) {
-      offsets.push_back(quint32(data.size()));
-      QByteArray text;
-      while (text.size() < 36) {
-        text += words[rng() % wordCount];
-        text += ' ';
-      }
-      data += text;
-      data += '\0';
+  QByteArray data;
+  std::vector<quint32> offsets;
+  for (int i = 0; i < entryCount; ++i) {
+    offsets.push_back(quint32(data.size()));
+    QByteArray text;
+    while (text.size() < 36) {
+      text += words[rng() % wordCount];
+      text += ' ';
     }
-    rTable r;
-    r.dataStart = 8 + 8 * qsizetype(entryCount);
-    r.bytes.resize(r.dataStart);
-    char *p = r.bytes.data();
-    qToLittleEndian<quint32>(quint32(entryCount), p);
-    qToLittleEndian<quint32>(quint32(data.size()), p + 4);
-    for (int i = 0; i < entryCount; ++i) {
-      qToLittleEndian<quint32>(ids[size_t(i)], p + 8 + 8 * i);
-      qToLittleEndian<quint32>(offsets[size_t(i)], p + 12 + 8 * i);
-    }
-    r.bytes += data;
-    return r;
+    data += text;
+    data += '\0';
+  }
+  rTable r;
+  r.dataStart = 8 + 8 * qsizetype(entryCount);
+  r.bytes.resize(r.dataStart);
+  char *p = r.bytes.data();
+  qToLittleEndian<quint32>(quint32(entryCount), p);
+  qToLittleEndian<quint32>(quint32(data.size()), p + 4);
+  for (int i = 0; i < entryCount; ++i) {
+    qToLittleEndian<quint32>(ids[size_t(i)], p + 8 + 8 * i);
+    qToLittleEndian<quint32>(offsets[size_t(i)], p + 12 + 8 * i);
+  }
+  r.bytes += data;
+  return r;
 }
 
 const rTable &table(int page = 1252) {

@@ -83,7 +83,8 @@ void tSlabPool::markInUse(void *p) const noexcept {
 void tSlabPool::markFree(void *p) const noexcept {
   tSlab *s = slabOf(p);
   const std::ptrdiff_t offset = static_cast<char *>(p) - s->slot(0, objectBytes);
-  if (offset < 0 || std::size_t(offset) % objectBytes != 0 || std::size_t(offset) / objectBytes >= slotsPerSlab)
+  if (offset < 0 || std::size_t(offset) % objectBytes != 0 ||
+      std::size_t(offset) / objectBytes >= slotsPerSlab)
     slabFault("freeing a pointer that is no slot", p);
   const std::size_t i = std::size_t(offset) / objectBytes;
   const std::uint64_t bit = std::uint64_t(1) << (i % 64);

@@ -151,7 +151,7 @@ class tTableTexts {
 public:
   struct rText {
     rHashedText text;
-    bool repaired = false;     // cut or emptied by stringTableText
+    bool repaired = false;       // cut or emptied by stringTableText
     tSkyStr *analysed = nullptr; // an entry that holds the text with its source analysed
   };
 
@@ -287,7 +287,8 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
       std::exception_ptr failure;
       try {
         for (; ready < n; ++ready)
-          batchTexts[ready] = texts.at(le32At(directory + qsizetype(first + ready) * stringTableDirEntrySize + 4));
+          batchTexts[ready] =
+              texts.at(le32At(directory + qsizetype(first + ready) * stringTableDirEntrySize + 4));
       } catch (...) {
         failure = std::current_exception();
       }
@@ -298,9 +299,10 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
         tTableTexts::rText &t = texts[batchTexts[k]];
         if (t.repaired)
           ++result.repaired;
-        auto sk = std::make_unique<tSkyStr>(t.text, rHashedText{QString(), noTransHash}, listIndex,
-                                            le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset,
-                                            ld, sStrParams{}, sStrInternalParams{}, nullptr);
+        auto sk =
+            std::make_unique<tSkyStr>(t.text, rHashedText{QString(), noTransHash}, listIndex,
+                                      le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset,
+                                      ld, sStrParams{}, sStrInternalParams{}, nullptr);
         if (mergeMode == mergeInitAdd) {
           // Entries sharing a text share its analysis as well.
           if (t.analysed) {

@@ -219,7 +219,8 @@ TEST_F(StringTableTest, RepairedTablesSayHowManyTextsWereCutOrEmptied) {
       {"sound", 0, [](tB &b) { b.add(1, "a"), b.addEntry(2, 0), b.add(3, ""); }, 0},
       {"offset past the end", 0, [](tB &b) { b.add(1, "a"), b.addEntry(2, 500), b.addEntry(3, 9000); }, 2},
       {"no final NUL", 0, [](tB &b) { b.add(1, "a"), b.addUnterminated(2, "open"); }, 1},
-      {"length past the end", 1, [](tB &b) { b.add(1, "a"), b.addEntry(4, b.addTextWithLength("cut", 500)); }, 1},
+      {"length past the end", 1, [](tB &b) { b.add(1, "a"), b.addEntry(4, b.addTextWithLength("cut", 500)); },
+       1},
       {"shared cut text", 1,
        [](tB &b) {
          const quint32 at = b.addTextWithLength("cut", 500);
@@ -236,8 +237,9 @@ TEST_F(StringTableTest, RepairedTablesSayHowManyTextsWereCutOrEmptied) {
     parseStringTable(b.build(), list, mergeAdd, 0, c.listIndex, 99, codepageByNumber(1252),
                      QStringLiteral("mymod_english.strings"));
     const QString line = QStringLiteral("Repaired mymod_english.strings: %1").arg(c.repaired);
-    EXPECT_EQ(fakeHost.logLines.count(line), c.repaired > 0 ? 1 : 0) << c.what << "\n"
-                                                                      << fakeHost.logLines.join(u'\n').toStdString();
+    EXPECT_EQ(fakeHost.logLines.count(line), c.repaired > 0 ? 1 : 0)
+        << c.what << "\n"
+        << fakeHost.logLines.join(u'\n').toStdString();
     EXPECT_EQ(fakeHost.logLines.filter(QStringLiteral("Repaired")).size(), c.repaired > 0 ? 1 : 0) << c.what;
   }
 
@@ -248,7 +250,8 @@ TEST_F(StringTableTest, RepairedTablesSayHowManyTextsWereCutOrEmptied) {
   writeFile(dir.filePath(QStringLiteral("Broken_english.STRINGS")), b.build());
   fakeHost.logLines.clear();
   tSkyStrList list;
-  readStringTableFile(dir.filePath(QStringLiteral("Broken_english.STRINGS")), list, mergeAdd, 0, 0, 99, false);
+  readStringTableFile(dir.filePath(QStringLiteral("Broken_english.STRINGS")), list, mergeAdd, 0, 0, 99,
+                      false);
   EXPECT_TRUE(fakeHost.logged(QStringLiteral("Repaired Broken_english.STRINGS: 1")))
       << fakeHost.logLines.join(u'\n').toStdString();
 }
@@ -261,7 +264,7 @@ TEST_F(StringTableTest, EntriesSharingAnOffsetShareOneText) {
       tB b(listIndex);
       const quint32 first = b.add(1, "The <Alias=Player> sword");
       const quint32 second = b.add(2, "other");
-      b.addEntry(3, first);  // back to an earlier offset
+      b.addEntry(3, first); // back to an earlier offset
       b.addEntry(4, second);
       b.addEntry(5, first);
       tSkyStrList list;
