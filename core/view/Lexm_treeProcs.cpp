@@ -489,7 +489,11 @@ QStringList vtWrappedLines(const QString &text, const QFont &font, int width, in
     return lines;
   const QFontMetrics fm(font);
   const int maxLines = qMax(1, (height - 1) / qMax(1, fm.lineSpacing()));
-  QString laidOut = text;
+  // Only what the lines shown can hold is laid out (no glyph is narrower than two pixels):
+  // a book's text runs to tens of thousands of characters and rows are painted often.
+  const qsizetype room = qsizetype(maxLines) * (width / 2 + 1);
+  const bool textGoesOn = text.size() > room;
+  QString laidOut = textGoesOn ? text.left(room) : text;
   // Line breaks left in the text break the lines, as they do in the hint and the editor.
   laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
   laidOut.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
@@ -504,7 +508,9 @@ QStringList vtWrappedLines(const QString &text, const QFont &font, int width, in
     if (lineText.endsWith(QChar::LineSeparator))
       lineText.chop(1);
     const int end = line.textStart() + line.textLength();
-    if (qsizetype(lines.size()) + 1 == maxLines && end < laidOut.size()) {
+    const bool more = end < laidOut.size() || textGoesOn;
+    const bool lastShown = qsizetype(lines.size()) + 1 == maxLines || end >= laidOut.size();
+    if (lastShown && more) {
       lines << cutLine(laidOut.mid(line.textStart()), lineText, fm, width);
       break;
     }

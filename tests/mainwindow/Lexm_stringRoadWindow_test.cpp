@@ -246,6 +246,11 @@ TEST(WrappedLines, WholeLinesFromTheStartWithAnEllipsisWhereCut) {
   EXPECT_FALSE(all.last().endsWith(QChar(0x2026)));
   EXPECT_EQ(vtWrappedLines(QStringLiteral("One\nTwo\nThree"), font, width, twoLines),
             QStringList({QStringLiteral("One"), QStringLiteral("Two") + QChar(0x2026)}));
+  // A book's text is cut the same way, however long.
+  const QStringList book = vtWrappedLines(text.repeated(200), font, width, twoLines);
+  ASSERT_EQ(book.size(), 2);
+  EXPECT_EQ(book[0], lines[0]);
+  EXPECT_TRUE(book[1].endsWith(QChar(0x2026)));
   // A height below one line still shows the first, cut.
   EXPECT_EQ(vtWrappedLines(text, font, width, 3).size(), 1);
   EXPECT_TRUE(vtWrappedLines(QString(), font, width, twoLines).isEmpty());
