@@ -61,13 +61,6 @@ qint64 hintNumber(const QString &value, qint64 def, qint64 lo, qint64 hi) {
   return std::clamp(v, lo, hi);
 }
 
-static bool isBlankText(QStringView s) {
-  for (QChar c : s)
-    if (c.unicode() > 0x20)
-      return false;
-  return true;
-}
-
 bool ThwHTMLText::isUnknownTag(QStringView tag) {
   for (const char *known : hintKnownTags)
     if (tag.startsWith(QLatin1String(known), Qt::CaseInsensitive))
@@ -471,7 +464,7 @@ void ThwHTMLText::splitWideWord(qsizetype i, int lineX, int w) {
 
 void renderHint(tHintMeasurer &canvas, const QString &text, rHintRect &rect, quint32 flags, double leading,
                 rGlobalTipParam &tip) {
-  if (isBlankText(text)) {
+  if (vtIsBlank(text)) {
     rect.Right = rect.Left;
     rect.Bottom = rect.Top;
     return;

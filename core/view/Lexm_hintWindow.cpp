@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
@@ -69,8 +70,7 @@ void TLexmHint::ActivateHint(const QRect &rect, const QString &AHint) {
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     desktop = screen->virtualGeometry();
   setGeometry(QRect(hintPlacement(rect, desktop), rect.size()));
-  show();
-  raise();
+  show(); // a tool-tip window is topmost by its kind
   update();
   m_hideTimer.start();
 }
@@ -136,9 +136,15 @@ public:
   }
 };
 
-bool isItemViewport(const QWidget *w) {
-  const auto *view = qobject_cast<const QAbstractItemView *>(w->parentWidget());
-  return view && view->viewport() == w;
+// An item view's tool tip is its model's, at the row or header section under the mouse.
+QString itemToolTipAt(const QAbstractItemView *view, const QPoint &pos) {
+  if (const auto *header = qobject_cast<const QHeaderView *>(view)) {
+    const int section = header->logicalIndexAt(pos);
+    return section < 0 || !header->model()
+               ? QString()
+               : header->model()->headerData(section, header->orientation(), Qt::ToolTipRole).toString();
+  }
+  return view->indexAt(pos).data(Qt::ToolTipRole).toString();
 }
 
 QString toolTipAt(QWidget *w, const QPoint &pos) {
@@ -146,6 +152,9 @@ QString toolTipAt(QWidget *w, const QPoint &pos) {
     const QAction *a = menu->actionAt(pos);
     return a && menu->toolTipsVisible() ? a->toolTip() : QString();
   }
+  if (const auto *view = qobject_cast<const QAbstractItemView *>(w->parentWidget()))
+    if (view->viewport() == w)
+      return itemToolTipAt(view, pos);
   return w->toolTip();
 }
 
@@ -158,10 +167,10 @@ public:
       auto *w = qobject_cast<QWidget *>(obj);
       if (!w)
         return false;
-      // A list viewport draws its own cell hints; a widget without a tool tip leaves the
-      // window as it is. Either way the platform's tool tip stays away.
+      // A widget without a tool tip (a list viewport after a cell hint) leaves the window as
+      // it is. Either way the platform's tool tip stays away.
       const auto *help = static_cast<QHelpEvent *>(event);
-      const QString text = isItemViewport(w) ? QString() : toolTipAt(w, help->pos());
+      const QString text = toolTipAt(w, help->pos());
       if (!text.isEmpty()) {
         lexmHint()->showHintAt(help->globalPos(), text);
         m_owner = w;

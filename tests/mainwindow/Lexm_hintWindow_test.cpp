@@ -94,7 +94,7 @@ TEST_F(HintWindow, ScreenshotOfABookText) {
       "and the fen folk took <u>no notice</u> at all.\n\n"
       "<img src='img://Textures/Interface/Books/Scroll.png'>\n"
       "[pagebreak]\n");
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < 40; ++i)
     book += QStringLiteral("Verse %1: the reeds bent low and the water kept its counsel, as water does.\n")
                 .arg(i + 1);
   TLexmHint *hint = lexmHint();
