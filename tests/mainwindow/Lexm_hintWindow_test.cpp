@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QPixmap>
 #include <QStyle>
 #include <QTest>
@@ -81,6 +82,17 @@ TEST_F(HintWindow, EveryHoverShowsOurWindow) {
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(tree->viewport(), &press);
   EXPECT_FALSE(hint->isVisible());
+  // A menu item's hint, when its menu shows hints.
+  QMenu menu;
+  menu.setToolTipsVisible(true);
+  QAction *item = menu.addAction(QStringLiteral("Item"));
+  item->setToolTip(QStringLiteral("Menu <b>hint</b>"));
+  menu.popup(QPoint(10, 10));
+  restOver(&menu, menu.actionGeometry(item).center());
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->text(), QStringLiteral("Menu <b>hint</b>"));
+  EXPECT_FALSE(QToolTip::isVisible());
+  menu.hide();
   hideLexmHint();
   window.FormClose();
 }
