@@ -62,9 +62,10 @@ TEST(SlabPool, ObjectsFreedOnAnotherThreadAreUsedAgain) {
     tSlabPool::tThreadCache theirs;
     for (void *p : objects)
       pool.deallocate(theirs, p);
-    // What the other thread still caches goes back before it ends.
-    while (theirs.n > 0)
-      pool.deallocate(mine, theirs.slot[--theirs.n]);
+    // What the other thread still caches moves to this thread's cache before it ends (as
+    // free slots: freeing them again would be a double free).
+    while (theirs.n > 0 && mine.n < tSlabPool::tThreadCache::capacity)
+      mine.slot[mine.n++] = theirs.slot[--theirs.n];
   });
   other.join();
   // No slab is asked for anew: every object lies in a slab that held the freed ones.
