@@ -126,6 +126,9 @@ extern tSkyStrLists stringLists; // the loaded file's entries, by table; owning
 extern tSkyStrLists vocabLists;  // the loaded dictionaries' entries; owning
 extern tSkyStrLists tempLists;   // entries read for one command; owning
 extern std::array<tLdPairList, 3> ldPairs;
+// The heuristic's index of each list of vocabLists, built on first use (dictionary/).
+class tHeuristicTableIndex;
+extern std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
 extern tSkyStrRefs oneWordVocab;
 extern QStringList appliedDictNames;
 extern QStringList mcmKeys;

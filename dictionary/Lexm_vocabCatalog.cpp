@@ -7,6 +7,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_heuristic.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -281,6 +282,7 @@ void refreshVocabTree(tVocabCatalog &catalog) {
 }
 
 void freeVocabLists() {
+  dropHeuristicIndex();
   for (tLdPairList &pairs : ldPairs) {
     pairs.A.clear();
     pairs.B.clear();
@@ -329,6 +331,7 @@ void loadCheckedDictionaries(tVocabCatalog &catalog) {
 }
 
 void prepareForLookup() {
+  dropHeuristicIndex(); // the sort below moves the entries
   // Stable, so that one dictionary's translations of a source keep the order they were read in.
   for (tSkyStrList &list : vocabLists)
     std::stable_sort(list.begin(), list.end(),

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -110,8 +109,6 @@ void TForm1::saveEsp(const QString &, const QString &, bool) {}
 void TForm1::LoadEsp1Click() {}
 void TForm1::loadMCMmenu1Click() {}
 void TForm1::LoadScriptPex1Click() {}
-void TForm1::HeuristicMenu1Click() {}
-void TForm1::HeuristicMenu2Click() {}
 void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
@@ -121,26 +118,18 @@ void TForm1::McmCompare1Click() {}
 void TForm1::LoadCurrentXML1Click() {}
 void TForm1::xmlSave1Click() {}
 void TForm1::AddFieldCustom1Click() {}
-void TForm1::translate2Click() {}
-void TForm1::translate1Click() {}
 void TForm1::menuDelete1Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
 void TForm1::ToolButton37Click() {}
 void TForm1::ToolButton38Click() {}
-void TForm1::TimerLDTimer() {}
 void TForm1::TimerSearchPexTimer() {}
+
+// The heuristic commands and the candidate list are in Lexm_candidateList.cpp.
 
 // ---- dictionary tree, presets ----------------------------------------------------------
 
 void TForm1::buildPresetMenu() { rebuildPresetMenu(this); }
-
-void TForm1::clearCandidateTree()
-{
-  auto *m = qobject_cast<QStandardItemModel *>(LDtree->model());
-  if (m)
-    m->removeRows(0, m->rowCount());
-}
 
 // ---- steps of the other subsystems ---------------------------------------------------
 

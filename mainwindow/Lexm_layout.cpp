@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -41,8 +40,6 @@ const char *const defaultRecordRules[] = {
     "Skip:SCEN",         "Skip:STAT",         "Skip:TXST",
 };
 
-const char *const candidateColumnKeys[] = {"ID", "Original", "Translated", "LD"};
-
 QsciScintilla *textView(QWidget *parent, const char *name, bool wrap)
 {
   auto *v = new QsciScintilla(parent);
@@ -56,17 +53,6 @@ QsciScintilla *textView(QWidget *parent, const char *name, bool wrap)
   f.setPointSize(9);
   v->setFont(f);
   return v;
-}
-
-// Column titles are keys until the window is translated.
-QStandardItemModel *columnsModel(QObject *owner, std::initializer_list<const char *> keys)
-{
-  auto *m = new QStandardItemModel(0, int(keys.size()), owner);
-  QStringList titles;
-  for (const char *k : keys)
-    titles << QLatin1String(k);
-  m->setHorizontalHeaderLabels(titles);
-  return m;
 }
 
 QTreeView *treeView(QWidget *parent, const char *name)
@@ -200,8 +186,6 @@ void TForm1::buildLayout()
   HtmlViewer1->setObjectName(QStringLiteral("HtmlViewer1"));
 
   LDtree = treeView(pagecontrol2, "LDtree");
-  LDtree->setModel(columnsModel(this, {candidateColumnKeys[0], candidateColumnKeys[1], candidateColumnKeys[2],
-                                       candidateColumnKeys[3]}));
   connect(LDtree, &QTreeView::doubleClicked, this, [this] {
     if (isIdle)
       translate2Click();
@@ -427,7 +411,14 @@ void TForm1::buildCommands()
   controls.timerLD = TimerLD;
   controls.scriptSearchBox = ButtonedEdit3;
   controls.timerSearchPex = TimerSearchPex;
+  controls.clearCandidates = [this] { clearCandidateTree(); };
   lists->attachControls(controls);
+
+  // The candidate list: score bands, stripes by row parity, the lowest distance on top.
+  entryList(LDtree, tVtListOptions{true, false, true, true}, lists->delegate());
+  LDtree->setColumnHidden(vtColEdid, true);
+  LDtree->header()->setSortIndicator(vtColScore, Qt::DescendingOrder);
+  connect(pagecontrol2, &QTabWidget::currentChanged, this, [this](int index) { pagecontrol2Change(index); });
 }
 
 QAction *TForm1::action(const QString &name) const { return actions.value(name); }

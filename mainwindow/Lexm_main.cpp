@@ -8,7 +8,9 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
+#include "dictionary/Lexm_heuristic.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
@@ -149,6 +151,7 @@ void TForm1::FormClose()
   // Views and pair lists first: they point at the entries freed below.
   clearCandidateTree();
   clearPairLists(0, 2);
+  dropHeuristicIndex();
   oneWordVocab.clear();
   clearTreeLists(stringLists, true, true);
   clearTreeLists(tempLists, true, true);

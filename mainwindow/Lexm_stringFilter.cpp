@@ -344,12 +344,15 @@ void tStringListsController::SkyTreeFocusChanged(int table, const QModelIndex &c
     return;
   if (m_parts.timerLD)
     m_parts.timerLD->stop();
-  focusedNode.LDfstring = nullptr;
   const tStringTreeModel *model = m_models[size_t(table)];
   tSkyStr *e = model->entry(model->recordNode(current));
+  // Rows listed for another string must not be taken for this one, even in the 250 ms
+  // before the list is rebuilt, nor when it is not rebuilt at all.
+  if (e != focusedNode.LDfstring && m_parts.clearCandidates)
+    m_parts.clearCandidates();
+  focusedNode.LDfstring = e;
   if (!e)
     return;
-  focusedNode.LDfstring = e;
   const int lowerPage = m_parts.lowerPages ? m_parts.lowerPages->currentIndex() : -1;
   if (lowerPage == lowerPageAutoTranslation && ldLookupEnabled && m_parts.timerLD)
     m_parts.timerLD->start();
