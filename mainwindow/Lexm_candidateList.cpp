@@ -143,8 +143,7 @@ void TForm1::translate1Click() {
   s->setTrans(e->gTrans);
   s->resetStatus(sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans});
   // The accepted text is the translator's own now: nothing may mark it a duplicate to drop.
-  s->sInternalparams.exclude(sStrInternalParam::nTrans);
-  s->sInternalparams.exclude(sStrInternalParam::nTransUser);
+  s->sInternalparams -= {sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
   ReplaceAllStrings(s, sStrParams{sStrParam::validated}, sStrParams{sStrParam::incompleteTrans}, false);
   repaintTrees();
   markTranslatorChange();
