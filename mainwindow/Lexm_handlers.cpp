@@ -12,6 +12,7 @@
 #include "core/Lexm_host.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
+#include "core/view/Lexm_hintWindow.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -133,7 +134,7 @@ void TForm1::buildPresetMenu() { rebuildPresetMenu(this); }
 
 // ---- steps of the other subsystems ---------------------------------------------------
 
-void TForm1::installHintWindow() {}
+void TForm1::installHintWindow() { installLexmHints(); }
 void TForm1::loadDefinitions(QStringList &) {}
 void TForm1::freeRecordDefinitions() {}
 void TForm1::buildFieldSizeIndex() {}
