@@ -12,6 +12,7 @@
 #include "core/Lexm_host.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
+#include "gamedata/Lexm_recordDefs.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -145,11 +146,15 @@ void TForm1::clearCandidateTree()
 // ---- steps of the other subsystems ---------------------------------------------------
 
 void TForm1::installHintWindow() {}
-void TForm1::loadDefinitions(QStringList &) {}
-void TForm1::freeRecordDefinitions() {}
-void TForm1::buildFieldSizeIndex() {}
+void TForm1::loadDefinitions(QStringList &lines) { ::loadDefinitions(lines); }
+void TForm1::freeRecordDefinitions()
+{
+  freeDefinitions();
+  freeFieldSizeIndex();
+}
+void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
 void TForm1::initScriptGlobals() {}
 void TForm1::freeScriptGlobals() {}
 void TForm1::installPapyrusHighlighter() {}
-void TForm1::clearEsp() {}
+void TForm1::clearEsp() { ::clearEsp(); }
 void TForm1::resetScriptData() {}
