@@ -138,16 +138,21 @@ QString campfirePath() {
   return QStringLiteral(LEXMORA_BENCH_TESTDATA "/plugins/campfire/Campfire.esm");
 }
 
-void BM_PluginRead(benchmark::State &state) {
+// Reads path into the plugin tree per iteration; freeing the tree is not timed.
+void readTreeLoop(benchmark::State &state, const QString &path) {
   for (auto _ : state) {
-    if (!readEspFile(generated().path, readRecordsTree, true, 0, true)) {
-      state.SkipWithError("not read");
+    if (!readEspFile(path, readRecordsTree, true, 0, true)) {
+      state.SkipWithError("plugin not read");
       break;
     }
     state.PauseTiming();
     clearEsp();
     state.ResumeTiming();
   }
+}
+
+void BM_PluginRead(benchmark::State &state) {
+  readTreeLoop(state, generated().path);
 }
 BENCHMARK(BM_PluginRead)->Unit(benchmark::kMillisecond);
 
@@ -217,15 +222,7 @@ void BM_DeflateAndWrite(benchmark::State &state) {
 BENCHMARK(BM_DeflateAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_CampfireRead(benchmark::State &state) {
-  for (auto _ : state) {
-    if (!readEspFile(campfirePath(), readRecordsTree, true, 0, true)) {
-      state.SkipWithError("Campfire.esm not read");
-      break;
-    }
-    state.PauseTiming();
-    clearEsp();
-    state.ResumeTiming();
-  }
+  readTreeLoop(state, campfirePath());
 }
 BENCHMARK(BM_CampfireRead)->Unit(benchmark::kMicrosecond);
 

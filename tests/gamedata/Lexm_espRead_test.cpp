@@ -76,6 +76,8 @@ TEST_F(PluginTest, GroupNamesShowLabelsAsTextOrFormId) {
   }
 }
 
+// A skipped record is never parsed, so it shows its form ID; one without translatable fields
+// shows its EDID text.
 TEST_F(PluginTest, RawRecordsKeepTheirBytesAndEdidText) {
   const rPluginNode stat = tP::record("STAT", 0x10, {tP::text("EDID", "Rock"), tP::text("FULL", "Rock")});
   const rPluginNode misc =
@@ -89,7 +91,7 @@ TEST_F(PluginTest, RawRecordsKeepTheirBytesAndEdidText) {
   };
   size_t i = 0;
   for (const rCase &c :
-       std::vector<rCase>{{stat, "Rock", false}, {misc, "Junk", false}, {packed, "Zip", true}}) {
+       std::vector<rCase>{{stat, "[00000010]", false}, {misc, "Junk", false}, {packed, "Zip", true}}) {
     const trecord &r = rec(top(i++));
     EXPECT_TRUE(r.rawRec) << c.name;
     EXPECT_TRUE(r.fList.empty()) << c.name;

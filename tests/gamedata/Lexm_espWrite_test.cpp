@@ -6,6 +6,7 @@
 #include "support/Lexm_testPaths.h"
 
 #include <QTemporaryDir>
+#include <set>
 
 namespace {
 
@@ -280,10 +281,13 @@ TEST_F(PluginTest, ChangingACompressedCellTouchesOnlyItAndItsGroups) {
   ASSERT_TRUE(readEspFile(pluginPath("campfire/Campfire.esm"), readRecordsTree, true, 0, true));
   std::vector<quint32> before;
   const tEspNode *cellNode = nullptr;
+  size_t cellIndex = 0;
   pluginTree.forEach([&](const tEspNode &n) {
-    before.push_back(n.data.p->header.dsize);
-    if (const trecord *r = n.record(); r && r->headerData.formID == 0x02021FCC && r->is("CELL"))
+    if (const trecord *r = n.record(); r && r->headerData.formID == 0x02021FCC && r->is("CELL")) {
       cellNode = &n;
+      cellIndex = before.size();
+    }
+    before.push_back(n.data.p->header.dsize);
   });
   ASSERT_NE(cellNode, nullptr);
   trecord &cell = *cellNode->record();
@@ -305,15 +309,7 @@ TEST_F(PluginTest, ChangingACompressedCellTouchesOnlyItAndItsGroups) {
   QTemporaryDir dir;
   const QString out = dir.path() + QStringLiteral("/Campfire.esm");
   ASSERT_TRUE(writeEspFile(out));
-  const qint64 delta = qint64(cell.header.dsize) - qint64(before[[&] {
-                         size_t i = 0, at = 0;
-                         pluginTree.forEach([&](const tEspNode &n) {
-                           if (&n == cellNode)
-                             at = i;
-                           ++i;
-                         });
-                         return at;
-                       }()]);
+  const qint64 delta = qint64(cell.header.dsize) - qint64(before[cellIndex]);
   EXPECT_NE(delta, 0);
 
   size_t i = 0;
