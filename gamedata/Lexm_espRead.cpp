@@ -64,30 +64,30 @@ std::unique_ptr<trecord> readRecord(tByteReader &r, const rGenericHeader &h, qin
 // does, so damage is found either way, and it keeps the EDID text a raw record shows.
 bool mayHoldStrings(trecord &rec, const char *data, qsizetype size) {
   const auto &defs = recordDefinitions.definitionList;
+  const quint32 recordKey = sigKey(rec.header.name), anyKey = sigKey("****");
   tByteReader r(data, size);
   quint32 pending = 0;
   bool candidate = false;
   const char *edid = nullptr;
   qsizetype edidSize = 0;
   while (!r.atEnd()) {
-    sHeaderSig sig;
-    r.read(sig.data(), 4);
+    const quint32 sig = sigKey(r.take(4));
     const quint16 small = r.u16();
     const qsizetype len = pending ? qsizetype(pending) : qsizetype(small);
     const char *fieldData = r.take(len);
     pending = 0;
-    if (std::memcmp(sig.data(), "XXXX", 4) == 0) {
+    if (sig == sigKey("XXXX")) {
       if (len < 4)
         throw eReadError();
       pending = tByteReader(fieldData, 4).u32();
       continue;
     }
-    if (std::memcmp(sig.data(), "EDID", 4) == 0 && len > 0) {
+    if (sig == sigKey("EDID") && len > 0) {
       edid = fieldData;
       edidSize = len;
     }
     for (const rFieldDefinition &d : defs)
-      if (d.field == sig && (d.record == rec.header.name || std::memcmp(d.record.data(), "****", 4) == 0))
+      if (sigKey(d.field) == sig && (sigKey(d.record) == recordKey || sigKey(d.record) == anyKey))
         candidate = true;
   }
   if (!candidate && edid)

@@ -11,12 +11,26 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 class tSkyStr;
 
 using sHeaderSig = std::array<char, 4>;
+
+// The four bytes as one number: signatures are compared per field of every record read, and
+// a number compares where an array would call memcmp.
+inline quint32 sigKey(const sHeaderSig &sig) {
+  quint32 v;
+  std::memcpy(&v, sig.data(), 4);
+  return v;
+}
+inline quint32 sigKey(const char *sig) {
+  quint32 v;
+  std::memcpy(&v, sig, 4);
+  return v;
+}
 
 inline QString sigToString(const sHeaderSig &sig) {
   return QString::fromLatin1(sig.data(), 4);
@@ -68,7 +82,7 @@ public:
   tSkyStr *sk = nullptr; // the entry made from this field, not owned
 
   QString signature() const { return sigToString(header.name); }
-  bool is(const char *sig) const { return std::equal(header.name.begin(), header.name.end(), sig); }
+  bool is(const char *sig) const { return sigKey(header.name) == sigKey(sig); }
 
   // Puts text into the field as the destination page stores it, with its NUL. An empty text
   // of a notNull field, or of a one-character source, is written as one blank.
@@ -128,7 +142,7 @@ public:
         .arg(compressed ? 1 : 0)
         .arg(rawRec ? 1 : 0);
   }
-  bool is(const char *sig) const { return std::equal(header.name.begin(), header.name.end(), sig); }
+  bool is(const char *sig) const { return sigKey(header.name) == sigKey(sig); }
 
   // Reads the record's data (its 24-byte header already read) from r and parses it.
   void assignData(tByteReader &r);

@@ -60,7 +60,7 @@ sHeaderSig sigAt(const QString &line, int position) {
 }
 
 bool sameSig(const sHeaderSig &a, const char *b) {
-  return std::memcmp(a.data(), b, 4) == 0;
+  return sigKey(a) == sigKey(b);
 }
 
 // Leading and trailing blanks and control characters go, as the rule file is hand-edited.
@@ -155,8 +155,11 @@ void freeDefinitions() {
 }
 
 bool isSkipped(const sHeaderSig &signature) {
-  const auto &l = recordDefinitions.skipList;
-  return std::find(l.begin(), l.end(), signature) != l.end();
+  const quint32 key = sigKey(signature);
+  for (const sHeaderSig &s : recordDefinitions.skipList)
+    if (sigKey(s) == key)
+      return true;
+  return false;
 }
 
 int getFieldDef(const trecord &record, tField &field) {
