@@ -71,6 +71,7 @@ rSearchData searchData;
 tSkyStrLists stringLists;
 tSkyStrLists vocabLists;
 tSkyStrLists tempLists;
+tSkyStrLists userDictAlternatives;
 std::array<tLdPairList, 3> ldPairs;
 tSkyStrRefs oneWordVocab;
 QStringList appliedDictNames;
@@ -219,7 +220,7 @@ void resetGlobals() {
     p.B.clear();
   }
   oneWordVocab.clear();
-  for (tSkyStrLists *lists : {&stringLists, &vocabLists, &tempLists})
+  for (tSkyStrLists *lists : {&stringLists, &vocabLists, &tempLists, &userDictAlternatives})
     for (tSkyStrList &l : *lists)
       l.clear();
   appliedDictNames.clear();

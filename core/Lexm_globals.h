@@ -125,6 +125,10 @@ struct tLdPairList {
 extern tSkyStrLists stringLists; // the loaded file's entries, by table; owning
 extern tSkyStrLists vocabLists;  // the loaded dictionaries' entries; owning
 extern tSkyStrLists tempLists;   // entries read for one command; owning
+// The records of the add-on's own user dictionary, as applied to the loaded file, whose source
+// it translates in more than one way (partial ones included): a save writes them again for
+// the strings still translated from them. Owning; emptied with the loaded file.
+extern tSkyStrLists userDictAlternatives;
 extern std::array<tLdPairList, 3> ldPairs;
 extern tSkyStrRefs oneWordVocab;
 extern QStringList appliedDictNames;

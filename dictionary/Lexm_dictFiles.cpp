@@ -420,17 +420,33 @@ QByteArray buildVkbBytes(const tSkyStrLists &lists) {
   return out;
 }
 
+namespace {
+
+// The entries of a list sorted by source hash and text whose source is sk's.
+template <typename F> void forEqualSources(const tSkyStrList &list, const tSkyStr *sk, F take) {
+  qsizetype index = 0;
+  if (!findSorted(list, cmpHashSource, sk, index, true))
+    return;
+  for (size_t i = size_t(index); i < list.size() && cmpHashSource(list[i].get(), sk) == 0; ++i)
+    take(list[i].get());
+}
+
+} // namespace
+
 void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk) {
   if (!sk->has(sStrInternalParam::nTransUser) || sk->listIndex > 2)
     return;
-  const tSkyStrList &dict = vocabLists[sk->listIndex];
-  qsizetype index = 0;
-  if (!findSorted(dict, cmpHashSource, sk, index, true))
+  forEqualSources(vocabLists[sk->listIndex], sk, [&](tSkyStr *e) {
+    e->sparams = {};
+    lists[sk->listIndex].push_back(e);
+  });
+}
+
+void addOwnUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk) {
+  if (!sk->has(sStrInternalParam::nTransUser) || sk->listIndex > 2)
     return;
-  for (size_t i = size_t(index); i < dict.size() && cmpHashSource(dict[i].get(), sk) == 0; ++i) {
-    dict[i]->sparams = {};
-    lists[sk->listIndex].push_back(dict[i].get());
-  }
+  forEqualSources(userDictAlternatives[sk->listIndex], sk,
+                  [&](tSkyStr *e) { lists[sk->listIndex].push_back(e); });
 }
 
 void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives) {
@@ -447,8 +463,10 @@ void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives) {
         continue;
       if ((sk->sparams * wanted).empty() || sk->listIndex > 2)
         continue;
-      if (withAlternatives)
+      if (withAlternatives) {
         addUserAlternatives(lists, sk);
+        addOwnUserAlternatives(lists, sk);
+      }
       lists[sk->listIndex].push_back(sk);
     }
   }

@@ -90,6 +90,9 @@ void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives);
 // For a string whose translation came from an ambiguous user-dictionary source: every loaded
 // dictionary entry of that source, made validated, joins lists ahead of the string.
 void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk);
+// For the same string: the add-on's own user dictionary's records of that source
+// (userDictAlternatives) join lists ahead of it, each with the status it was stored with.
+void addOwnUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk);
 // Gathers and writes the add-on's user dictionary; clears isModified on success. A failure
 // is logged with the dialog and leaves the file and isModified as they were.
 bool saveVkbFile(const QString &fileName, bool withAlternatives);

@@ -99,6 +99,8 @@ bool mayUseListedDictionary(tVocabCatalog &catalog, tSkyFolder *f) {
 
 bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addonName, tDictJobHooks &hooks) {
   computeAddonHash();
+  for (tSkyStrList &l : userDictAlternatives)
+    l.clear();
   catalog.unlockAllDicts();
   appliedDictNames.clear();
   appliedDictNames.append(userDictNameOf(addonName + addonHashSuffix()));
@@ -130,6 +132,12 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
     const int notFound = exactTranslateList(tempLists[size_t(t)], stringLists[size_t(t)]);
     addLog(getResFmt(QStringLiteral("Fbk_TransResultVKB"), {QString(stringTableExts[size_t(t)]), notFound}));
     hooks.tableTranslated(t);
+  }
+  // The loaded dictionaries leave partial records out, so a save could not find these again.
+  for (int t = 0; t < 3; ++t) {
+    for (std::unique_ptr<tSkyStr> &e : tempLists[size_t(t)])
+      if (e->has(sStrInternalParam::nTransUser))
+        userDictAlternatives[size_t(t)].push_back(std::move(e));
   }
   for (tSkyStrList &list : tempLists)
     list.clear();

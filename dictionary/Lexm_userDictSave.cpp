@@ -94,10 +94,13 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
   tDictJobGuard job(hooks, plan.jobText);
   const QString path = joinFolder(userDictFolder, plan.file);
   const QString original = resolvePathNoCase(path);
+  // The folders may have gone while the program ran; a save that could not write for want
+  // of them would leave the close question no way out but losing the work.
+  QDir().mkpath(userDictFolder);
+  QDir().mkpath(userDictBackups());
   QString backupPath;
   if (vkbBackupCount > 0 && QFileInfo(original).isFile())
     backupVkb(plan.file, hooks, &backupPath);
-  pruneVkbBackups(plan.file);
 
   bool ok = false;
   try {
@@ -106,6 +109,8 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
     addLog(QString::fromUtf8(e.what()), true, mbOk);
   }
   if (ok) {
+    // Only now: after a failed write the backups must still number what the setting asks.
+    pruneVkbBackups(plan.file);
     addLog(getResFmt(QStringLiteral("Fbk_Saved"), {plan.file}), true, mbNotice);
   } else {
     restoreBackup(backupPath, original);

@@ -63,6 +63,8 @@ int fixAliasSelection(const tSkyStrRefs &selection) {
     if (!s || !s->has(sStrInternalParam::aliasOneWordError))
       continue;
     s->setTrans(fixedAliasText(*s));
+    // Mended by hand, the text stays partial but is no dictionary result any more.
+    s->sInternalparams -= {sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
     s->resetStatus(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
     markTranslatorChange();
     ++n;
@@ -107,6 +109,8 @@ void applyReplaceAll(const tSkyStr *sourceSk, const tSkyStrRefs &targets, sStrPa
     if (!s)
       continue;
     s->setTrans(trans);
+    // The translator chose this text: no exact pass may take it back to a dictionary's.
+    s->sInternalparams -= {sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
     s->resetStatus(v1, v2);
     markTranslatorChange();
   }

@@ -35,5 +35,6 @@ bool askResetAllTranslations();
 // table whose source hash equals its own (texts not compared), in list order, leaving out
 // those that already have the same translation hash and at least one status of v1.
 tSkyStrRefs replaceAllCandidates(const tSkyStr *sourceSk, sStrParams v1);
-// Gives each target sourceSk's translation and the status change (v1 in, v2 out).
+// Gives each target sourceSk's translation and the status change (v1 in, v2 out); the
+// targets are no dictionary results any more (nTrans and nTransUser cleared).
 void applyReplaceAll(const tSkyStr *sourceSk, const tSkyStrRefs &targets, sStrParams v1, sStrParams v2);

@@ -7,6 +7,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_userDict.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -313,10 +314,12 @@ void loadCheckedDictionaries(tVocabCatalog &catalog) {
     f->count = 0;
     if (catalog.isChecked(row) && !f->fparams.contains(sFdrParam::fdrEmpty)) {
       const bool user = f->fparams.contains(sFdrParam::fdrUser);
-      const QString file = dictionaryFileName(f->s, user ? QStringLiteral("vkb") : QStringLiteral("cache"));
-      const bool ok = user ? loadVkbFile(vocabLists, joinFolder(userDictFolder, file), f, quint32(f->id),
-                                         f->count, {}, {}, false)
-                           : loadCacheFile(joinFolder(cacheFolder, file), f, quint32(f->id), f->count);
+      // The listed name whole: it may hold a dot ("mod.v1") that dictionaryFileName would
+      // take for an extension.
+      const QString path = user ? joinFolder(userDictFolder, userDictFileOf(f->s)) : cacheFileName(f->s);
+      const QString file = QFileInfo(path).fileName();
+      const bool ok = user ? loadVkbFile(vocabLists, path, f, quint32(f->id), f->count, {}, {}, false)
+                           : loadCacheFile(path, f, quint32(f->id), f->count);
       if (ok) {
         addLog(file);
         f->fparams.include(sFdrParam::fdrLoaded);

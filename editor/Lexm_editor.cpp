@@ -4,9 +4,10 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_resText.h"
+#include "core/view/Lexm_stringTreeModel.h"
 #include "core/view/Lexm_translateForm.h"
 #include "editor/Lexm_editorHost.h"
-#include "core/view/Lexm_stringTreeModel.h"
+#include "editor/Lexm_editorPlacement.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -105,6 +106,10 @@ void TForm2::editNewString(const QString &newstring) {
 
   if (isVisible() && !isActiveWindow())
     raise(); // a hidden window comes up in front by itself
+  // At the start values the window would cover the main window's lists, this row included.
+  if (!m_shownOnce && isDefaultEditorPos(editorWindowPos))
+    placeBesideFocusedRow(sk);
+  m_shownOnce = true;
   show();
   activateWindow();
 
@@ -125,10 +130,6 @@ void TForm2::refreshStringPages() {
   // the compare results rebuild themselves for the shown string here once they exist.
 }
 
-QString TForm2::memoText(const QsciScintilla *memo) {
-  return withCrLf(memo->text());
-}
-
 // ---- committing ------------------------------------------------------------------------
 
 bool TForm2::valideStringChange(bool forceValid, bool confirm, bool autotrim, sStrParams statusIn,
@@ -139,28 +140,45 @@ bool TForm2::valideStringChange(bool forceValid, bool confirm, bool autotrim, sS
   if (!sk || sk != m_shownString)
     return false;
 
+  const bool sourceEditable = currentMode == modeVkbEditCustom;
+  QString source = Memo1->text();
+  QString trans = Memo2->text();
+  // Only a text the translator changed is trimmed: an untouched one ending in a blank is
+  // what the game file holds, and trimming it would turn moving on into a change.
   if (autotrim && ToolButton10->isChecked()) {
-    for (QsciScintilla *m : {Memo1, Memo2}) {
-      if (m->isReadOnly())
-        continue;
-      const QString text = memoText(m);
+    auto trimChanged = [](QsciScintilla *m, QString &text, const QString &stored) {
+      if (m->isReadOnly() || !memoDiffers(text, stored))
+        return;
       const QString trimmed = editorTrim(text);
-      if (trimmed != text)
+      if (trimmed != text) {
         m->setText(trimmed);
-    }
+        text = trimmed;
+      }
+    };
+    trimChanged(Memo1, source, sk->gS);
+    trimChanged(Memo2, trans, sk->gTrans);
   }
 
-  const bool sourceEditable = currentMode == modeVkbEditCustom;
-  const QString source = memoText(Memo1);
-  const QString trans = memoText(Memo2);
   if (commitHasNoEffect(*sk, source, trans, sourceEditable, forceValid, statusIn))
     return false;
   if (confirm && host().showDialog(getRes(QStringLiteral("Ask_ConfirmStr")), mbYes | mbNo, 0) == mrNo)
     return false;
 
-  if (sourceEditable)
-    sk->setSource(source);
-  sk->setTrans(trans);
+  // An untouched text keeps its stored form (a forced commit only gives it its status); an
+  // edited one keeps the stored kind of line break, whatever the memo gave back.
+  const bool sourceEdited = sourceEditable && memoDiffers(source, sk->gS);
+  const bool transEdited = memoDiffers(trans, sk->gTrans);
+  const QString newSource = sourceEdited ? committedText(source, sk->gS, sk->gTrans) : sk->gS;
+  const QString newTrans = transEdited ? committedText(trans, sk->gTrans, sk->gS) : sk->gTrans;
+  if (sourceEdited)
+    sk->setSource(newSource);
+  if (sourceEdited || transEdited) {
+    // The checks of the translation run against the new source too.
+    sk->setTrans(newTrans);
+    // The translator's own text is no dictionary result any more: the next exact pass must
+    // leave it alone, and the user-dictionary save must keep it.
+    sk->sInternalparams -= {sStrInternalParam::nTrans, sStrInternalParam::nTransUser};
+  }
   sk->resetStatus(statusIn, statusOut);
   repaintLists();
   isModified = true;

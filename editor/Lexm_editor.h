@@ -3,12 +3,13 @@
 // translation being edited, and the pages that explain it. It is modeless and lives as long
 // as the program: closing only hides it. The methods are split over several sources by
 // concern: life, showing and committing (Lexm_editor.cpp), the layout (Lexm_editorLayout.cpp),
-// keys and text commands (Lexm_editorKeys.cpp), and moving between strings
-// (Lexm_editorNavigate.cpp).
+// keys and text commands (Lexm_editorKeys.cpp), moving between strings
+// (Lexm_editorNavigate.cpp) and where the window first appears (Lexm_editorPlacement.cpp).
 #include "core/Lexm_typedef.h"
 #include "editor/Lexm_editorRules.h"
 #include "editor/Lexm_editorLink.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -98,8 +99,6 @@ public:
   int panel1Height() const;
   void setPanel1Height(int height);
 
-  // A memo's text with every line break as CR LF.
-  static QString memoText(const QsciScintilla *memo);
   // The picture a page's tab shows: whether the page has something to look at for the
   // current string.
   static QIcon pageIcon(bool hasContent);
@@ -183,6 +182,9 @@ private:
   void repaintLists();
   void applyPanel1Height();
   bool gotoNextListString(bool forward);
+  // The first showing without a stored place: the window goes beside sk's row in its list
+  // (Lexm_editorPlacement.cpp).
+  void placeBesideFocusedRow(const tSkyStr *sk);
   bool gotoNextRecordRow(bool forward);
   void memoMarginClicked(QsciScintilla *from, int line);
   void showPopupMenu(QsciScintilla *memo, const QPoint &pos);
@@ -193,6 +195,11 @@ private:
   tSkyStrDelegate *m_delegate = nullptr;
   int m_wantedPanel1Height = 300;
   bool m_panel1Applied = false;
+  // Whether the window has been shown in this run: only its first showing is placed.
+  bool m_shownOnce = false;
+  // The key press the window last acted on and the widget it landed on, until its release.
+  const QEvent *m_keyInFlight = nullptr;
+  QPointer<QWidget> m_keyLanding;
 };
 
 // Centres line of memo in its view (word-wrapped lines counted as shown).

@@ -27,18 +27,25 @@ QsciScintilla *memoOf(QWidget *w) {
 } // namespace
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyRelease)
+    m_keyInFlight = nullptr;
   if (event->type() != QEvent::KeyPress)
     return false;
   auto *w = qobject_cast<QWidget *>(watched);
   if (!w || w->window() != this)
     return false;
   // A key goes to the focus widget first and then up its parents; the window sees it once,
-  // where it lands first.
+  // where it lands first. The key's own action may have moved the focus (a question, the
+  // replace-all list), so the key already acted on is known by itself.
+  if (event == m_keyInFlight && m_keyLanding && m_keyLanding != w && w->isAncestorOf(m_keyLanding))
+    return false;
   QWidget *focus = QApplication::focusWidget();
   const bool first = focus && focus->window() == this ? w == focus : w == this;
   // While a job runs every command waits for it.
   if (!first || !isIdle)
     return false;
+  m_keyInFlight = event;
+  m_keyLanding = w;
 
   auto *k = static_cast<QKeyEvent *>(event);
   const Qt::KeyboardModifiers mods = k->modifiers() & heldModifiers;

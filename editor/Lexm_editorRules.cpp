@@ -8,6 +8,10 @@ QString editorTrim(const QString &s) {
 }
 
 QString withCrLf(const QString &s) {
+  return withLineBreaks(s, u"\r\n");
+}
+
+QString withLineBreaks(const QString &s, QStringView lineBreak) {
   if (!s.contains(u'\n') && !s.contains(u'\r'))
     return s;
   QString out;
@@ -17,9 +21,9 @@ QString withCrLf(const QString &s) {
     if (c == u'\r') {
       if (i + 1 < s.size() && s.at(i + 1) == u'\n')
         ++i;
-      out += QLatin1StringView("\r\n");
+      out += lineBreak;
     } else if (c == u'\n') {
-      out += QLatin1StringView("\r\n");
+      out += lineBreak;
     } else {
       out += c;
     }
@@ -27,9 +31,32 @@ QString withCrLf(const QString &s) {
   return out;
 }
 
+QString lineBreakOf(const QString &s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s.at(i) == u'\n')
+      return QStringLiteral("\n");
+    if (s.at(i) == u'\r')
+      return i + 1 < s.size() && s.at(i + 1) == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+  }
+  return QString();
+}
+
+bool memoDiffers(const QString &memo, const QString &stored) {
+  return memo != stored && withCrLf(memo) != withCrLf(stored);
+}
+
+QString committedText(const QString &memo, const QString &stored, const QString &other) {
+  QString lineBreak = lineBreakOf(stored);
+  if (lineBreak.isEmpty())
+    lineBreak = lineBreakOf(other);
+  if (lineBreak.isEmpty())
+    lineBreak = QStringLiteral("\r\n");
+  return withLineBreaks(memo, lineBreak);
+}
+
 bool commitHasNoEffect(const tSkyStr &sk, const QString &source, const QString &trans, bool sourceEditable,
                        bool forceValid, sStrParams statusIn) {
-  const bool edited = trans != sk.gTrans || (sourceEditable && source != sk.gS);
+  const bool edited = memoDiffers(trans, sk.gTrans) || (sourceEditable && memoDiffers(source, sk.gS));
   if (edited)
     return false;
   const bool holdsStatus = (sk.sparams * statusIn) == statusIn || sk.has(sStrParam::translated);

@@ -339,6 +339,8 @@ void TForm1::clearLoadedData()
   clearCandidateTree();
   clearPairLists(0, 2);
   clearTreeLists(stringLists, true, true);
+  for (tSkyStrList &l : userDictAlternatives)
+    l.clear();
   for (int t = 0; t < 3; ++t)
     PageControl1->setTabText(t, QStringLiteral("%1 [0/0]").arg(stringTableNames[size_t(t)]));
   clearEsp();

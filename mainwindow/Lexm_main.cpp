@@ -130,6 +130,10 @@ bool TForm1::FormCloseQuery()
   // running job, whose end would mark the program idle in the middle of it.
   if (!isIdle)
     return false;
+  // Text typed in the editor is work too: it is settled as opening another string would
+  // settle it, so that the unsaved-work question counts it.
+  if (editorLink && focusedNode.fstring)
+    editorLink->commitPendingEdit();
   if (!askSaveIfModified())
     return false;
   return isIdle;
@@ -151,6 +155,8 @@ void TForm1::FormClose()
   oneWordVocab.clear();
   clearTreeLists(stringLists, true, true);
   clearTreeLists(tempLists, true, true);
+  for (tSkyStrList &l : userDictAlternatives)
+    l.clear();
   clearTreeLists(vocabLists, true, false);
   clearVocabTree();
   sharedIdList.clear();

@@ -6,6 +6,7 @@
 
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_fileDialogs.h"
@@ -63,13 +64,16 @@ void TForm1::FormCreate(const QString &programFolder)
   espCompareFolder = espFolder;
   // 11.
   cacheFolder = appFolder + QStringLiteral("Cache/");
-  QDir().mkpath(cacheFolder);
+  QStringList missingFolders;
+  if (!QDir().mkpath(cacheFolder))
+    missingFolders << cacheFolder;
   // 12.
   installPapyrusHighlighter();
   // 13.
   userDictFolder = appFolder + QStringLiteral("UserDictionary/");
   userDictBackupFolder = appFolder + QStringLiteral("UserDictionary/Backup/");
-  QDir().mkpath(userDictBackupFolder);
+  if (!QDir().mkpath(userDictBackupFolder))
+    missingFolders << userDictBackupFolder;
   appliedDictNames.clear();
   // 14.
   loadDataFiles();
@@ -90,6 +94,10 @@ void TForm1::FormCreate(const QString &programFolder)
   // 19. The language, with English for the keys it lacks, then the window's own texts.
   loadUiLanguage();
   translateForm(this);
+  // Said once here, in the window's language, rather than first by a failing save.
+  if (!missingFolders.isEmpty())
+    addLog(getResFmt(QStringLiteral("Fbk_FolderError"), {missingFolders.join(QStringLiteral("\r\n"))}), true,
+           mbOk);
   // 20.
   headerTplLines.clear();
   const QString headerTpl = resolvePathNoCase(langFolder + QStringLiteral("header.tpl"));

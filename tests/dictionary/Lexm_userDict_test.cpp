@@ -535,6 +535,73 @@ TEST_F(UserDictTest, AWriteThatFailsAfterTheBackupPutsTheBackupBack) {
   EXPECT_TRUE(dialogShown("Not saved: mymod_english_french.vkb", mbOk));
 }
 
+TEST_F(UserDictTest, AFailedWriteLeavesAsManyBackupsAsTheSettingAsks) {
+  const QString base = QStringLiteral("mymod_english_french.vkb.");
+  QStringList old;
+  for (const char *year : {"2020", "2021", "2022"})
+    old << base + year + "_01_01_00_00_00";
+  for (const QString &name : old)
+    ASSERT_TRUE(writeFile(userDictBackupFolder + name, "old"));
+  addUser("mymod", {{0, 1, "Old", "Vieux"}});
+  vkbBackupCount = 3;
+  hooks.failWrite = true;
+
+  EXPECT_EQ(saveAgain("Sword", "Lame"), tSaveResult::failed);
+  EXPECT_EQ(backups(), old);
+
+  hooks.failWrite = false;
+  EXPECT_EQ(saveAgain("Sword", "Lame"), tSaveResult::saved);
+  EXPECT_EQ(backups(), QStringList({old[1], old[2], base + "2024_03_05_14_09_09"}));
+}
+
+TEST_F(UserDictTest, ASaveMakesTheFoldersThatWentMissing) {
+  addUser("mymod", {{0, 1, "Old", "Vieux"}});
+  ASSERT_TRUE(QDir(userDictFolder).removeRecursively());
+  addString(0, "Sword", QStringLiteral("Épée"), {sp::validated});
+  isModified = true;
+
+  EXPECT_EQ(saveAddonUserDict(catalog, hooks), tSaveResult::saved);
+  EXPECT_EQ(records(userPath("mymod")), QStringList{QStringLiteral("0:0:Sword=Épée")});
+  EXPECT_TRUE(QFileInfo(userDictBackupFolder).isDir());
+  EXPECT_FALSE(isModified);
+}
+
+// The loaded dictionaries leave partial records out; the add-on's own ones must not vanish
+// for that at the next save.
+TEST_F(UserDictTest, EveryAlternativeOfTheAddonsOwnDictionarySurvivesASave) {
+  addUser("mymod", {{0, 4, "Shield", "Bouclier"},
+                    {0, 4, "Shield", "Ecu"},
+                    {0, 0, "Door", "Porte"},
+                    {0, 1, "Door", "Portail"},
+                    {0, 4, "Helmet", "Heaume"},
+                    {0, 4, "Helmet", "Casque"}});
+  tSkyStr *shield = addString(0, "Shield");
+  addString(0, "Door");
+  tSkyStr *helmet = addString(0, "Helmet");
+  ASSERT_TRUE(applyVkb(catalog, userDictFolder, "mymod", hooks));
+  ASSERT_TRUE(shield->has(si::nTransUser));
+  // The translator's own text for the helmet replaces the dictionary's choice.
+  helmet->setTrans("Bassinet");
+  helmet->sInternalparams -= {si::nTrans, si::nTransUser};
+  helmet->resetStatus({sp::validated}, {sp::incompleteTrans});
+  isModified = true;
+
+  ASSERT_EQ(saveAddonUserDict(catalog, hooks), tSaveResult::saved);
+  QStringList got = records(userPath("mymod"));
+  got.sort();
+  EXPECT_EQ(got, QStringList({"0:0:Door=Porte", "0:0:Helmet=Bassinet", "0:1:Door=Portail",
+                              "0:4:Shield=Bouclier", "0:4:Shield=Ecu"}));
+
+  // A load of another file forgets them.
+  for (tSkyStrList &l : stringLists)
+    l.clear();
+  addString(0, "Shield");
+  ASSERT_TRUE(QFile::remove(userPath("mymod")));
+  EXPECT_FALSE(applyVkb(catalog, userDictFolder, "mymod", hooks));
+  for (const tSkyStrList &l : userDictAlternatives)
+    EXPECT_TRUE(l.empty());
+}
+
 TEST_F(UserDictTest, AFailedBackupIsReportedAndTheSaveGoesOn) {
   struct rCase {
     const char *what;

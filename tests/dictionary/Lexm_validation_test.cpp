@@ -207,4 +207,23 @@ TEST_F(ValidationTest, ApplyGivesTranslationAndStatus) {
   EXPECT_TRUE(isModified);
 }
 
+// Texts the translator chose, even partial ones, are no dictionary results: the next exact
+// pass must leave them alone.
+TEST_F(ValidationTest, ChosenTextsLeaveTheDictionarysAmbiguity) {
+  const sStrInternalParams ambiguous{sStrInternalParam::nTrans};
+  const sStrInternalParams ambiguousUser{sStrInternalParam::nTransUser};
+  tSkyStr *src = add(0, "Shield", "Ecu", partial);
+  tSkyStr *a = add(0, "Shield", "Bouclier", partial, ambiguous);
+  tSkyStr *b = add(0, "Shield", "Bouclier", partial, ambiguousUser);
+  applyReplaceAll(src, {a, b}, partial, validated);
+  tSkyStr *c = add(0, "Bring <Alias=Target> here.", "Amenez <Alias=Cible> ici.", partial, ambiguous);
+  ASSERT_TRUE(c->has(sStrInternalParam::aliasOneWordError));
+  fixAliasSelection({c});
+  for (tSkyStr *s : {a, b, c}) {
+    EXPECT_EQ(s->sparams, partial);
+    EXPECT_FALSE(s->has(sStrInternalParam::nTrans) || s->has(sStrInternalParam::nTransUser))
+        << s->gTrans.toStdString();
+  }
+}
+
 } // namespace

@@ -333,6 +333,23 @@ TEST_F(VocabCatalogTest, AFailingDictionaryIsUncheckedAndRecordedDisabled) {
   EXPECT_FALSE(catalog.isChecked(rowNamed("broken", false)));
 }
 
+// Saves in mode 2 keep such names, so the load must open the file the row lists.
+TEST_F(VocabCatalogTest, NamesWithADotAreLoadedFromTheFileTheyList) {
+  addCache("up.date", {{0, 0, "Bow", "Arc"}});
+  addUser("mod.v1", {{0, 1, "Ring", "Anneau"}});
+  refreshVocabTree(catalog);
+  ASSERT_GE(rowNamed("up.date", false), 0);
+  ASSERT_GE(rowNamed("mod.v1", true), 0);
+  loadDictionaries(catalog, rec);
+  for (int row : {rowNamed("up.date", false), rowNamed("mod.v1", true)}) {
+    EXPECT_TRUE(catalog.isChecked(row)) << row;
+    EXPECT_TRUE(catalog.folder(row)->fparams.contains(sFdrParam::fdrLoaded)) << row;
+  }
+  EXPECT_TRUE(catalog.cacheDisabledList.isEmpty());
+  EXPECT_EQ(totalCount(vocabLists), 2);
+  EXPECT_TRUE(fakeHost.logged("mod.v1_english_french.vkb"));
+}
+
 TEST_F(VocabCatalogTest, NothingCheckedStillLoadsAndKeepsUnsavedWork) {
   addCache("skyrim", {{0, 0, "a", "b"}});
   catalog.cacheDisabledList = {"skyrim"};

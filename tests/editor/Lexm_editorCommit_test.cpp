@@ -2,6 +2,9 @@
 // the trim, the confirmation and what reaches the main window.
 #include "Lexm_editorFixture.h"
 
+#include "core/Lexm_sortedLists.h"
+#include "dictionary/Lexm_exactTranslate.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -149,10 +152,10 @@ TEST_F(EditorCommit, TrimOnlyWithTheButtonDown) {
   EXPECT_EQ(a->gTrans, "  A with blanks  " + ideo);
 
   form->ToolButton10->setChecked(true);
-  typeTranslation("  A with blanks  " + ideo);
+  typeTranslation("  A with more blanks  " + ideo);
   form->Validate2Click();
-  EXPECT_EQ(a->gTrans, "A with blanks");
-  EXPECT_EQ(translationShown(), "A with blanks") << "the trimmed text is written back";
+  EXPECT_EQ(a->gTrans, "A with more blanks");
+  EXPECT_EQ(translationShown(), "A with more blanks") << "the trimmed text is written back";
 }
 
 TEST_F(EditorCommit, ReadOnlyMemosAreNeverTrimmed) {
@@ -173,21 +176,99 @@ TEST_F(EditorCommit, ReadOnlyMemosAreNeverTrimmed) {
   EXPECT_FALSE(form->Memo2->isReadOnly());
 }
 
-TEST_F(EditorCommit, LineBreaksAreReadAsCrLf) {
-  tSkyStr *a = add(0, "one\r\ntwo", "un\ndeux", validated);
-  link.fill();
+// The memo hands back its own kind of line break, and the auto-trim would cut a blank the
+// stored text ends with: neither may turn an untouched string into a change.
+TEST_F(EditorCommit, AnUntouchedTextIsNoChangeWhateverItsLineBreaks) {
+  struct {
+    const char *name;
+    QString source;
+    QString trans;
+    sStrParams status;
+    QString edited;    // typed for the third step, lines broken by LF as a memo gives them
+    QString committed; // what that commit stores
+  } cases[] = {
+      {"LF", "Line one\nLine two", "Line one\nLine two", {}, "Ligne un\nLigne deux", "Ligne un\nLigne deux"},
+      {"CR LF", "One\r\nTwo", "Un\r\nDeux", partial, "Un\nTrois", "Un\r\nTrois"},
+      {"lone CR", "One\rTwo", "Un\rDeux", {}, "Un\nTrois", "Un\rTrois"},
+      {"trailing blank", "Sword ", "Epee ", {}, "Glaive ", "Glaive"},
+      {"exact match with LF", "One\nTwo", "Un\nDeux", exact, "Un\r\nTrois", "Un\nTrois"},
+      // No break stored in the translation: the source's kind; in neither: CR LF.
+      {"breaks of the source", "One\nTwo", "Un", {}, "Un\r\nDeux", "Un\nDeux"},
+      {"no breaks stored", "One", "Un", {}, "Un\nDeux", "Un\r\nDeux"},
+  };
   form->ConfirmChange->setChecked(false);
-  open(a);
-  // The memo gave back its lone break as CR LF: that is a change to store.
-  form->commitPendingEdit();
-  EXPECT_EQ(a->gTrans, "un\r\ndeux");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    stringLists[0].clear();
+    tSkyStr *a = add(0, c.source, c.trans, c.status);
+    tSkyStr *b = add(0, "Other", "Autre");
+    link.fill();
+    isModified = false;
+    link.calls.clear();
 
-  tSkyStr *b = add(0, "one\r\ntwo", "un\r\ndeux", validated);
-  focusedNode.fstring = b;
-  form->editNewString(QString());
-  link.calls.clear();
-  form->commitPendingEdit();
-  EXPECT_TRUE(link.calls.empty()) << "an untouched CR LF text is no change";
+    // Moved on untouched, by another string opening or by F3.
+    open(a);
+    form->commitPendingEdit();
+    key(Qt::Key_F3);
+    EXPECT_EQ(focusedNode.fstring, b);
+    EXPECT_EQ(a->gTrans, c.trans);
+    EXPECT_EQ(a->sparams, c.status);
+    EXPECT_FALSE(isModified);
+    EXPECT_TRUE(link.calls.empty());
+
+    // F1 untouched: the status (none for an exact match), the text as stored.
+    open(a);
+    key(Qt::Key_F1);
+    EXPECT_EQ(a->gTrans, c.trans);
+    EXPECT_EQ(a->sparams, c.status == exact ? exact : validated);
+    EXPECT_EQ(isModified, c.status != exact);
+
+    // Edited: committed, with the stored kind of line break.
+    open(a);
+    typeTranslation(c.edited);
+    form->commitPendingEdit();
+    EXPECT_EQ(a->gTrans, c.committed);
+    EXPECT_EQ(a->sparams, validated);
+    EXPECT_TRUE(isModified);
+  }
+}
+
+// A text the translator wrote is no dictionary result any more: the next exact pass leaves it
+// alone. An untouched one only takes its status and stays the dictionary's.
+TEST_F(EditorCommit, AnEditedTextLeavesTheDictionarysAmbiguity) {
+  const sStrInternalParams ambiguous{sStrInternalParam::nTrans};
+  const sStrInternalParams ambiguousUser{sStrInternalParam::nTransUser};
+  tSkyStr *a = add(0, "Shield", "Bouclier", partial, ambiguous);
+  tSkyStr *b = add(0, "Sword", "Epee", partial, ambiguousUser);
+  tSkyStr *c = add(0, "Helmet", "Casque", partial, ambiguous);
+  link.fill();
+  optAutoSelectField = false;
+  open(a);
+  typeTranslation("Ecu");
+  key(Qt::Key_F2);
+  open(b);
+  typeTranslation("Glaive");
+  key(Qt::Key_F2);
+  open(c);
+  key(Qt::Key_F2); // untouched, already partial: nothing at all
+  for (tSkyStr *e : {a, b})
+    EXPECT_FALSE(e->has(sStrInternalParam::nTrans) || e->has(sStrInternalParam::nTransUser))
+        << e->gS.toStdString();
+  EXPECT_EQ(a->sparams, partial);
+  EXPECT_TRUE(c->has(sStrInternalParam::nTrans));
+
+  // The dictionary's translations of the three sources, the first of each as the pass takes it.
+  tSkyStrList dict;
+  for (const char *pair : {"Shield=Bouclier", "Sword=Epee", "Helmet=Heaume"}) {
+    const QStringList p = QString::fromLatin1(pair).split(u'=');
+    dict.push_back(tSkyStr::init(p[0], p[1], 0, 0, 0, {}, ambiguous, nullptr, false));
+  }
+  std::sort(dict.begin(), dict.end(),
+            [](const auto &x, const auto &y) { return cmpHashSourceId(x.get(), y.get()) < 0; });
+  exactTranslateList(dict, stringLists[0]);
+  EXPECT_EQ(a->gTrans, "Ecu");
+  EXPECT_EQ(b->gTrans, "Glaive");
+  EXPECT_EQ(c->gTrans, "Heaume") << "an untouched dictionary text is still the dictionary's";
 }
 
 TEST_F(EditorCommit, IsModifiedInEveryMode) {

@@ -1,6 +1,7 @@
 // The editor's text rules on their own: the commit's trim, the line breaks a memo is read
 // with, whether a commit has anything to do, and the case commands.
 #include "core/Lexm_globals.h"
+#include "editor/Lexm_editorPlacement.h"
 #include "editor/Lexm_editorRules.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,58 @@ TEST(EditorRules, LineBreaksReadAsCrLf) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(withCrLf(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(EditorRules, CommittedTextKeepsTheStoredLineBreaks) {
+  struct {
+    QString memo;
+    QString stored;
+    QString other;
+    QString out;
+  } cases[] = {
+      {"a\nb\r\nc\rd", "x\ry", "s\nt", "a\rb\rc\rd"},
+      {"a\r\nb", "x\ny", "", "a\nb"},
+      {"a\nb", "x\r\ny", "s\nt", "a\r\nb"},
+      // None in the stored text: the other text's kind; in neither: CR LF.
+      {"a\nb", "x", "s\rt", "a\rb"},
+      {"a\rb", "x", "s", "a\r\nb"},
+      {"one line", "x\ny", "", "one line"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(committedText(c.memo, c.stored, c.other), c.out) << c.memo.toStdString();
+  EXPECT_FALSE(memoDiffers("a\r\nb", "a\nb"));
+  EXPECT_FALSE(memoDiffers("a\rb", "a\nb"));
+  EXPECT_TRUE(memoDiffers("a\n\nb", "a\nb"));
+  EXPECT_TRUE(memoDiffers("a b", "a b "));
+}
+
+TEST(EditorRules, FirstPlaceBesideTheRow) {
+  const QRect screen(0, 0, 1600, 1000);
+  const QSize wanted(800, 600);
+  const QSize minimum(600, 480);
+  struct {
+    const char *name;
+    QRect row;
+    QRect out;
+  } cases[] = {
+      {"room below", QRect(10, 100, 900, 20), QRect(10, 120, 800, 600)},
+      {"room above", QRect(10, 900, 900, 20), QRect(10, 300, 800, 600)},
+      {"the larger side, shortened", QRect(10, 450, 900, 20), QRect(10, 470, 800, 530)},
+      {"kept on the screen", QRect(1200, 100, 300, 20), QRect(800, 120, 800, 600)},
+  };
+  for (const auto &c : cases) {
+    const QRect r = editorRectBesideRow(screen, c.row, wanted, minimum);
+    EXPECT_EQ(r, c.out) << c.name;
+    EXPECT_FALSE(r.intersects(c.row)) << c.name;
+    EXPECT_TRUE(screen.contains(r)) << c.name;
+  }
+  // A low screen: beside the beginning of the row.
+  const QRect low(0, 0, 1600, 700);
+  const QRect row(0, 300, 1600, 20);
+  const QRect r = editorRectBesideRow(low, row, wanted, minimum);
+  EXPECT_TRUE(low.contains(r));
+  EXPECT_GE(r.left(), 300);
+  EXPECT_EQ(r.size(), QSize(800, 600));
 }
 
 TEST(EditorRules, CommitWithNothingToDo) {

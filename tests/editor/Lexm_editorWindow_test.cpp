@@ -2,6 +2,7 @@
 // show, the memo menu, the case commands and a picture of the window.
 #include "Lexm_editorFixture.h"
 
+#include "editor/Lexm_editorPlacement.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QAction>
@@ -64,6 +65,36 @@ TEST_F(EditorWindow, GeometryIsStoredOnClose) {
   // Shown again, the window keeps what it had: it is hidden, never destroyed.
   open(a);
   EXPECT_EQ(form->width(), 700);
+}
+
+// With no place of its own stored, the editor first appears beside the row of its string, not
+// over the lists; a stored place is kept as it stands.
+TEST_F(EditorWindow, FirstShownBesideTheFocusedRow) {
+  tSkyStr *a = add(0, "Iron Sword", "Epee de fer");
+  link.fill();
+  QTreeView *list = link.views[0].get();
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  list->setGeometry(avail.left(), avail.top() + 20, avail.width(), 120);
+  list->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  const QRect cell = list->visualRect(link.models[0]->indexOfNode(a->pNode));
+  const QRect row(list->viewport()->mapToGlobal(QPoint(0, cell.top())),
+                  QSize(list->viewport()->width(), cell.height()));
+  ASSERT_FALSE(row.isEmpty());
+
+  ASSERT_TRUE(isDefaultEditorPos(editorWindowPos));
+  open(a);
+  EXPECT_FALSE(form->frameGeometry().intersects(row));
+  EXPECT_TRUE(avail.contains(form->geometry()));
+  form->closeEditor();
+  EXPECT_FALSE(isDefaultEditorPos(editorWindowPos)) << "the place it was given is stored";
+
+  // A stored place: the window goes there, over the row or not.
+  form.reset();
+  editorWindowPos = rwindowpos{640, 500, avail.top() + 10, avail.left() + 10, 200};
+  form = std::make_unique<TForm2>(&link);
+  open(a);
+  EXPECT_EQ(form->geometry().topLeft(), QPoint(avail.left() + 10, avail.top() + 10));
 }
 
 TEST_F(EditorWindow, ClosingForgetsTheStringAndClearsThePages) {

@@ -9,6 +9,7 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/view/Lexm_formDialog.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_dictFormat.h"
 #include "dictionary/view/Lexm_vocabTree.h"
@@ -151,6 +152,10 @@ protected:
   bool answerDialog(QDialog *d) override {
     if (!d->isVisible())
       return true;
+    if (onOtherDialog && !qobject_cast<TForm5 *>(d)) {
+      onOtherDialog(d);
+      return true;
+    }
     auto *replace = qobject_cast<TForm5 *>(d);
     if (replace && onReplaceAll) {
       const auto act = std::move(onReplaceAll);
@@ -223,6 +228,13 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
     QCoreApplication::processEvents();
   }
+  // Opens sk in the editor from its row with Enter and types text over its translation.
+  void typeInEditor(const tSkyStr *sk, const QString &text) {
+    focusRow(sk);
+    key(Qt::Key_Return);
+    waitForEditor();
+    QTest::keyClicks(QApplication::focusWidget(), text);
+  }
   // The strings of the table whose translation is text.
   QList<quint32> idsTranslatedAs(int t, const QString &text) const {
     QList<quint32> ids;
@@ -244,6 +256,8 @@ protected:
   std::unique_ptr<TForm2> editor;
   std::unique_ptr<tRoadHost> questions;
   std::function<void(TForm5 *)> onReplaceAll;
+  // Answers every other modal dialog (it must close it) when set.
+  std::function<void(QDialog *)> onOtherDialog;
 };
 
 } // namespace
@@ -497,10 +511,7 @@ TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
   // A folder where the dictionary must be written: the write fails even for root.
   ASSERT_TRUE(QDir().mkpath(userDict()));
   tSkyStr *shield = loadedEntry(0, 0x11);
-  focusRow(shield);
-  key(Qt::Key_Return);
-  waitForEditor();
-  QTest::keyClicks(QApplication::focusWidget(), shieldFr);
+  typeInEditor(shield, shieldFr);
   onReplaceAll = [](TForm5 *d) { d->Button1->click(); };
   key(Qt::Key_F1);
   ASSERT_TRUE(isModified);
@@ -649,4 +660,101 @@ TEST_F(TypicalRoad, DictionariesAreEditedAndSavedInTheirModes) {
                 .entryList({QStringLiteral("*.vkb")}, QDir::Files)
                 .size(),
             2);
+}
+
+// Text typed in the editor and never committed is work too: the close settles it as opening
+// another string would, and the unsaved-work question then counts it.
+TEST_F(TypicalRoad, TheCloseSettlesTheEditorsTypedTextFirst) {
+  start();
+  openAddon();
+  tSkyStr *shield = loadedEntry(0, 0x11);
+  typeInEditor(shield, shieldFr);
+  activateMain();
+  ASSERT_FALSE(isModified);
+
+  // The editor's own confirmation, the offer to the same source, then the save question.
+  questions->expectQuestion(textOf("Ask_ConfirmStr"), mrYes);
+  onReplaceAll = [](TForm5 *d) { d->Button1->click(); };
+  questions->expectQuestion(textOf("Ask_SavingVKB"), mrCancel);
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(questions->allQuestionsAsked());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(idsTranslatedAs(0, shieldFr), QList<quint32>({0x11, 0x12, 0x13}));
+  EXPECT_TRUE(isModified);
+
+  // Ctrl+Q again: nothing left in the editor, Yes saves and the program closes.
+  activateMain();
+  questions->expectQuestion(textOf("Ask_SavingVKB"), mrYes);
+  key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(questions->allQuestionsAsked());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Steel Shield")), shieldFr);
+}
+
+// A translation typed over an exact match of an ambiguous source is the translator's: the
+// next exact pass leaves it alone and the save keeps it.
+TEST_F(TypicalRoad, ATypedTranslationOutlivesTheNextExactPass) {
+  QByteArray cache = cacheBytes();
+  appendDictRecord(cache, tDictKind::cache, 0, 0, QStringLiteral("Leather Boots"), QStringLiteral("Bottes"));
+  appendDictRecord(cache, tDictKind::cache, 0, 0, QStringLiteral("Leather Boots"),
+                   QStringLiteral("Souliers"));
+  program.write(QStringLiteral("Cache/skyrim_english_french.cache"), cache);
+  start();
+  openAddon();
+  tSkyStr *boots = loadedEntry(0, 0x14);
+  ASSERT_TRUE(boots->has(sStrInternalParam::nTrans));
+  ASSERT_TRUE(boots->has(sStrParam::incompleteTrans));
+  const QString dictionaryText = boots->gTrans;
+
+  typeInEditor(boots, bootsFr);
+  key(Qt::Key_F2);
+  EXPECT_EQ(boots->gTrans, bootsFr);
+  EXPECT_TRUE(boots->has(sStrParam::incompleteTrans));
+  EXPECT_FALSE(boots->has(sStrInternalParam::nTrans));
+  editor->closeEditor();
+
+  activateMain();
+  key(Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(boots->gTrans, bootsFr);
+  EXPECT_NE(boots->gTrans, dictionaryText);
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(isModified);
+  EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Leather Boots")), bootsFr);
+}
+
+// A program folder where the folders cannot be made says so once, at the start; a save then
+// makes them itself once the way is clear.
+TEST_F(TypicalRoad, FoldersThatCannotBeMadeAreReportedOnceAtTheStart) {
+  ASSERT_TRUE(QDir(program.file(QStringLiteral("UserDictionary"))).removeRecursively());
+  // A file where the folder goes: root ignores permissions, this stops it all the same.
+  program.write(QStringLiteral("UserDictionary"), "not a folder");
+  // The texts are read while the window starts, in its language.
+  auto report = [] { return textOf("Fbk_FolderError").left(30); };
+  int shown = 0;
+  onOtherDialog = [&](QDialog *d) {
+    if (auto *message = qobject_cast<TFormDialog *>(d))
+      shown += message->sContent.contains(report()) ? 1 : 0;
+    d->accept();
+  };
+  ASSERT_TRUE(QFileInfo(program.file(QStringLiteral("UserDictionary"))).isFile());
+  start();
+  QTest::qWait(50);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(form->memo1->text().count(report()), 1);
+  onOtherDialog = nullptr;
+
+  ASSERT_TRUE(QFile::remove(program.file(QStringLiteral("UserDictionary"))));
+  openAddon();
+  tSkyStr *shield = loadedEntry(0, 0x11);
+  typeInEditor(shield, shieldFr);
+  // Refused: the other strings keep theirs, and F1 moves on by one string only.
+  onReplaceAll = [](TForm5 *d) { d->Button4->click(); };
+  key(Qt::Key_F1);
+  EXPECT_EQ(focusedNode.fstring, loadedEntry(0, 0x12));
+  EXPECT_TRUE(loadedEntry(0, 0x12)->sparams.empty());
+  activateMain();
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(isModified);
+  EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Steel Shield")), shieldFr);
+  EXPECT_TRUE(QFileInfo(backups()).isDir());
 }
