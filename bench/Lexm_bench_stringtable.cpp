@@ -123,7 +123,48 @@ void BM_BuildStringTable(benchmark::State &state) {
   }
 }
 
+// 40,000 different CJK texts whose characters differ only in their high bytes, which the
+// text hash ignores: every one has the same hash. Against as many texts of distinct hashes,
+// the writer must stay near 1 (n log n), not grow with the square of the count.
+constexpr int collidingCount = 40000;
+
+tSkyStrList cjkTranslations(bool colliding) {
+  tSkyStrList list;
+  for (int i = 0; i < collidingCount; ++i) {
+    QString text;
+    int rest = i;
+    for (int k = 0; k < 4; ++k) {
+      const int high = 0x4E + rest % 80;
+      rest /= 80;
+      // Colliding: the low byte is always 0; distinct: it carries the index too.
+      text += QChar(char16_t(high << 8 | (colliding ? 0 : (i >> (8 * (k % 2))) & 0xFF)));
+    }
+    list.push_back(tSkyStr::init(QStringLiteral("s"), text, 0, quint32(i), 99, {}, {}, nullptr, false));
+  }
+  return list;
+}
+
+void buildCjk(benchmark::State &state, bool colliding) {
+  const rCodepage cp = codepageByNumber(65001);
+  tSkyStrList list = cjkTranslations(colliding);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shuffle(list.begin(), list.end(), std::mt19937(9));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(buildStringTable(list, 1, cp));
+  }
+}
+
+void BM_BuildCollidingTexts(benchmark::State &state) {
+  buildCjk(state, true);
+}
+void BM_BuildDistinctTexts(benchmark::State &state) {
+  buildCjk(state, false);
+}
+
 BENCHMARK(BM_IcuDecodeDataBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCollidingTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildDistinctTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStringTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStringTable)->Unit(benchmark::kMillisecond);
 
@@ -157,6 +198,11 @@ int main(int argc, char **argv) {
   tRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto &t = reporter.perIteration;
+  const auto colliding = t.find("BM_BuildCollidingTexts");
+  const auto distinct = t.find("BM_BuildDistinctTexts");
+  if (colliding != t.end() && distinct != t.end() && distinct->second > 0)
+    std::printf("string table write, 40,000 texts of one hash / of distinct hashes ratio: %.2f (near 1)\n",
+                colliding->second / distinct->second);
   const auto decode = t.find("BM_IcuDecodeDataBlock");
   if (decode == t.end() || decode->second <= 0)
     return 0;

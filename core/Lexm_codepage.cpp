@@ -18,12 +18,22 @@ constexpr quint16 utf8Page = 0;
 constexpr std::array<quint16, 6> icuPages = {932, 1250, 1251, 1252, 1253, 1254};
 } // namespace
 
+// ICU's substitution, counting the characters it replaces (not the converter's own resets).
+static void U_CALLCONV countingSubstitute(const void *context, UConverterFromUnicodeArgs *args,
+                                          const UChar *codeUnits, int32_t length, UChar32 codePoint,
+                                          UConverterCallbackReason reason, UErrorCode *err) {
+  if (reason <= UCNV_IRREGULAR)
+    ++*static_cast<quint64 *>(const_cast<void *>(context));
+  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, err);
+}
+
 // One ICU converter per page, opened on first use and kept: string tables decode and
 // encode hundreds of thousands of texts, so nothing may be opened per text. Single-byte
 // pages also get a byte -> UTF-16 table taken from the converter once, which makes
 // decoding a plain table lookup.
 struct tPageConverter {
   UConverter *conv = nullptr;
+  quint64 unmapped = 0; // characters written as the substitute so far
   bool singleByte = false;
   bool asciiSame = false; // bytes 0-127 decode to themselves
   std::array<char16_t, 256> toUnicode{};
@@ -36,9 +46,12 @@ struct tPageConverter {
       conv = nullptr;
       return;
     }
-    // Never let an unmappable character turn into a control byte inside a game file.
+    // Never let an unmappable character turn into a control byte inside a game file; and
+    // count each one, so a writer can say that a text lost characters.
     err = U_ZERO_ERROR;
     ucnv_setSubstChars(conv, "?", 1, &err);
+    err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(conv, countingSubstitute, &unmapped, nullptr, nullptr, &err);
     singleByte = ucnv_getMaxCharSize(conv) == 1;
     if (singleByte) {
       for (int b = 0; b < 256; ++b) {
@@ -261,16 +274,14 @@ QString fileNamePart(const QString &name) {
 }
 
 int pageFromTable(const QString &name, const QStringList &langTable) {
-  const QString lowered = ansiLowerCase(fileNamePart(name));
+  const QString language = languageOfName(name);
+  if (language.isEmpty())
+    return 1252;
   for (const QString &line : langTable) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
       continue;
-    const QString key = ansiLowerCase(line.left(eq).trimmed());
-    // An empty key would match every name that has a "_".
-    if (key.isEmpty())
-      continue;
-    if (!lowered.contains(u'_' + key))
+    if (ansiLowerCase(line.left(eq).trimmed()) != language)
       continue;
     const QString value = ansiLowerCase(line.mid(eq + 1).trimmed());
     if (value == u"utf8")
@@ -283,6 +294,20 @@ int pageFromTable(const QString &name, const QStringList &langTable) {
 }
 
 } // namespace
+
+QString languageOfName(const QString &name) {
+  const QString file = fileNamePart(name);
+  const qsizetype underscore = file.lastIndexOf(u'_');
+  if (underscore < 0)
+    return QString();
+  // The extension goes after the language; a dot before the last "_" belongs to the add-on
+  // ("Lanterns v8.1_english" names English).
+  QString language = file.mid(underscore + 1);
+  const qsizetype dot = language.indexOf(u'.');
+  if (dot >= 0)
+    language.truncate(dot);
+  return ansiLowerCase(language.trimmed());
+}
 
 void getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8, rCodepage &c) {
   c = codepageByNumber(forceUtf8 ? 65001 : pageFromTable(name, langTable));
@@ -336,4 +361,11 @@ QByteArray encodeText(const QString &s, const rCodepage &c) {
   QByteArray out;
   appendEncoded(s, c.isUtf8 ? utf8Page : c.c, out);
   return out;
+}
+
+quint64 unmappedCharacters(const rCodepage &c) {
+  if (c.isUtf8)
+    return 0;
+  const tPageConverter *pc = converterFor(c.c);
+  return pc ? pc->unmapped : 0;
 }

@@ -22,10 +22,16 @@ struct rCodepage {
 // The largest field a plugin can hold (its size is 16 bits).
 constexpr qsizetype maxFieldBytes = 65535;
 
-// Chooses the code page for a name that carries "_" + language: a file name or path (only
-// the file name is searched, never the folders), or "_" + a language name. langTable is
-// codepageList (lines "language=number" or "language=utf8"); the first line whose
-// "_" + language occurs in the name wins. forceUtf8 overrides the table.
+// The language a name carries, lower-cased: the part of its file name (never a folder)
+// after the last "_", without the extension; empty without "_". This is where the program
+// writes the language itself (add-on + "_" + language), so "Voices_German_russian" is
+// Russian.
+QString languageOfName(const QString &name);
+
+// Chooses the code page for a name that carries "_" + language: a file name or path, or
+// "_" + a language name. langTable is codepageList (lines "language=number" or
+// "language=utf8"); the line whose language equals languageOfName(name), without regard to
+// case, decides; no such line gives 1252. forceUtf8 overrides the table.
 void getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8, rCodepage &c);
 rCodepage getCodepage(const QString &name, const QStringList &langTable, bool forceUtf8);
 
@@ -54,6 +60,10 @@ private:
 
 // Encodes without a NUL; characters the page cannot hold become "?".
 QByteArray encodeText(const QString &s, const rCodepage &c);
+// How many characters this thread's encoders of c's page have written as "?" because the
+// page cannot hold them, since the program started (always 0 for UTF-8). A writer takes the
+// difference across its work.
+quint64 unmappedCharacters(const rCodepage &c);
 
 qint32 writeStringUtf8(const QString &s, QByteArray &fstream, bool stringheader);
 qint32 writeString932(const QString &s, QByteArray &fstream, bool stringheader);

@@ -36,13 +36,16 @@ bool nameTaken(const QString &path) {
 }
 
 // The entry of folder whose name equals name without regard to case; the first one in
-// name order when a case-sensitive file system holds several variants.
+// name order when a case-sensitive file system holds several variants. Both sides are
+// lower-cased as the loaders lower-case names (ansiLowerCase), so a name they lowered always
+// finds its file: "İzmir" lowers to "izmir", which Unicode case folding does not match.
 QString findNoCase(const QString &folder, const QString &name) {
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
   const QStringList entries =
       dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  const QString lowered = ansiLowerCase(name);
   for (const QString &e : entries)
-    if (e.compare(name, Qt::CaseInsensitive) == 0)
+    if (e.size() == name.size() && ansiLowerCase(e) == lowered)
       return e;
   return QString();
 }

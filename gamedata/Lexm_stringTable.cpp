@@ -222,38 +222,41 @@ QString failureText(const std::exception &e, const QString &fallbackKey) {
   return fallbackKey.isEmpty() ? QString::fromUtf8(e.what()) : getRes(fallbackKey);
 }
 
-// The texts a table already holds. Two entries share a text exactly when cmpExportTrans
-// calls them equal; the records are found through their translation hash (the comparator's
-// first key) instead of a list kept sorted by inserts, which made large tables quadratic.
-class tExportIndex {
-public:
-  explicit tExportIndex(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < expected * 2)
-      capacity *= 2;
-    buckets.assign(capacity, noRecord);
-    records.reserve(expected);
-  }
-
-  // The record of an equal text already written, or null after keeping rec as a new one.
-  const tStringExport *findOrAdd(const tStringExport &rec) {
-    const size_t mask = buckets.size() - 1;
-    for (size_t i = rec.sk->hashTrans & mask;; i = (i + 1) & mask) {
-      if (buckets[i] == noRecord) {
-        buckets[i] = records.size();
-        records.push_back(rec);
-        return nullptr;
-      }
-      if (cmpExportTrans(&records[buckets[i]], &rec) == 0)
-        return &records[buckets[i]];
+// For each entry of list, the index of the first entry whose translation cmpExportTrans
+// calls equal (itself when none comes before it): the entries that share one written text.
+// The keys are sorted by hash, and only a run of equal hashes by text, so this stays
+// n log n even when every text has the same hash: the hash ignores each character's high
+// byte, so texts in CJK scripts collide by the thousand.
+std::vector<quint32> firstOfEqualTranslation(const tSkyStrList &list) {
+  const size_t n = list.size();
+  std::vector<std::pair<quint32, quint32>> keys(n); // translation hash, index
+  for (size_t i = 0; i < n; ++i)
+    keys[i] = {list[i]->hashTrans, quint32(i)};
+  std::sort(keys.begin(), keys.end());
+  auto textOf = [&](size_t k) { return list[keys[k].second].get(); };
+  std::vector<quint32> first(n);
+  for (size_t run = 0; run < n;) {
+    size_t end = run + 1;
+    while (end < n && keys[end].first == keys[run].first)
+      ++end;
+    // Stable: equal texts stay in index order, so the first of each group is the earliest.
+    if (end - run > 1)
+      std::stable_sort(keys.begin() + qsizetype(run), keys.begin() + qsizetype(end),
+                       [&](const auto &a, const auto &b) {
+                         return cmpTransText(list[a.second].get(), list[b.second].get()) < 0;
+                       });
+    for (size_t group = run; group < end;) {
+      size_t next = group + 1;
+      while (next < end && cmpTransText(textOf(next), textOf(group)) == 0)
+        ++next;
+      for (size_t k = group; k < next; ++k)
+        first[keys[k].second] = keys[group].second;
+      group = next;
     }
+    run = end;
   }
-
-private:
-  static constexpr size_t noRecord = size_t(-1);
-  std::vector<size_t> buckets;
-  std::vector<tStringExport> records;
-};
+  return first;
+}
 
 int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, int mergeMode,
               quint32 idOffset, int listIndex, int ld, bool forceUtf8Load, QString *shownName) {
@@ -363,19 +366,21 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
 
   const size_t count = list.size();
   QByteArray out(qsizetype(stringTableHeaderSize + stringTableDirEntrySize * qint64(count)), '\0');
-  tExportIndex written(count);
+  const std::vector<quint32> sameAs = firstOfEqualTranslation(list);
+  std::vector<quint32> textOffsets(count);
   const bool lengthPrefix = listIndex != 0;
   quint32 dataOffset = 0;
   for (size_t i = 0; i < count; ++i) {
     tSkyStr *sk = list[i].get();
-    quint32 textOffset = dataOffset;
-    if (const tStringExport *same = written.findOrAdd(tStringExport(0, qint32(dataOffset), sk)))
-      textOffset = quint32(same->pos);
-    else
+    if (sameAs[i] == i) {
+      textOffsets[i] = dataOffset;
       dataOffset += quint32(codepage.f(sk->gTrans, out, lengthPrefix));
+    } else {
+      textOffsets[i] = textOffsets[sameAs[i]]; // written before: its ID sorts first
+    }
     char *slot = out.data() + stringTableHeaderSize + stringTableDirEntrySize * qint64(i);
     qToLittleEndian<quint32>(sk->id, slot);
-    qToLittleEndian<quint32>(textOffset, slot + 4);
+    qToLittleEndian<quint32>(textOffsets[i], slot + 4);
   }
   qToLittleEndian<quint32>(quint32(count), out.data());
   qToLittleEndian<quint32>(dataOffset, out.data() + 4);
@@ -383,21 +388,34 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
 }
 
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
-                      QString *writtenFile) {
+                      QString *writtenFile, QString *unmappedNote) {
+  if (unmappedNote)
+    unmappedNote->clear();
   const QString ext = stringTableExts[size_t(std::clamp(listIndex, 0, 2))];
   try {
     const rCodepage codepage = getCodepage(basePath, codepageList, forceUtf8Export);
-    addLog(getResFmt(QStringLiteral("Fbk_Saving"), {basePath + ext}));
+    // The name as it is written: upper-case extension, or the case variant it replaces.
+    const QString target = resolvePathNoCase(basePath + ext.toUpper());
+    addLog(getResFmt(QStringLiteral("Fbk_Saving"), {target}));
     addLog(getResFmt(QStringLiteral("Fbk_Codepage"), {codepage.s}));
 
+    const quint64 unmappedBefore = unmappedCharacters(codepage);
     const QByteArray bytes = buildStringTable(list, listIndex, codepage);
+    const quint64 unmapped = unmappedCharacters(codepage) - unmappedBefore;
 
-    const QString target = resolvePathNoCase(basePath + ext.toUpper());
     QString reason;
     if (!saveBytesAtomic(target, bytes, &reason))
       throw eFileError(target, reason);
     if (writtenFile)
       *writtenFile = target;
+    if (unmapped > 0) {
+      // Written all the same (the table is the translator's to fix), but never silently.
+      const QString note =
+          getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), codepage.s});
+      addLog(note);
+      if (unmappedNote)
+        *unmappedNote = note;
+    }
     addLog(dashLine());
     return true;
   } catch (const std::exception &e) {

@@ -62,6 +62,8 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
 // Writes list as basePath + the table's extension in upper case; an existing file of that
 // name in any letter case is replaced. The code page comes from basePath, or is UTF-8 with
 // forceUtf8Export. False after a failure (logged and shown); nothing is written then.
-// writtenFile gets the path written.
+// writtenFile gets the path written. Characters the code page cannot hold are written as
+// "?" and counted: a log line names the file, the count and the page, and unmappedNote gets
+// that line (empty when nothing was replaced).
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
-                      QString *writtenFile = nullptr);
+                      QString *writtenFile = nullptr, QString *unmappedNote = nullptr);

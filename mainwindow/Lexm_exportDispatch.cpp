@@ -5,7 +5,6 @@
 #include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_main.h"
 
-#include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_resText.h"
@@ -40,7 +39,7 @@ QString chosenName(const QString &path) {
   return path.mid(lastSeparator(path) + 1);
 }
 
-QString exportAddonName(const QString &name, const QString &destLanguage) {
+QString exportAddonName(const QString &name, const QString &destLanguage, const QString &sourceLanguage) {
   QString addon = name;
   const QString lower = ansiLowerCase(addon);
   bool tableName = false;
@@ -50,10 +49,25 @@ QString exportAddonName(const QString &name, const QString &destLanguage) {
       tableName = true;
       break;
     }
-  const QString suffix = u'_' + destLanguage;
-  if (tableName && !destLanguage.isEmpty() && addon.size() > suffix.size() &&
-      compareText(addon.right(suffix.size()), suffix) == 0)
-    addon.chop(suffix.size());
+  if (!tableName)
+    return addon;
+  for (const QString &language : {destLanguage, sourceLanguage}) {
+    const QString suffix = u'_' + language;
+    if (!language.isEmpty() && addon.size() > suffix.size() &&
+        compareText(addon.right(suffix.size()), suffix) == 0) {
+      addon.chop(suffix.size());
+      break;
+    }
+  }
+  return addon;
+}
+
+QString exportProposedName(const QString &addon) {
+  const QString lower = ansiLowerCase(addon);
+  for (const QLatin1StringView ext :
+       {QLatin1StringView(".esp"), QLatin1StringView(".esm"), QLatin1StringView(".esl")})
+    if (lower.endsWith(ext) && lower.size() > ext.size())
+      return addon.left(addon.size() - ext.size());
   return addon;
 }
 
@@ -105,9 +119,9 @@ void TForm1::Save2Click() {
     break;
   case modeStrings:
   case modeStringsEspLayout:
-    path = ask("Dia_SaveStrAs", "FilterStr", stripExtension(currentAddon));
+    path = ask("Dia_SaveStrAs", "FilterStr", exportProposedName(currentAddon));
     if (!path.isEmpty())
-      saveStringTables(chosenFolder(path), exportAddonName(chosenName(path), destLang));
+      saveStringTables(chosenFolder(path), exportAddonName(chosenName(path), destLang, sourceLang));
     break;
   default:
     break;

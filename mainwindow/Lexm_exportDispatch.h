@@ -8,6 +8,11 @@
 QString chosenFolder(const QString &path);
 QString chosenName(const QString &path);
 // The add-on name of a name chosen for exporting string tables: a table extension typed or
-// picked with the name goes, and so does the destination-language suffix the export adds
-// again ("MyMod_french.STRINGS" stands for "MyMod"). Letter case is ignored in both.
-QString exportAddonName(const QString &name, const QString &destLanguage);
+// picked with the name goes, and so does a language suffix, destination or source ("MyMod_
+// french.STRINGS" and "MyMod_english.STRINGS" stand for "MyMod": the export adds the
+// destination again). Letter case is ignored in both.
+QString exportAddonName(const QString &name, const QString &destLanguage, const QString &sourceLanguage);
+// The name the save dialog proposes for string tables: the add-on name whole, but without a
+// plugin's extension (a localized plugin's name). A dot inside an add-on name is part of it
+// ("Lanterns of Hale v8.1").
+QString exportProposedName(const QString &addon);

@@ -276,6 +276,7 @@ void TForm1::endJob(bool logTime)
     addLog(jobSeparatorLine());
   }
   setStatusMessage(QString());
+  updateStatusLanguages(); // the job may have loaded or unloaded the file
   isIdle = true;
 }
 
@@ -287,7 +288,9 @@ void TForm1::setStatusMessage(const QString &text)
 
 void TForm1::updateStatusLanguages()
 {
-  statusPanel1->setText(QStringLiteral("[%1]->[%2] %3").arg(sourceLang, destLang, currentAddon));
+  // What is loaded: after close-all or a failed load the last name tried is no file.
+  const QString loaded = currentMode == modeNone ? QString() : currentAddon;
+  statusPanel1->setText(QStringLiteral("[%1]->[%2] %3").arg(sourceLang, destLang, loaded));
 }
 
 void TForm1::enableMenuItems(QMenu *m, bool itemsEnabled, bool menuEnabled)

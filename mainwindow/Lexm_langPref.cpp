@@ -353,6 +353,10 @@ void runOptionsDialog(QWidget *owner, tLangSwitchHooks &hooks) {
     isFirstLaunch = false;
     vkbBackupCount = dialog.UpDown1->value();
     authSound = dialog.CheckBoxOptSound->isChecked();
+    // The string-table open dialog follows the game's folder until a table is opened from
+    // a folder of its own.
+    if (stringAddonFolder.isEmpty() || stringAddonFolder == stringsFolder)
+      stringAddonFolder = dialog.Edit1->text();
     stringsFolder = dialog.Edit1->text();
     espBackupFolder = dialog.Edit2->text();
     espBackupOptSimple = dialog.CheckBoxOptBackup->isChecked();

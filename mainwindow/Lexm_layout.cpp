@@ -307,6 +307,11 @@ void TForm1::buildCommands()
     bar->setIconSize(QSize(18, 18));
     bar->setMovable(false);
     bar->setFloatable(false);
+    // A pressed filter button must read as pressed at a glance, not by a thin frame: it is
+    // filled with the highlight, in a rim wide enough to show around its coloured icon.
+    bar->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: 1px solid transparent; }"
+                                      "QToolButton:checked { background-color: palette(highlight);"
+                                      " border-color: palette(dark); border-radius: 2px; }"));
   }
 
   for (const tCommandDef &c : commandTable()) {

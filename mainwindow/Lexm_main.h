@@ -175,7 +175,8 @@ public:
                           int listIndex, int ld);
   int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
                          quint32 idOffset, int listIndex, int ld);
-  bool writeStringTable(const QString &basePath, int listIndex);
+  // unmappedNote: see ::writeStringTable.
+  bool writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote = nullptr);
   // The export job: folder + addonName + "_" + destLang + each table's extension. True when
   // all three were written.
   bool saveStringTables(const QString &folder, const QString &addonName);

@@ -54,8 +54,9 @@ int TForm1::readStringTableBsa(const QByteArray &buffer, const QString &name, tS
   return r;
 }
 
-bool TForm1::writeStringTable(const QString &basePath, int listIndex) {
-  return ::writeStringTable(basePath, stringLists[size_t(listIndex)], listIndex, forceUtf8Export());
+bool TForm1::writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote) {
+  return ::writeStringTable(basePath, stringLists[size_t(listIndex)], listIndex, forceUtf8Export(), nullptr,
+                            unmappedNote);
 }
 
 // ---- the three tables of an add-on ---------------------------------------------------
@@ -166,8 +167,11 @@ void TForm1::Button1Click() {
   if (!askSaveIfModified())
     return;
   const QString title = trimTrailingChar(getRes(QStringLiteral("Load_Strings")), u'.');
-  const QString fileName =
-      openDialog(title, stringAddonFolder, QString(), getRes(QStringLiteral("FilterStr")));
+  // A folder remembered from a table opened before, else the game's strings folder.
+  const QString startFolder = !stringAddonFolder.isEmpty() && QFileInfo(stringAddonFolder).isDir()
+                                  ? stringAddonFolder
+                                  : stringsFolder;
+  const QString fileName = openDialog(title, startFolder, QString(), getRes(QStringLiteral("FilterStr")));
   if (fileName.isEmpty())
     return;
   if (!QFileInfo(fileName).isFile()) {
@@ -196,16 +200,29 @@ bool TForm1::saveStringTables(const QString &folder, const QString &addonName) {
     return false;
   host().setProgressMax(3);
   int written = 0;
+  QStringList notes; // tables that lost characters to their code page
   for (int t = 0; t < 3; ++t) {
-    if (writeStringTable(base, t))
+    QString note;
+    if (writeStringTable(base, t, &note))
       ++written;
     else
       addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {base}), true, mbOk);
+    if (!note.isEmpty())
+      notes << note;
     host().setProgressPos(t + 1);
   }
   // A one-character source has just been given its blank translation.
   repaintTrees();
-  if (written == 3)
-    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {base}), true, mbNotice);
+  if (written == 3) {
+    const QString saved = getResFmt(QStringLiteral("Fbk_Saved"), {base});
+    if (notes.isEmpty()) {
+      addLog(saved, true, mbNotice);
+    } else {
+      // The notice says which tables lost characters (their lines are in the log already)
+      // and stays long enough to be read.
+      addLog(saved);
+      host().showDialog(saved + QStringLiteral("<br>") + notes.join(QStringLiteral("<br>")), mbNotice, 5000);
+    }
+  }
   return written == 3;
 }

@@ -48,6 +48,21 @@ QString derivedToolTip(const QString &text)
   return probe.toolTip();
 }
 
+// A caption that names its item's shortcut, as "Add a string (Ctrl+N)", would show it twice
+// beside the shortcut the menu draws itself; the menu's own stays.
+QString withoutOwnShortcut(const QString &text, const QAction *a)
+{
+  const QKeySequence shortcut = a->shortcut();
+  if (shortcut.isEmpty())
+    return text;
+  for (const QKeySequence::SequenceFormat format : {QKeySequence::PortableText, QKeySequence::NativeText}) {
+    const QString named = u'(' + shortcut.toString(format) + u')';
+    if (text.endsWith(named, Qt::CaseInsensitive) && text.size() > named.size())
+      return text.left(text.size() - named.size()).trimmed();
+  }
+  return text;
+}
+
 void translateAction(QAction *a)
 {
   if (a->property(keyProp).isValid() || !a->text().isEmpty()) {
@@ -56,7 +71,7 @@ void translateAction(QAction *a)
     const QString hint = hadHint ? keyFor(a, hintKeyProp, a->toolTip()) : QString();
     QString key = keyFor(a, keyProp, QString(a->text()).remove(u'&'));
     if (!key.isEmpty())
-      a->setText(widgetText(key));
+      a->setText(withoutOwnShortcut(widgetText(key), a));
     if (!hint.isEmpty())
       a->setToolTip(widgetText(hint));
   } else if (!a->toolTip().isEmpty() || a->property(hintKeyProp).isValid()) {

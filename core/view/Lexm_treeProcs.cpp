@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QTreeView>
 #include <cmath>
@@ -464,6 +465,61 @@ void vtInstallHints(QTreeView *tree) {
 
 // ---- the delegate ----------------------------------------------------------------------
 
+namespace {
+const QChar ellipsis(0x2026);
+
+// The text of the last line shown when more follows: the rest of the text cut with an
+// ellipsis, which shows even when that line's own words would fit.
+QString cutLine(const QString &rest, const QString &lineText, const QFontMetrics &fm, int width) {
+  QString flat = rest;
+  flat.replace(QChar::LineSeparator, u' ');
+  const QString elided = fm.elidedText(flat, Qt::ElideRight, width);
+  if (elided.endsWith(ellipsis))
+    return elided;
+  const QString own = lineText.trimmed();
+  const int room = width - fm.horizontalAdvance(ellipsis);
+  return (fm.horizontalAdvance(own) <= room ? own : fm.elidedText(own, Qt::ElideRight, room).chopped(1)) +
+         ellipsis;
+}
+} // namespace
+
+QStringList vtWrappedLines(const QString &text, const QFont &font, int width, int height) {
+  QStringList lines;
+  if (text.isEmpty() || width <= 0)
+    return lines;
+  const QFontMetrics fm(font);
+  const int maxLines = qMax(1, (height - 1) / qMax(1, fm.lineSpacing()));
+  // Only what the lines shown can hold is laid out (no glyph is narrower than two pixels):
+  // a book's text runs to tens of thousands of characters and rows are painted often.
+  const qsizetype room = qsizetype(maxLines) * (width / 2 + 1);
+  const bool textGoesOn = text.size() > room;
+  QString laidOut = textGoesOn ? text.left(room) : text;
+  // Line breaks left in the text break the lines, as they do in the hint and the editor.
+  laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+  laidOut.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
+  QTextLayout layout(laidOut, font);
+  QTextOption wrap;
+  wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(wrap);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    QString lineText = laidOut.mid(line.textStart(), line.textLength());
+    if (lineText.endsWith(QChar::LineSeparator))
+      lineText.chop(1);
+    const int end = line.textStart() + line.textLength();
+    const bool more = end < laidOut.size() || textGoesOn;
+    const bool lastShown = qsizetype(lines.size()) + 1 == maxLines || end >= laidOut.size();
+    if (lastShown && more) {
+      lines << cutLine(laidOut.mid(line.textStart()), lineText, fm, width);
+      break;
+    }
+    lines << lineText;
+  }
+  layout.endLayout();
+  return lines;
+}
+
 tSkyStrDelegate::tSkyStrDelegate(QObject *parent) : QStyledItemDelegate(parent), m_fixedFont(vtFixedFont()) {}
 
 static bool sameRow(const QModelIndex &a, const QModelIndex &b) {
@@ -579,8 +635,14 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setClipRect(content, Qt::IntersectClip);
     const QFontMetrics fm(font);
     if (content.height() > vtDefaultRowHeight) {
-      // A tall row wraps its text within its height.
-      painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+      // A tall row wraps its text: whole lines from the start, top-aligned, so neither the
+      // first nor the last line shown is cut in half.
+      const QStringList lines = vtWrappedLines(text, font, content.width(), content.height());
+      const int lineHeight = fm.lineSpacing();
+      for (qsizetype i = 0; i < lines.size(); ++i)
+        painter->drawText(
+            QRect(content.left(), content.top() + 1 + int(i) * lineHeight, content.width(), lineHeight),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
     } else {
       painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                         fm.elidedText(text, Qt::ElideRight, content.width()));

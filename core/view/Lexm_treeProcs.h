@@ -131,6 +131,11 @@ void vtInstallHints(QTreeView *tree);
 
 // ---- the delegate ----------------------------------------------------------------------
 
+// The lines a tall cell shows of text: wrapped within width (at word boundaries, anywhere
+// in a word longer than the line), as many whole lines as fit in height, from the start.
+// The last line ends with an ellipsis when the text goes on beyond it.
+QStringList vtWrappedLines(const QString &text, const QFont &font, int width, int height);
+
 // Paints the cells of every list of string entries. The list's options come from its model
 // (tStringTreeModel::options); the painting follows one rule set for all lists.
 class tSkyStrDelegate : public QStyledItemDelegate {

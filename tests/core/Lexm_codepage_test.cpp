@@ -58,21 +58,60 @@ TEST(Codepage, ForceUtf8AndNumericUtf8) {
   EXPECT_EQ(getCodepage(QStringLiteral("_x"), {QStringLiteral("x=65001")}, false).s, QStringLiteral("Utf8"));
 }
 
-TEST(Codepage, FirstMatchingLineWinsAndOnlyTheFileNameCounts) {
-  // "_po" occurs in "_polish" too, so a short name listed first decides for the long one.
+TEST(Codepage, TheLanguageAfterTheLastUnderscoreIsMatchedWhole) {
+  // "_po" occurs in "_polish", but only a whole language name matches, wherever its line is.
   const QStringList shortFirst = {QStringLiteral("po=1251"), QStringLiteral("polish=1250")};
-  EXPECT_EQ(getCodepage(QStringLiteral("_polish"), shortFirst, false).c, 1251);
+  struct tCase {
+    const QStringList *langs;
+    const char *name;
+    quint16 c;
+  };
+  const tCase cases[] = {
+      {&shortFirst, "_polish", 1250},
+      {&shortFirst, "Mod_PO.strings", 1251},
+      // The language is the last part, where the program writes it, whatever the add-on says.
+      {&table, "MyMod_english_russian.STRINGS", 1251},
+      {&table, "Voices_German_russian.dlstrings", 1251},
+      {&table, "Mod_Polish_Fix_greek.strings", 1253},
+      {&table, "Mod_Polish_Fix.strings", 1252},        // "fix" is no language
+      {&table, "Lanterns of Hale v8.1_Russian", 1251}, // a dot in the add-on's name
+      {&table, "mymod_russian.v2.strings", 1251},
+      {&table, "mymod_russianx.strings", 1252}, // no partial match
+      // A folder named after another language does not decide the file's code page.
+      {&table, "/home/u/mods_polish/Addon_Russian.strings", 1251},
+      {&table, "C:\\mods_polish\\Addon_english.strings", 1252},
+      {&table, "/x_russian/readme", 1252},
+  };
+  for (const tCase &k : cases)
+    EXPECT_EQ(getCodepage(QString::fromUtf8(k.name), *k.langs, false).c, k.c) << k.name;
+  EXPECT_EQ(languageOfName(QStringLiteral("/a_b/Lanterns v8.1_English.STRINGS")), QStringLiteral("english"));
+  EXPECT_EQ(languageOfName(QStringLiteral("noLanguage.strings")), QString());
 
-  // A folder named after another language must not decide the file's code page.
-  EXPECT_EQ(getCodepage(QStringLiteral("/home/u/mods_polish/Addon_Russian.strings"), table, false).c, 1251);
-  EXPECT_EQ(getCodepage(QStringLiteral("C:\\mods_polish\\Addon_english.strings"), table, false).c, 1252);
-  EXPECT_EQ(getCodepage(QStringLiteral("/x_russian/readme"), table, false).c, 1252);
-
-  // A line without "=" or with an empty key matches nothing instead of everything.
+  // A line without "=" or with an empty key matches nothing.
   const QStringList broken = {QStringLiteral("garbage"), QStringLiteral("=1251"), QStringLiteral("de=1250")};
   EXPECT_EQ(getCodepage(QStringLiteral("a_de"), broken, false).c, 1250);
   EXPECT_EQ(getCodepage(QStringLiteral("a_fr"), broken, false).c, 1252);
+  EXPECT_EQ(getCodepage(QStringLiteral("a_"), broken, false).c, 1252);
   EXPECT_EQ(getCodepage(QStringLiteral("a_fr"), {}, false).c, 1252);
+}
+
+TEST(Codepage, CharactersThePageCannotHoldAreCounted) {
+  const rCodepage cyrillic = codepageByNumber(1251);
+  const quint64 before = unmappedCharacters(cyrillic);
+  QByteArray out;
+  // Three characters 1251 lacks (one of them outside the BMP) and two it has.
+  writeString1251(QStringLiteral("Меч €") + QString::fromUtf16(u"\u00e9\u4e2d") +
+                      QString::fromUcs4(U"\U0001F600"),
+                  out, false);
+  EXPECT_EQ(unmappedCharacters(cyrillic) - before, 3u);
+  EXPECT_EQ(out, QByteArray("\xcc\xe5\xf7 \x88??") + QByteArray("?", 1) + QByteArray(1, '\0'));
+  // Another page's converter keeps its own count; UTF-8 holds everything.
+  const quint64 western = unmappedCharacters(codepageByNumber(1252));
+  writeString1252(QStringLiteral("Меч"), out, false);
+  EXPECT_EQ(unmappedCharacters(codepageByNumber(1252)) - western, 3u);
+  EXPECT_EQ(unmappedCharacters(cyrillic) - before, 3u);
+  writeStringUtf8(QStringLiteral("Меч"), out, false);
+  EXPECT_EQ(unmappedCharacters(codepageByNumber(65001)), 0u);
 }
 
 TEST(Codepage, KnownEncodings) {

@@ -37,6 +37,10 @@ TEST_F(FilesTest, ResolvePathNoCase) {
   writeFile(at("Data/Strings/Skyrim_English.STRINGS"), "x");
   writeFile(at("Data/Scripts/a.pex"), "x");
   QDir().mkpath(at("Data/Strings/Sub"));
+  // Names the loaders lower-case letter by letter: "İ" becomes "i", which case folding
+  // does not equal.
+  writeFile(at("Data/Strings/\u0130zmir_english.STRINGS"), "x");
+  writeFile(at("Data/\u00c9P\u00c9E/Lame.txt"), "x");
 
   struct tCase {
     const char *asked;
@@ -50,6 +54,8 @@ TEST_F(FilesTest, ResolvePathNoCase) {
       {"data/strings/new_french.strings", "Data/Strings/new_french.strings"}, // new file, folders resolved
       {"data/missing/More/x.txt", "Data/missing/More/x.txt"},                 // below a miss: as written
       {"data/./strings/../scripts/A.PEX", "Data/./Strings/../Scripts/a.pex"},
+      {"data/strings/izmir_english.strings", "Data/Strings/\u0130zmir_english.STRINGS"},
+      {"data/\u00e9p\u00e9e/lame.txt", "Data/\u00c9P\u00c9E/Lame.txt"},
   };
   for (const tCase &k : cases)
     EXPECT_EQ(resolvePathNoCase(at(QString::fromUtf8(k.asked))), at(QString::fromUtf8(k.expected)))

@@ -37,6 +37,7 @@ const std::vector<tKnownCall> &knownCalls()
       {"FbK_LoadingAddonMCM", {"mymod_english.txt"}},
       {"FbK_LoadingAddonMCMCompare", {"mymod_french.txt"}},
       {"Fbk_Codepage", {"1252"}},
+      {"Fbk_CharsReplaced", {"/data/strings/mymod_russian.STRINGS", qint64(3), "1251"}},
       {"Fbk_Diff1", {"from a to b"}},
       {"Fbk_Diff2", {10}},
       {"Fbk_Diff3", {1}},

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,7 +58,8 @@ protected:
     resetGlobals();
     resetUiTexts();
     resList().setLines({"Log_Count=Count %d", "Log_Size=Size %d", "Log_codepage=Codepage %s",
-                        "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error"});
+                        "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error",
+                        "Fbk_CharsReplaced=%s lost %d in %s"});
     codepageList = QStringList{"french=1252", "russian=1251", "japanese=932", "chinese=utf8"};
   }
   void TearDown() override {
@@ -467,6 +470,37 @@ TEST_F(StringTableTest, WriterSharesTextsExactlyWhenTheExportComparatorSaysEqual
   EXPECT_EQ(sourcesById(back), (QMap<quint32, QString>{{1, "abc"}, {2, "ABC"}}));
 }
 
+TEST_F(StringTableTest, TextsOfOneHashShareExactlyByTextInAnyOrder) {
+  // 300 entries forced to one hash: 100 texts, each three times (one in upper case), in
+  // scattered ID order. Each entry must point at its own text, as written for the entry of
+  // lowest ID in its group.
+  tSkyStrList list;
+  for (int i = 0; i < 300; ++i) {
+    const quint32 id = quint32((i * 37) % 300 + 1);
+    const QString text = QStringLiteral("text %1").arg(i % 100);
+    list.push_back(entry(id, "s", i % 3 == 1 ? text.toUpper() : text));
+    list.back()->hashTrans = 7;
+  }
+  QMap<QString, std::pair<quint32, QString>> firstOfGroup; // lower-cased text -> lowest ID, its text
+  for (const auto &sk : list) {
+    auto &f = firstOfGroup[sk->gTrans.toLower()];
+    if (f.second.isEmpty() || sk->id < f.first)
+      f = {sk->id, sk->gTrans};
+  }
+  QMap<quint32, QString> expected;
+  for (const auto &sk : list)
+    expected.insert(sk->id, firstOfGroup[sk->gTrans.toLower()].second);
+
+  const QByteArray table = buildStringTable(list, 0, codepageByNumber(1252));
+  QSet<quint32> offsets;
+  for (int i = 0; i < 300; ++i)
+    offsets.insert(qFromLittleEndian<quint32>(table.constData() + 12 + 8 * i));
+  EXPECT_EQ(offsets.size(), 100);
+  tSkyStrList back;
+  parse(table, back, mergeAdd);
+  EXPECT_EQ(sourcesById(back), expected);
+}
+
 TEST_F(StringTableTest, WriteNamesTheFileWithTheUpperCaseExtensionAndReplacesCaseVariants) {
   QTemporaryDir dir;
   writeFile(dir.filePath("mymod_FRENCH.strings"), "old");
@@ -479,14 +513,17 @@ TEST_F(StringTableTest, WriteNamesTheFileWithTheUpperCaseExtensionAndReplacesCas
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"mymod_FRENCH.strings"}));
   EXPECT_EQ(written, dir.filePath("mymod_FRENCH.strings"));
   EXPECT_EQ(readFile(written), tB::fromHex("02000000 03000000 05000000 00000000 09000000 00000000 486900"));
+  // The log names the file as written, not the lower-case extension nor the name asked for.
   EXPECT_EQ(fakeHost.logLines,
-            QStringList({"Saving " + dir.filePath("mymod_french") + ".strings", "Codepage 1252", dashes}));
+            QStringList({"Saving " + dir.filePath("mymod_FRENCH.strings"), "Codepage 1252", dashes}));
 
   tSkyStrList dl;
   dl.push_back(entry(1, "x", "y"));
+  fakeHost.logLines.clear();
   ASSERT_TRUE(writeStringTable(dir.filePath("mymod_french"), dl, 1, false, &written));
   EXPECT_EQ(written, dir.filePath("mymod_french.DLSTRINGS"));
   EXPECT_TRUE(QFile::exists(written));
+  EXPECT_EQ(fakeHost.logLines.first(), "Saving " + written);
 }
 
 TEST_F(StringTableTest, WriterEncodesInTheTargetLanguageOrUtf8) {
@@ -499,6 +536,26 @@ TEST_F(StringTableTest, WriterEncodesInTheTargetLanguageOrUtf8) {
   ASSERT_TRUE(writeStringTable(dir.filePath("mod_russian"), list, 0, true, &written));
   EXPECT_EQ(readFile(written).mid(16), tB::fromHex("d094d0b000"));
   EXPECT_TRUE(fakeHost.logged("Codepage Utf8"));
+}
+
+TEST_F(StringTableTest, CharactersTheTargetPageLacksAreWrittenAsQuestionMarksAndCounted) {
+  QTemporaryDir dir;
+  tSkyStrList list;
+  list.push_back(entry(1, "Sword", QString::fromUtf8("Меч")));
+  list.push_back(entry(2, "Caf\u00e9", QString::fromUtf8("Кафе \u00e9\u00e8"))); // 1251 has no é, è
+  list.push_back(entry(3, "Same", QString::fromUtf8("Кафе \u00e9\u00e8")));      // shared: written once
+  QString written;
+  QString note;
+  ASSERT_TRUE(writeStringTable(dir.filePath("mod_russian"), list, 0, false, &written, &note));
+  EXPECT_EQ(note, written + " lost 2 in 1251");
+  EXPECT_TRUE(fakeHost.logged(note));
+  EXPECT_TRUE(readFile(written).endsWith(tB::fromHex("cae0f4e5203f3f00")));
+
+  // UTF-8 holds everything: no line, no note.
+  fakeHost.logLines.clear();
+  ASSERT_TRUE(writeStringTable(dir.filePath("mod_russian"), list, 0, true, &written, &note));
+  EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+  EXPECT_EQ(fakeHost.logLines.filter(" lost ").size(), 0);
 }
 
 TEST_F(StringTableTest, FailedWriteLeavesNoFileAndSaysWhy) {

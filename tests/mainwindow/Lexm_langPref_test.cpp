@@ -423,6 +423,15 @@ TEST_F(LangPref, ChoosingAFolderWithAMissingTableTurnsTheReportRed) {
   }
   EXPECT_TRUE(after[5].contains(QStringLiteral("french [") + getRes(QStringLiteral("notFOUND")) + u']'));
   EXPECT_EQ(stringsFolder, other);
+  // The string-table open dialog starts there too, until a table is opened from elsewhere.
+  EXPECT_EQ(stringAddonFolder, other);
+  stringAddonFolder = QStringLiteral("/my/mods/");
+  const QString data = game.path() + QStringLiteral("/Data/Strings/");
+  setFileDialogHook([&](const tFileDialogRequest &) { return data; });
+  hooks.drive = [](TForm3 &d) { QTest::mouseClick(d.Edit1, Qt::LeftButton); };
+  runOptionsDialog(nullptr, hooks);
+  EXPECT_EQ(stringsFolder, data);
+  EXPECT_EQ(stringAddonFolder, QStringLiteral("/my/mods/"));
 }
 
 TEST_F(LangPref, UpDownStaysWithinItsRange) {
@@ -646,6 +655,16 @@ TEST_F(FirstLaunch, OptionsComeFirstAndOkBuildsAndListsTheCaches) {
   EXPECT_GT(QFileInfo(cache).size(), 4) << "the cache holds the pair";
   ASSERT_EQ(window.vocab().count(), 1);
   EXPECT_EQ(window.vocab().folder(0)->s, QStringLiteral("skyrim"));
+
+  // The string tables are opened from the folder just chosen, not the program's.
+  QList<tFileDialogRequest> asked;
+  setFileDialogHook([&](const tFileDialogRequest &r) {
+    asked << r;
+    return QString();
+  });
+  window.action(QStringLiteral("Load1"))->trigger();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].initialDir, strings);
   window.FormClose();
 }
 

@@ -559,9 +559,14 @@ TEST(ExportNames, ChosenPathAndAddonName) {
       {"My_Mod_german.ilstrings", "My_Mod_german"},
       {".strings", ".strings"},
       {"_french.strings", "_french"},
+      // The source language's suffix goes too: the table the add-on was opened from.
+      {"MyMod_english.STRINGS", "MyMod"},
+      {"MyMod_ENGLISH_french.strings", "MyMod_ENGLISH"}, // one suffix only
+      {"MyMod_english", "MyMod_english"},
   };
   for (const tCase &c : cases)
-    EXPECT_EQ(exportAddonName(QLatin1String(c.chosen), QStringLiteral("french")), QLatin1String(c.addon))
+    EXPECT_EQ(exportAddonName(QLatin1String(c.chosen), QStringLiteral("french"), QStringLiteral("english")),
+              QLatin1String(c.addon))
         << c.chosen;
 }
 
