@@ -12,6 +12,7 @@
 #include "core/Lexm_host.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
+#include "core/view/Lexm_hintWindow.h"
 #include "gamedata/Lexm_recordDefs.h"
 
 #include <QAction>
@@ -145,7 +146,7 @@ void TForm1::clearCandidateTree()
 
 // ---- steps of the other subsystems ---------------------------------------------------
 
-void TForm1::installHintWindow() {}
+void TForm1::installHintWindow() { installLexmHints(); }
 void TForm1::loadDefinitions(QStringList &lines) { ::loadDefinitions(lines); }
 void TForm1::freeRecordDefinitions()
 {

@@ -3,6 +3,7 @@
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_text.h"
+#include "core/view/Lexm_hintWindow.h"
 #include "editor/Lexm_editorLink.h"
 #include "gamedata/Lexm_recordDefs.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 
@@ -160,7 +160,7 @@ void tStringListsController::fillStringTrees(const tSkyStrLists &lists, const tS
 }
 
 void tStringListsController::clearStringTrees() {
-  QToolTip::hideText();
+  hideLexmHint();
   for (int t = 0; t < 3; ++t) {
     m_models[size_t(t)]->clear();
     m_shown[size_t(t)] = 0;

@@ -4,6 +4,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
+#include "core/view/Lexm_hintWindow.h"
 #include "core/view/Lexm_stringTreeModel.h"
 
 #include <QEvent>
@@ -17,7 +18,6 @@
 #include <QPixmapCache>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QToolTip>
 #include <QTreeView>
 #include <cmath>
 
@@ -399,14 +399,9 @@ int vtHintColumnAt(const QHeaderView *header, int x) {
   return -1;
 }
 
-void vtShowHint(QAbstractItemView *tree, const QString &text, const QPoint &globalPos) {
-  QToolTip::hideText();
-  if (text.isEmpty())
-    return;
-  // Game tags look like markup; the hint shows the text as written, line breaks kept.
-  QString plain = text;
-  plain.remove(QLatin1Char('\r'));
-  QToolTip::showText(globalPos, Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal), tree->viewport());
+void vtShowHint(QAbstractItemView *, const QString &text, const QPoint &globalPos) {
+  // The raw text goes to the hint renderer: the game's tags show as markup, unknown ones bold.
+  lexmHint()->showHintAt(globalPos, text);
 }
 
 void vtMouseMoveHint(QTreeView *tree, const QPoint &pos, const QPoint &globalPos) {

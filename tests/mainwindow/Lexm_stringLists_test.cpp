@@ -6,6 +6,7 @@
 #include "gamedata/Lexm_espRecord.h"
 #include "editor/Lexm_editorLink.h"
 #include "mainwindow/Lexm_stringFilter.h"
+#include "core/view/Lexm_hintWindow.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "core/view/Lexm_treeProcs.h"
 #include "support/Lexm_fakeHost.h"
@@ -21,7 +22,6 @@
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -853,7 +853,7 @@ protected:
     QApplication::processEvents();
   }
   void TearDown() override {
-    QToolTip::hideText();
+    hideLexmHint();
     view.reset();
     model.reset();
     StringListsTest::TearDown();
@@ -890,29 +890,29 @@ TEST_F(StringListsViewTest, HintOncePerRow) {
 
   vtMouseMoveHint(view.get(), at(0, 10), g); // ID zone
   EXPECT_EQ(hintNode, list[0]->pNode);
-  EXPECT_TRUE(QToolTip::text().contains("00042"));
+  EXPECT_TRUE(lexmHint()->text().contains("00042"));
   vtMouseMoveHint(view.get(), at(0, 60), g); // source zone, same row: nothing new
-  EXPECT_TRUE(QToolTip::text().contains("00042"));
+  EXPECT_TRUE(lexmHint()->text().contains("00042"));
   vtMouseMoveHint(view.get(), at(0, 120), g); // past the first 50 pixels: the hint goes
   EXPECT_EQ(hintNode, nullptr);
   waitMs(400);
-  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_FALSE(lexmHint()->isVisible());
   vtMouseMoveHint(view.get(), at(0, 60), g); // the full source, line break kept, blanks trimmed
-  const QString shown = QToolTip::text();
+  const QString shown = lexmHint()->text();
   EXPECT_TRUE(shown.contains("first line")) << shown.toStdString();
   EXPECT_TRUE(shown.contains("second line")) << shown.toStdString();
   EXPECT_FALSE(shown.contains("first line second")) << shown.toStdString();
   EXPECT_FALSE(shown.contains("\t"));
   vtMouseMoveHint(view.get(), at(1, 60), g); // another row
   EXPECT_EQ(hintNode, list[1]->pNode);
-  EXPECT_TRUE(QToolTip::text().contains("other"));
+  EXPECT_TRUE(lexmHint()->text().contains("other"));
 
   // Through the viewport's mouse events, and gone when the mouse leaves.
   QMouseEvent move(QEvent::MouseMove, at(0, 170), view->viewport()->mapToGlobal(at(0, 170)), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(view->viewport(), &move);
   EXPECT_EQ(hintNode, list[0]->pNode);
-  EXPECT_TRUE(QToolTip::text().contains("x"));
+  EXPECT_TRUE(lexmHint()->text().contains("x"));
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(view->viewport(), &leave);
   EXPECT_EQ(hintNode, nullptr);
