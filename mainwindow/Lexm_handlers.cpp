@@ -13,6 +13,7 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_hintWindow.h"
+#include "gamedata/Lexm_recordDefs.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -135,11 +136,15 @@ void TForm1::buildPresetMenu() { rebuildPresetMenu(this); }
 // ---- steps of the other subsystems ---------------------------------------------------
 
 void TForm1::installHintWindow() { installLexmHints(); }
-void TForm1::loadDefinitions(QStringList &) {}
-void TForm1::freeRecordDefinitions() {}
-void TForm1::buildFieldSizeIndex() {}
+void TForm1::loadDefinitions(QStringList &lines) { ::loadDefinitions(lines); }
+void TForm1::freeRecordDefinitions()
+{
+  freeDefinitions();
+  freeFieldSizeIndex();
+}
+void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
 void TForm1::initScriptGlobals() {}
 void TForm1::freeScriptGlobals() {}
 void TForm1::installPapyrusHighlighter() {}
-void TForm1::clearEsp() {}
+void TForm1::clearEsp() { ::clearEsp(); }
 void TForm1::resetScriptData() {}

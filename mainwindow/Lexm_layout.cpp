@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_resText.h"
+#include "gamedata/Lexm_recordDefs.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QActionGroup>
@@ -25,20 +26,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The rules the window carries for when "_recorddefs.txt" cannot be opened.
-const char *const defaultRecordRules[] = {
-    "Def_:DNAM=MGEF=0",  "Def_:NAM1=INFO=2*", "Def_:SHRT=NPC_=0",       "Def_:CNAM=QUST=1",
-    "Def_:CNAM=BOOK=1",  "Def_:TNAM=WOOP=0",  "Def_:NNAM=QUST=0",       "Def_:ITXT=MESG=0",
-    "Def_:RDMP=REGN=0",  "Def_:EPF2=PERK=0",  "Def_:RNAM=ACTI=0",       "Def_:RNAM=FLOR=0",
-    "Def_:RNAM=INFO=0*", "Def_:BPTN=BPTD=0",  "Def_:MNAM=FACT=0",       "Def_:FNAM=FACT=0",
-    "Def_:DESC=LSCR=0",  "Def_:DATA=GMST=0-proc1", "Def_:EPFD=PERK=0-proc2", "Def_:FULL=****=0",
-    "Def_:DESC=****=1",  "Warn:ITXT=MESG",    "Warn:NNAM=QUST",         "Warn:NAM1=INFO",
-    "Warn:CNAM=QUST",    "Skip:PACK",         "Skip:KYWD",              "Skip:SCEN",
-    "Skip:ARMA",         "Skip:LVLI",         "Skip:LVLN",              "Skip:FLST",
-    "Skip:DLBR",         "Skip:DLVW",         "Skip:OTFT",              "Skip:RELA",
-    "Skip:SCEN",         "Skip:STAT",         "Skip:TXST",
-};
 
 QsciScintilla *textView(QWidget *parent, const char *name, bool wrap)
 {

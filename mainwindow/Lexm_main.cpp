@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -256,9 +255,7 @@ bool TForm1::savePrefs()
   v.loadOrder = vocabCatalog.loadOrder;
 
   const QString fileName = appFolder + QStringLiteral("prefs.ini");
-  QSaveFile f(fileName);
-  const QByteArray bytes = writePrefs(v);
-  if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+  if (saveBytesAtomic(fileName, writePrefs(v)))
     return true;
   addLog(getResFmt(QStringLiteral("Fbk_PrefsWriteError"), {fileName}), true, mbOk);
   return false;

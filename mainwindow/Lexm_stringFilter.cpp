@@ -5,6 +5,7 @@
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_hintWindow.h"
 #include "editor/Lexm_editorLink.h"
+#include "gamedata/Lexm_recordDefs.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -111,6 +112,7 @@ QString tabCaption(int table, qsizetype shown, qsizetype total) {
 
 tStringListsController::tStringListsController(const tStringListParts &parts, QObject *parent)
     : QObject(parent), m_parts(parts), m_delegate(new tSkyStrDelegate(this)) {
+  m_delegate->setFieldWarnSource({[] { return !espCompareList.empty(); }, isWarnField});
   for (int t = 0; t < 3; ++t) {
     auto *model = new tStringTreeModel(tVtListOptions{true, true, true, true}, this);
     m_models[size_t(t)] = model;
