@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -288,4 +289,13 @@ QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly
                 lines.end());
   }
   return lines;
+}
+
+bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText) {
+  QSaveFile file(fileName);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    return true;
+  if (errorText)
+    *errorText = file.errorString();
+  return false;
 }

@@ -47,3 +47,7 @@ bool readTextFileLines(const QString &fileName, QStringList &lines);
 // compareText with duplicates dropped. A missing or locked file gives an empty list; a read
 // failure is logged with the message dialog and gives what was read.
 QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly);
+
+// Writes bytes to fileName through QSaveFile: the target changes only when the whole content
+// was written and committed. False with the reason in errorText otherwise; never raises.
+bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText = nullptr);

@@ -73,6 +73,7 @@ tSkyStrLists vocabLists;
 tSkyStrLists tempLists;
 tSkyStrLists userDictAlternatives;
 std::array<tLdPairList, 3> ldPairs;
+std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
 tSkyStrRefs oneWordVocab;
 QStringList appliedDictNames;
 QStringList mcmKeys;
@@ -215,6 +216,8 @@ void resetGlobals() {
   searchData.mode2 = 1;
 
   // Plain-pointer lists first, so none points at a freed entry even for a moment.
+  for (auto &index : heuristicIndexes)
+    index.reset();
   for (tLdPairList &p : ldPairs) {
     p.A.clear();
     p.B.clear();

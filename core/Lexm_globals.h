@@ -130,6 +130,9 @@ extern tSkyStrLists tempLists;   // entries read for one command; owning
 // the strings still translated from them. Owning; emptied with the loaded file.
 extern tSkyStrLists userDictAlternatives;
 extern std::array<tLdPairList, 3> ldPairs;
+// The heuristic's index of each list of vocabLists, built on first use (dictionary/).
+class tHeuristicTableIndex;
+extern std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
 extern tSkyStrRefs oneWordVocab;
 extern QStringList appliedDictNames;
 extern QStringList mcmKeys;

@@ -5,6 +5,7 @@
 #include "gamedata/Lexm_espRecord.h"
 
 #include <QIODevice>
+#include <algorithm>
 
 namespace {
 template <typename T> int cmpUnsigned(T a, T b) {
@@ -125,6 +126,13 @@ void addPair(tSkyStr *sk, tSkyStr *entry) {
   tLdPairList &p = ldPairs[sk->listIndex];
   p.A.push_back(sk);
   p.B.push_back(entry);
+}
+
+void clearPairLists(int first, int last) {
+  for (int t = std::max(first, 0); t <= last && t < int(ldPairs.size()); ++t) {
+    ldPairs[size_t(t)].A.clear();
+    ldPairs[size_t(t)].B.clear();
+  }
 }
 
 QString pairSource(const tSkyStr *sk) {

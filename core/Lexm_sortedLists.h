@@ -134,6 +134,8 @@ bool checkMagic(const QByteArray &bytes, qsizetype &pos, quint32 expected);
 // ---- pair lists ------------------------------------------------------------------------
 
 void addPair(tSkyStr *sk, tSkyStr *entry);
+// Empties the pair lists of tables first to last.
+void clearPairLists(int first, int last);
 // Source text of the entry sk was translated from; empty when unknown or dropped.
 QString pairSource(const tSkyStr *sk);
 void dropPairsOfNode(tTreeNode node);

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -290,13 +289,9 @@ bool readDictionaryFile(const QString &fileName, const rDictReadPlan &plan, tSky
 }
 
 void saveBytes(const QString &fileName, const QByteArray &bytes) {
-  QSaveFile file(resolvePathNoCase(fileName));
-  if (!file.open(QIODevice::WriteOnly))
-    throw eDictWriteError(fileName, file.errorString());
-  if (file.write(bytes) != bytes.size())
-    throw eDictWriteError(fileName, file.errorString());
-  if (!file.commit())
-    throw eDictWriteError(fileName, file.errorString());
+  QString reason;
+  if (!saveBytesAtomic(resolvePathNoCase(fileName), bytes, &reason))
+    throw eDictWriteError(fileName, reason);
 }
 
 void appendVkbRecord(QByteArray &out, const tSkyStr *sk) {

@@ -10,6 +10,7 @@
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_heuristic.h"
 #include "dictionary/Lexm_exactTranslate.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 
@@ -148,6 +149,7 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
 
 void removeEntriesOfNode(tSkyFolder *node, tDictJobHooks &hooks) {
   hooks.dictionariesUnloading();
+  dropHeuristicIndex();
   dropPairsOfNode(node);
   std::erase_if(oneWordVocab, [node](const tSkyStr *sk) { return sk->pNode == node; });
   for (tSkyStrList &list : vocabLists)
@@ -160,6 +162,7 @@ namespace {
 // entries get the analysis a full load gives the short ones, so that the heuristic and the
 // one-word list see the saved work at once.
 void prepareAfterReload(const tSkyFolder *node) {
+  dropHeuristicIndex(); // new entries, and the sort below moves them all
   for (tSkyStrList &list : vocabLists) {
     std::stable_sort(list.begin(), list.end(),
                      [](const auto &a, const auto &b) { return cmpHashSourceId(a.get(), b.get()) < 0; });

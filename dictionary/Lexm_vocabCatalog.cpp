@@ -8,6 +8,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_heuristic.h"
 #include "dictionary/Lexm_userDict.h"
 
 #include <QDir>
@@ -283,6 +284,7 @@ void refreshVocabTree(tVocabCatalog &catalog) {
 }
 
 void freeVocabLists() {
+  dropHeuristicIndex();
   for (tLdPairList &pairs : ldPairs) {
     pairs.A.clear();
     pairs.B.clear();
@@ -334,6 +336,7 @@ void loadCheckedDictionaries(tVocabCatalog &catalog) {
 }
 
 void prepareForLookup() {
+  dropHeuristicIndex(); // the sort below moves the entries
   // Stable, so that one dictionary's translations of a source keep the order they were read in.
   for (tSkyStrList &list : vocabLists)
     std::stable_sort(list.begin(), list.end(),

@@ -54,17 +54,6 @@ QTreeView *tree(QWidget *parent, const char *name) {
   return t;
 }
 
-// A list of string entries painted by the shared procedures.
-void entryList(QTreeView *t, const tVtListOptions &options, tSkyStrDelegate *delegate) {
-  t->setModel(new tStringTreeModel(options, t));
-  t->setItemDelegate(delegate);
-  t->setColumnWidth(vtColId, 85);
-  t->setColumnWidth(vtColSource, 260);
-  t->setColumnWidth(vtColTrans, 260);
-  t->setColumnWidth(vtColScore, 40);
-  vtInstallHints(t);
-}
-
 QToolButton *toolButton(QToolBar *bar, const char *name, const char *hintKey, const QString &glyph,
                         bool checkable = false) {
   auto *b = new QToolButton(bar);

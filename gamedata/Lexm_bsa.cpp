@@ -1,21 +1,18 @@
 #include "gamedata/Lexm_bsa.h"
 
 #include "core/Lexm_byteReader.h"
+#include "core/Lexm_compress.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_text.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
 
 namespace {
 
 constexpr qint64 headerSize = 36;
 constexpr qint64 recordSize = 16;
-// No deflate stream inflates to more than about 1032 times its own size; an original size
-// beyond that is damage, and trusting it would allocate whatever the file claims.
-constexpr qint64 maxInflateRatio = 1032;
 // Folder records are scanned in slices so that a damaged count never needs a large read.
 constexpr quint32 recordSlice = 4096;
 
@@ -315,17 +312,8 @@ void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer)
     return;
   }
   const quint32 original = r.u32();
-  const qint64 packed = r.remaining();
-  if (qint64(original) > packed * maxInflateRatio)
-    throw eReadError();
-  if (original == 0)
-    return;
-  QByteArray out(qsizetype(original), Qt::Uninitialized);
-  uLongf outLen = original;
-  const int rc = uncompress(reinterpret_cast<Bytef *>(out.data()), &outLen,
-                            reinterpret_cast<const Bytef *>(r.current()), uLong(packed));
-  // A stream that ends early would leave part of the entry undefined: that is damage too.
-  if (rc != Z_OK || outLen != original)
+  QByteArray out;
+  if (!inflateExact(r.current(), r.remaining(), original, out))
     throw eBsaError((bfFileName + QStringLiteral(" holds a damaged entry")).toStdString());
   buffer = std::move(out);
 }

@@ -1,19 +1,36 @@
 #pragma once
-// In-memory model of a plugin's records and fields, as far as string entries need it now:
-// a string entry points at the record and field it came from, and the field back at it.
-// The plugin reader and writer complete this model.
+// In-memory model of a plugin: groups, records and fields, and the plugin tree that owns
+// them. A string entry points at the record and field it came from, and the field back at
+// it. The reader (Lexm_espRead) fills the model, the writer (Lexm_espWrite) writes it back.
+// Fields are held by pointer so their addresses stay put while entries point at them.
+#include "core/Lexm_codepage.h"
 #include "core/Lexm_enumSet.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 class tSkyStr;
 
 using sHeaderSig = std::array<char, 4>;
+
+// The four bytes as one number: signatures are compared per field of every record read, and
+// a number compares where an array would call memcmp.
+inline quint32 sigKey(const sHeaderSig &sig) {
+  quint32 v;
+  std::memcpy(&v, sig.data(), 4);
+  return v;
+}
+inline quint32 sigKey(const char *sig) {
+  quint32 v;
+  std::memcpy(&v, sig, 4);
+  return v;
+}
 
 inline QString sigToString(const sHeaderSig &sig) {
   return QString::fromLatin1(sig.data(), 4);
@@ -26,6 +43,15 @@ struct rGenericHeader {
 };
 
 // The other 16 bytes of a record header.
+struct rGrupheader {
+  sHeaderSig sIdent{};
+  quint32 sType = 0;
+  quint16 sTStamp = 0;
+  quint16 param1 = 0;
+  quint16 param2 = 0;
+  quint16 param3 = 0;
+};
+
 struct rGenericHeaderData {
   quint32 flags = 0;
   quint32 formID = 0;
@@ -56,7 +82,14 @@ public:
   tSkyStr *sk = nullptr; // the entry made from this field, not owned
 
   QString signature() const { return sigToString(header.name); }
+  bool is(const char *sig) const { return sigKey(header.name) == sigKey(sig); }
+
+  // Puts text into the field as the destination page stores it, with its NUL. An empty text
+  // of a notNull field, or of a one-character source, is written as one blank.
+  void updateBuffer(const QString &source, const QString &text, const rCodepage &codepage);
 };
+
+class tByteReader;
 
 class tGenericRecord {
 public:
@@ -102,9 +135,128 @@ public:
         .arg(compressed ? 1 : 0)
         .arg(rawRec ? 1 : 0);
   }
+  QString getStringName() const {
+    return QStringLiteral("%1 %2[%3] [%4|%5|%6]")
+        .arg(sigToString(header.name), EdidNameEx(), formIdHex())
+        .arg(qsizetype(fList.size()))
+        .arg(compressed ? 1 : 0)
+        .arg(rawRec ? 1 : 0);
+  }
+  bool is(const char *sig) const { return sigKey(header.name) == sigKey(sig); }
+
+  // Reads the record's data (its 24-byte header already read) from r and parses it.
+  void assignData(tByteReader &r);
+  // Parses fields out of data (the record data or its inflated form) into fList.
+  void parseFields(const char *data, qsizetype size);
+  // Inflates compressed record data (4-byte size, zlib stream) and parses it.
+  void decompressRecord(const char *data, qsizetype size);
+  void keepEdidName();
+  // Drops the fields and keeps the EDID text: the record is then kept as raw bytes.
+  void dropFields();
+  // Field sizes, data size and (compressed records) the compressed data from the fields.
+  void rebuildData();
+  // The record's data as written: buffer for raw and compressed records, else the fields.
+  void appendData(QByteArray &out) const;
 
 private:
   QString formIdHex() const {
     return QStringLiteral("%1").arg(headerData.formID, 8, 16, QChar('0')).toUpper();
   }
 };
+
+class tGrup : public tGenericRecord {
+public:
+  tGrup() : tGenericRecord({}, sRecordType::sGrup) {}
+  explicit tGrup(const rGenericHeader &h) : tGenericRecord(h, sRecordType::sGrup) {}
+
+  rGrupheader headerData;
+  qint64 endPos = 0;       // the position in the file just after the group
+  bool grupString = false; // some record below has translatable fields
+
+  void setData(const rGrupheader &data, qint64 end) {
+    headerData = data;
+    endPos = end;
+  }
+  // Types 1 to 10 label their group with a form ID or a number; the others with four characters.
+  QString GetGrupSubName() const {
+    if (headerData.sType == 0 || headerData.sType > 10)
+      return sigToString(headerData.sIdent);
+    quint32 label = 0;
+    for (int i = 3; i >= 0; --i)
+      label = (label << 8) | quint8(headerData.sIdent[size_t(i)]);
+    return QStringLiteral("[%1]").arg(label, 8, 16, QChar('0')).toUpper();
+  }
+  QString getname() const override {
+    return sigToString(header.name) + QStringLiteral(" - ") + GetGrupSubName();
+  }
+};
+
+// The data of one plugin-tree node: the node owns its group or record through it.
+struct TespData {
+  std::unique_ptr<tGenericRecord> p;
+};
+
+// A node of the plugin tree. The tree knows nothing of windows; the tree view shows it.
+struct tEspNode {
+  TespData data;
+  tEspNode *parent = nullptr;
+  std::vector<std::unique_ptr<tEspNode>> children;
+  bool visible = true;
+
+  tGrup *grup() const {
+    return data.p && data.p->sType == sRecordType::sGrup ? static_cast<tGrup *>(data.p.get()) : nullptr;
+  }
+  trecord *record() const {
+    return data.p && data.p->sType == sRecordType::sRecord ? static_cast<trecord *>(data.p.get()) : nullptr;
+  }
+};
+
+// The plugin tree: top-level nodes are the root's children, in file order.
+class tEspTree {
+public:
+  tEspNode root;
+
+  tEspNode *add(tEspNode *parent, std::unique_ptr<tGenericRecord> p);
+  void clear();
+  bool empty() const { return root.children.empty(); }
+  qsizetype nodeCount() const;
+  // Every node below root, parents before children, in file order.
+  template <typename F> void forEach(F &&f) const { walk(root, f); }
+  template <typename F> static void forSubtree(const tEspNode &n, F &&f) {
+    f(n);
+    walk(n, f);
+  }
+
+private:
+  template <typename F> static void walk(const tEspNode &n, F &f) {
+    for (const auto &c : n.children) {
+      f(*c);
+      walk(*c, f);
+    }
+  }
+};
+
+// The code page of a compared plugin.
+struct tespCompareCodepage {
+  rCodepage codepage;
+  void assignCodepage(const rCodepage &c) { codepage = c; }
+};
+
+// The loaded plugin and the last compared one; emptied by clearEsp.
+extern tEspTree pluginTree;
+extern std::vector<std::unique_ptr<trecord>> espCompareList;
+extern tespCompareCodepage espCompareCodepage;
+
+// Empties the plugin tree (each node's group or record freed with it) and the compare list.
+void clearEsp();
+
+constexpr quint32 espLocalizedFlag = 0x80;     // on TES4: strings live in string tables
+constexpr quint32 espCompressedFlag = 0x40000; // the record data is a zlib stream
+inline bool isLocalizedFlag(quint32 flags) {
+  return flags & espLocalizedFlag;
+}
+inline bool isCompressedFlag(quint32 flags) {
+  return flags & espCompressedFlag;
+}
+// Another field of rec with field's signature is translatable.
+bool hasTwinStringField(const trecord &rec, const tField &field);

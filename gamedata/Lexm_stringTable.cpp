@@ -11,7 +11,6 @@
 #include "gamedata/Lexm_espRecord.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -547,9 +546,9 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
     const QByteArray bytes = buildStringTable(list, listIndex, codepage);
     const quint64 unmapped = unmappedCharacters(codepage) - unmappedBefore;
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-      throw eFileError(target, file.errorString());
+    QString reason;
+    if (!saveBytesAtomic(target, bytes, &reason))
+      throw eFileError(target, reason);
     if (writtenFile)
       *writtenFile = target;
     if (unmapped > 0) {

@@ -13,11 +13,11 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_hintWindow.h"
+#include "gamedata/Lexm_recordDefs.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -111,8 +111,6 @@ void TForm1::saveEsp(const QString &, const QString &, bool) {}
 void TForm1::LoadEsp1Click() {}
 void TForm1::loadMCMmenu1Click() {}
 void TForm1::LoadScriptPex1Click() {}
-void TForm1::HeuristicMenu1Click() {}
-void TForm1::HeuristicMenu2Click() {}
 void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
@@ -122,35 +120,31 @@ void TForm1::McmCompare1Click() {}
 void TForm1::LoadCurrentXML1Click() {}
 void TForm1::xmlSave1Click() {}
 void TForm1::AddFieldCustom1Click() {}
-void TForm1::translate2Click() {}
-void TForm1::translate1Click() {}
 void TForm1::menuDelete1Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
 void TForm1::ToolButton37Click() {}
 void TForm1::ToolButton38Click() {}
-void TForm1::TimerLDTimer() {}
 void TForm1::TimerSearchPexTimer() {}
+
+// The heuristic commands and the candidate list are in Lexm_candidateList.cpp.
 
 // ---- dictionary tree, presets ----------------------------------------------------------
 
 void TForm1::buildPresetMenu() { rebuildPresetMenu(this); }
 
-void TForm1::clearCandidateTree()
-{
-  auto *m = qobject_cast<QStandardItemModel *>(LDtree->model());
-  if (m)
-    m->removeRows(0, m->rowCount());
-}
-
 // ---- steps of the other subsystems ---------------------------------------------------
 
 void TForm1::installHintWindow() { installLexmHints(); }
-void TForm1::loadDefinitions(QStringList &) {}
-void TForm1::freeRecordDefinitions() {}
-void TForm1::buildFieldSizeIndex() {}
+void TForm1::loadDefinitions(QStringList &lines) { ::loadDefinitions(lines); }
+void TForm1::freeRecordDefinitions()
+{
+  freeDefinitions();
+  freeFieldSizeIndex();
+}
+void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
 void TForm1::initScriptGlobals() {}
 void TForm1::freeScriptGlobals() {}
 void TForm1::installPapyrusHighlighter() {}
-void TForm1::clearEsp() {}
+void TForm1::clearEsp() { ::clearEsp(); }
 void TForm1::resetScriptData() {}

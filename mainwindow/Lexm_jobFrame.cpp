@@ -7,6 +7,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_sortedLists.h"
 #include "core/view/Lexm_formDialog.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -326,14 +327,6 @@ void TForm1::clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTre
       for (auto &p : lists[size_t(i)])
         (void)p.release(); // the entries belong to another list
     lists[size_t(i)].clear();
-  }
-}
-
-void TForm1::clearPairLists(int first, int last)
-{
-  for (int t = first; t <= last; ++t) {
-    ldPairs[size_t(t)].A.clear();
-    ldPairs[size_t(t)].B.clear();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_resText.h"
+#include "gamedata/Lexm_recordDefs.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QActionGroup>
@@ -16,7 +17,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -26,22 +26,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The rules the window carries for when "_recorddefs.txt" cannot be opened.
-const char *const defaultRecordRules[] = {
-    "Def_:DNAM=MGEF=0",  "Def_:NAM1=INFO=2*", "Def_:SHRT=NPC_=0",       "Def_:CNAM=QUST=1",
-    "Def_:CNAM=BOOK=1",  "Def_:TNAM=WOOP=0",  "Def_:NNAM=QUST=0",       "Def_:ITXT=MESG=0",
-    "Def_:RDMP=REGN=0",  "Def_:EPF2=PERK=0",  "Def_:RNAM=ACTI=0",       "Def_:RNAM=FLOR=0",
-    "Def_:RNAM=INFO=0*", "Def_:BPTN=BPTD=0",  "Def_:MNAM=FACT=0",       "Def_:FNAM=FACT=0",
-    "Def_:DESC=LSCR=0",  "Def_:DATA=GMST=0-proc1", "Def_:EPFD=PERK=0-proc2", "Def_:FULL=****=0",
-    "Def_:DESC=****=1",  "Warn:ITXT=MESG",    "Warn:NNAM=QUST",         "Warn:NAM1=INFO",
-    "Warn:CNAM=QUST",    "Skip:PACK",         "Skip:KYWD",              "Skip:SCEN",
-    "Skip:ARMA",         "Skip:LVLI",         "Skip:LVLN",              "Skip:FLST",
-    "Skip:DLBR",         "Skip:DLVW",         "Skip:OTFT",              "Skip:RELA",
-    "Skip:SCEN",         "Skip:STAT",         "Skip:TXST",
-};
-
-const char *const candidateColumnKeys[] = {"ID", "Original", "Translated", "LD"};
 
 QsciScintilla *textView(QWidget *parent, const char *name, bool wrap)
 {
@@ -56,17 +40,6 @@ QsciScintilla *textView(QWidget *parent, const char *name, bool wrap)
   f.setPointSize(9);
   v->setFont(f);
   return v;
-}
-
-// Column titles are keys until the window is translated.
-QStandardItemModel *columnsModel(QObject *owner, std::initializer_list<const char *> keys)
-{
-  auto *m = new QStandardItemModel(0, int(keys.size()), owner);
-  QStringList titles;
-  for (const char *k : keys)
-    titles << QLatin1String(k);
-  m->setHorizontalHeaderLabels(titles);
-  return m;
 }
 
 QTreeView *treeView(QWidget *parent, const char *name)
@@ -200,8 +173,6 @@ void TForm1::buildLayout()
   HtmlViewer1->setObjectName(QStringLiteral("HtmlViewer1"));
 
   LDtree = treeView(pagecontrol2, "LDtree");
-  LDtree->setModel(columnsModel(this, {candidateColumnKeys[0], candidateColumnKeys[1], candidateColumnKeys[2],
-                                       candidateColumnKeys[3]}));
   connect(LDtree, &QTreeView::doubleClicked, this, [this] {
     if (isIdle)
       translate2Click();
@@ -432,7 +403,14 @@ void TForm1::buildCommands()
   controls.timerLD = TimerLD;
   controls.scriptSearchBox = ButtonedEdit3;
   controls.timerSearchPex = TimerSearchPex;
+  controls.clearCandidates = [this] { clearCandidateTree(); };
   lists->attachControls(controls);
+
+  // The candidate list: score bands, stripes by row parity, the lowest distance on top.
+  entryList(LDtree, tVtListOptions{true, false, true, true}, lists->delegate());
+  LDtree->setColumnHidden(vtColEdid, true);
+  LDtree->header()->setSortIndicator(vtColScore, Qt::DescendingOrder);
+  connect(pagecontrol2, &QTabWidget::currentChanged, this, [this](int index) { pagecontrol2Change(index); });
 }
 
 QAction *TForm1::action(const QString &name) const { return actions.value(name); }

@@ -8,7 +8,9 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
+#include "dictionary/Lexm_heuristic.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -153,6 +154,7 @@ void TForm1::FormClose()
   // Views and pair lists first: they point at the entries freed below.
   clearCandidateTree();
   clearPairLists(0, 2);
+  dropHeuristicIndex();
   oneWordVocab.clear();
   clearTreeLists(stringLists, true, true);
   clearTreeLists(tempLists, true, true);
@@ -253,9 +255,7 @@ bool TForm1::savePrefs()
   v.loadOrder = vocabCatalog.loadOrder;
 
   const QString fileName = appFolder + QStringLiteral("prefs.ini");
-  QSaveFile f(fileName);
-  const QByteArray bytes = writePrefs(v);
-  if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+  if (saveBytesAtomic(fileName, writePrefs(v)))
     return true;
   addLog(getResFmt(QStringLiteral("Fbk_PrefsWriteError"), {fileName}), true, mbOk);
   return false;

@@ -82,7 +82,6 @@ public:
   static void enableMenuItems(QMenu *menu, bool itemsEnabled, bool menuEnabled);
   void repaintTrees();
   void clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTrees);
-  void clearPairLists(int first, int last);
   void clearLoadedData();
   void clearDictionaries();
   void closeAll();
@@ -162,6 +161,15 @@ public:
   void ButtonedEdit1RightButtonClick();
   void TimerSearchTimer();
   void TimerLDTimer();
+  void pagecontrol2Change(int index);
+
+  // ---- heuristic translation and the candidate list (Lexm_candidateList.cpp) -----------
+  // The pass over the active table, or over all three, each table a job of its own.
+  void heuristicLaunch(bool all);
+  // Lists the candidates of focusedNode.LDfstring in LDtree.
+  void fillLDTree();
+  // The entry of LDtree's focused row, or null.
+  tSkyStr *focusedCandidate() const;
   void TimerSearchPexTimer();
 
   // ---- string tables of an add-on (Lexm_stringTableJobs.cpp) --------------------------
@@ -310,6 +318,9 @@ private:
   void clearEsp();
   void resetScriptData();
 
+  // Moved by every clearing of the candidate list: a walk that let events run and finds it
+  // moved lists nothing, the entries it was reading may be gone.
+  quint64 candidateGeneration = 0;
   QString cmdLineFile;
   tEditorLink *editorLink = nullptr;
   std::unique_ptr<tMainHost> mainHost;

@@ -5,6 +5,7 @@
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_hintWindow.h"
 #include "editor/Lexm_editorLink.h"
+#include "gamedata/Lexm_recordDefs.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -111,6 +112,7 @@ QString tabCaption(int table, qsizetype shown, qsizetype total) {
 
 tStringListsController::tStringListsController(const tStringListParts &parts, QObject *parent)
     : QObject(parent), m_parts(parts), m_delegate(new tSkyStrDelegate(this)) {
+  m_delegate->setFieldWarnSource({[] { return !espCompareList.empty(); }, isWarnField});
   for (int t = 0; t < 3; ++t) {
     auto *model = new tStringTreeModel(tVtListOptions{true, true, true, true}, this);
     m_models[size_t(t)] = model;
@@ -344,12 +346,15 @@ void tStringListsController::SkyTreeFocusChanged(int table, const QModelIndex &c
     return;
   if (m_parts.timerLD)
     m_parts.timerLD->stop();
-  focusedNode.LDfstring = nullptr;
   const tStringTreeModel *model = m_models[size_t(table)];
   tSkyStr *e = model->entry(model->recordNode(current));
+  // Rows listed for another string must not be taken for this one, even in the 250 ms
+  // before the list is rebuilt, nor when it is not rebuilt at all.
+  if (e != focusedNode.LDfstring && m_parts.clearCandidates)
+    m_parts.clearCandidates();
+  focusedNode.LDfstring = e;
   if (!e)
     return;
-  focusedNode.LDfstring = e;
   const int lowerPage = m_parts.lowerPages ? m_parts.lowerPages->currentIndex() : -1;
   if (lowerPage == lowerPageAutoTranslation && ldLookupEnabled && m_parts.timerLD)
     m_parts.timerLD->start();

@@ -78,6 +78,8 @@ struct tStringListParts {
   QTimer *timerLD = nullptr;            // TimerLD
   QLineEdit *scriptSearchBox = nullptr; // ButtonedEdit3
   QTimer *timerSearchPex = nullptr;     // TimerSearchPex
+  // The candidate list's rows belong to the string listed before: they go when it changes.
+  std::function<void()> clearCandidates;
 };
 
 // Lower pages whose showing matters to a focus change.

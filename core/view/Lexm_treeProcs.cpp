@@ -667,3 +667,13 @@ bool tSkyStrDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     return true;
   return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+void entryList(QTreeView *t, const tVtListOptions &options, tSkyStrDelegate *delegate) {
+  t->setModel(new tStringTreeModel(options, t));
+  t->setItemDelegate(delegate);
+  t->setColumnWidth(vtColId, 85);
+  t->setColumnWidth(vtColSource, 260);
+  t->setColumnWidth(vtColTrans, 260);
+  t->setColumnWidth(vtColScore, 40);
+  vtInstallHints(t);
+}

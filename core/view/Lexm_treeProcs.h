@@ -157,3 +157,9 @@ private:
   tFieldWarnSource m_warn;
   QFont m_fixedFont;
 };
+
+// ---- lists -----------------------------------------------------------------------------
+
+// Makes t a list of entries that belong to another list (candidates, search results): a
+// tStringTreeModel with options, the shared delegate, the usual column widths and the hints.
+void entryList(QTreeView *t, const tVtListOptions &options, tSkyStrDelegate *delegate);

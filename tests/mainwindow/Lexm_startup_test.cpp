@@ -5,6 +5,7 @@
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "gamedata/Lexm_recordDefs.h"
 #include "mainwindow/Lexm_prefs.h"
 #include "support/Lexm_fakeHost.h"
 
@@ -62,7 +63,11 @@ TEST_F(StartUp, RecordRulesFileReplacesTheBuiltInOnes)
 {
   folder.write(QStringLiteral("_recorddefs.txt"), "Def_:FULL=****=0\r\nSkip:PACK\r\n");
   start();
-  EXPECT_EQ(form->SynEditRecord->text(), QStringLiteral("Def_:FULL=****=0\nSkip:PACK"));
+  // The built-in skip lines are appended to the rule text, so the view shows them too.
+  EXPECT_EQ(form->SynEditRecord->text(),
+            QStringLiteral("Def_:FULL=****=0\nSkip:PACK\nSkip:TES4\nSkip:NAVM\nSkip:NAVI"));
+  EXPECT_EQ(recordDefinitions.definitionList.size(), 1u);
+  EXPECT_EQ(recordDefinitions.skipList.size(), 4u);
 }
 
 TEST_F(StartUp, LanguageFolderFoundWithoutRegardToCaseAndEnglishFillsTheGaps)

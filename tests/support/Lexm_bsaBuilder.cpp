@@ -92,11 +92,11 @@ QByteArray tBsaBuilder::fromHex(const char *hex) {
   return QByteArray::fromHex(compact);
 }
 
-QByteArray tBsaBuilder::zlibCompress(const QByteArray &data) {
+QByteArray tBsaBuilder::zlibCompress(const QByteArray &data, int level) {
   uLongf len = compressBound(uLong(data.size()));
   QByteArray out(qsizetype(len), '\0');
   compress2(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(data.constData()),
-            uLong(data.size()), Z_DEFAULT_COMPRESSION);
+            uLong(data.size()), level);
   out.resize(qsizetype(len));
   return out;
 }

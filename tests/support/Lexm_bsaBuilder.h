@@ -60,7 +60,8 @@ public:
   static QByteArray le32(quint32 v);
   // Bytes from a hex string, blanks ignored ("42534100 68000000").
   static QByteArray fromHex(const char *hex);
-  static QByteArray zlibCompress(const QByteArray &data);
+  // A zlib stream at a zlib level (-1: zlib's default), as compress2 writes it.
+  static QByteArray zlibCompress(const QByteArray &data, int level = -1);
 
 private:
   struct rFile {

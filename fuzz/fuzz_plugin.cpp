@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to the plugin reader, into the tree (every record, and a localized
+// plugin's string-ID records) and flat into the compare list, with the built-in rules, and
+// writes a read tree back in memory. Only the reader's own refusals are expected.
+#include "gamedata/Lexm_espRead.h"
+#include "gamedata/Lexm_espWrite.h"
+#include "gamedata/Lexm_recordDefs.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+bool loadRules() {
+  QStringList lines;
+  for (const char *l : defaultRecordRules)
+    lines << QLatin1String(l);
+  loadDefinitions(lines);
+  return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool rules = loadRules();
+  (void)rules;
+  const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+  for (int loc : {0, 1}) {
+    clearEsp();
+    if (readEspBytes(bytes, readRecordsTree, true, loc, loc == 0)) {
+      rebuildAll();
+      computeGrupSizes();
+      markGrupStrings(true);
+      (void)espFileBytes();
+    }
+  }
+  clearEsp();
+  readEspBytes(bytes, readRecordsFlat, false, 0, false);
+  clearEsp();
+  return 0;
+}

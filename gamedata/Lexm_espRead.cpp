@@ -1,0 +1,369 @@
+#include "gamedata/Lexm_espRead.h"
+
+#include "core/Lexm_byteReader.h"
+#include "core/Lexm_compress.h"
+#include "core/Lexm_host.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "gamedata/Lexm_recordDefs.h"
+
+#include <QFile>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 headerSize = 24;
+constexpr int progressEvery = 50;
+
+bool isGrupSig(const sHeaderSig &sig) {
+  return std::memcmp(sig.data(), "GRUP", 4) == 0;
+}
+
+rGenericHeader readGenericHeader(tByteReader &r) {
+  rGenericHeader h;
+  r.read(h.name.data(), 4);
+  h.dsize = r.u32();
+  return h;
+}
+
+rGenericHeaderData readRecordHeaderData(tByteReader &r) {
+  rGenericHeaderData d;
+  d.flags = r.u32();
+  d.formID = r.u32();
+  d.Version = r.u32();
+  d.fVersion = r.u16();
+  d.vInfo = r.u16();
+  return d;
+}
+
+rGrupheader readGrupHeaderData(tByteReader &r) {
+  rGrupheader d;
+  r.read(d.sIdent.data(), 4);
+  d.sType = r.u32();
+  d.sTStamp = r.u16();
+  d.param1 = r.u16();
+  d.param2 = r.u16();
+  d.param3 = r.u16();
+  return d;
+}
+
+// A record whose header has been read: its other 16 bytes and its data. Its data must end
+// within limit (the end of its group or of the file).
+std::unique_ptr<trecord> readRecord(tByteReader &r, const rGenericHeader &h, qint64 limit) {
+  auto rec = std::make_unique<trecord>(h);
+  rec->headerData = readRecordHeaderData(r);
+  if (r.pos() + qint64(h.dsize) > limit)
+    throw eReadError();
+  rec->assignData(r);
+  return rec;
+}
+
+// Whether some field of the record data could be translatable: a definition names its
+// signature for this record or for any. Most records hold none; they are kept raw without
+// making a field object for each of their fields. The walk checks the data as parseFields
+// does, so damage is found either way, and it keeps the EDID text a raw record shows.
+bool mayHoldStrings(trecord &rec, const char *data, qsizetype size) {
+  const auto &defs = recordDefinitions.definitionList;
+  const quint32 recordKey = sigKey(rec.header.name), anyKey = sigKey("****");
+  tByteReader r(data, size);
+  quint32 pending = 0;
+  bool candidate = false;
+  const char *edid = nullptr;
+  qsizetype edidSize = 0;
+  while (!r.atEnd()) {
+    const quint32 sig = sigKey(r.take(4));
+    const quint16 small = r.u16();
+    const qsizetype len = pending ? qsizetype(pending) : qsizetype(small);
+    const char *fieldData = r.take(len);
+    pending = 0;
+    if (sig == sigKey("XXXX")) {
+      if (len < 4)
+        throw eReadError();
+      pending = tByteReader(fieldData, 4).u32();
+      continue;
+    }
+    if (sig == sigKey("EDID") && len > 0) {
+      edid = fieldData;
+      edidSize = len;
+    }
+    for (const rFieldDefinition &d : defs)
+      if (sigKey(d.field) == sig && (sigKey(d.record) == recordKey || sigKey(d.record) == anyKey))
+        candidate = true;
+  }
+  if (!candidate && edid)
+    rec.edidNameString = QString::fromLatin1(edid, edidSize - 1);
+  return candidate;
+}
+
+void readFailed(const std::exception &e) {
+  const auto *ui = dynamic_cast<const eUiTextError *>(&e);
+  addLog(ui ? getRes(ui->textKey()) : QString::fromUtf8(e.what()), true, mbOk);
+}
+
+} // namespace
+
+// ---- records ----------------------------------------------------------------------------
+
+void trecord::assignData(tByteReader &r) {
+  const qsizetype size = qsizetype(header.dsize);
+  const char *data = r.take(size);
+  rawRec = isSkipped(header.name);
+  if (!rawRec) {
+    if (isCompressedFlag(headerData.flags))
+      decompressRecord(data, size);
+    else if (mayHoldStrings(*this, data, size))
+      parseFields(data, size);
+    else
+      rawRec = true;
+  }
+  if (rawRec) {
+    dropFields();
+    buffer = QByteArray(data, size);
+  } else {
+    buffer = QByteArray();
+  }
+}
+
+void trecord::parseFields(const char *data, qsizetype size) {
+  rawRec = true;
+  fList.clear();
+  nameField = nullptr;
+  tByteReader r(data, size);
+  quint32 pending = 0;
+  while (!r.atEnd()) {
+    auto f = std::make_unique<tField>();
+    r.read(f->header.name.data(), 4);
+    f->header.dsize = r.u16();
+    f->buffer = r.bytes(pending ? qsizetype(pending) : qsizetype(f->header.dsize));
+    pending = 0;
+    if (f->is("XXXX")) {
+      // The size of the next field; a shorter XXXX would be read past its end.
+      if (f->buffer.size() < 4)
+        throw eReadError();
+      pending = tByteReader(f->buffer).u32();
+    } else if (f->is("EDID") && !f->buffer.isEmpty()) {
+      nameField = f.get();
+      f->params.include(sfieldParam::isEdid);
+    }
+    fList.push_back(std::move(f));
+  }
+  for (auto &f : fList) {
+    const int listIndex = getFieldDef(*this, *f);
+    if (listIndex >= 0) {
+      f->params.include(sfieldParam::isString);
+      f->listIndex = quint8(listIndex);
+      rawRec = false;
+    }
+  }
+}
+
+void trecord::decompressRecord(const char *data, qsizetype size) {
+  compressed = true;
+  // Without a size, or without room for one, there is nothing to inflate: the record stays
+  // as read, byte for byte.
+  const quint32 original = size < 4 ? 0 : tByteReader(data, 4).u32();
+  if (original == 0) {
+    rawRec = true;
+    return;
+  }
+  QByteArray inflated;
+  if (!inflateExact(data + 4, size - 4, original, inflated))
+    throw eReadError();
+  parseFields(inflated.constData(), inflated.size());
+  const uchar b0 = size > 4 ? uchar(data[4]) : 0;
+  const uchar b1 = size > 5 ? uchar(data[5]) : 0;
+  if (b0 == 0x78 && b1 == 0x01)
+    zcomp = tZCompression::zcFastest;
+  else if (b0 == 0x78 && b1 == 0xDA)
+    zcomp = tZCompression::zcMax;
+  else
+    zcomp = tZCompression::zcDefault;
+}
+
+void trecord::keepEdidName() {
+  if (nameField)
+    edidNameString = EdidNameEx();
+}
+
+void trecord::dropFields() {
+  keepEdidName();
+  nameField = nullptr;
+  fList.clear();
+}
+
+bool hasTwinStringField(const trecord &rec, const tField &field) {
+  for (const auto &f : rec.fList)
+    if (f.get() != &field && f->header.name == field.header.name && f->params.contains(sfieldParam::isString))
+      return true;
+  return false;
+}
+
+bool filterRecord(trecord &record) {
+  auto &fl = record.fList;
+  for (size_t i = fl.size(); i-- > 0;) {
+    tField &f = *fl[i];
+    bool keep;
+    if (f.params.contains(sfieldParam::isString))
+      keep = f.buffer.size() == 4 && tByteReader(f.buffer).i32() > 0;
+    else
+      keep = f.params.contains(sfieldParam::isEdid);
+    if (keep)
+      continue;
+    if (record.nameField == &f)
+      record.nameField = nullptr;
+    fl.erase(fl.begin() + qsizetype(i));
+  }
+  if (record.is("DIAL"))
+    return true;
+  return !(fl.empty() || (fl.size() == 1 && fl[0].get() == record.nameField));
+}
+
+bool pruneToStrings(trecord &record) {
+  auto &fl = record.fList;
+  for (size_t i = fl.size(); i-- > 0;) {
+    if (fl[i]->params.contains(sfieldParam::isString))
+      continue;
+    if (record.nameField == fl[i].get())
+      record.nameField = nullptr;
+    fl.erase(fl.begin() + qsizetype(i));
+  }
+  return !fl.empty();
+}
+
+// ---- files ------------------------------------------------------------------------------
+
+int readTES4(tByteReader &stream, bool addTES4) {
+  if (stream.size() == 0)
+    return -1;
+  try {
+    stream.seek(0);
+    const rGenericHeader h = readGenericHeader(stream);
+    if (std::memcmp(h.name.data(), "TES4", 4) != 0)
+      return -1;
+    auto rec = std::make_unique<trecord>(h);
+    rec->headerData = readRecordHeaderData(stream);
+    const int result = isLocalizedFlag(rec->headerData.flags) ? 1 : 0;
+    if (addTES4) {
+      rec->assignData(stream);
+      pluginTree.add(&pluginTree.root, std::move(rec));
+    } else {
+      stream.skip(h.dsize);
+    }
+    return result;
+  } catch (...) {
+    if (addTES4)
+      pluginTree.clear();
+    return -1;
+  }
+}
+
+bool readRecordsTree(tByteReader &stream, bool keepAll) {
+  try {
+    tEspNode *parent = &pluginTree.root;
+    int depth = 0;
+    qint64 grupEnd = 0; // 0: top level, where the file's end is the limit
+    int counter = 0;
+    host().setProgressMax(int(std::min<qint64>(stream.size(), INT_MAX)));
+    while (!stream.atEnd()) {
+      if (stream.pos() == grupEnd) {
+        // Leave every group that ends here, parent by parent.
+        while (parent != &pluginTree.root && parent->grup()->endPos == stream.pos()) {
+          parent = parent->parent;
+          --depth;
+        }
+        grupEnd = parent == &pluginTree.root ? 0 : parent->grup()->endPos;
+      }
+      const qint64 limit = grupEnd ? grupEnd : stream.size();
+      const qint64 start = stream.pos();
+      const rGenericHeader h = readGenericHeader(stream);
+      if (isGrupSig(h.name)) {
+        // A group must hold its own header and end within its parent, or it never closes
+        // and the rest of the file would be nested into it.
+        const qint64 end = start + qint64(h.dsize);
+        if (h.dsize < headerSize || end > limit || ++depth > maxGrupDepth)
+          throw eReadError();
+        auto g = std::make_unique<tGrup>(h);
+        g->setData(readGrupHeaderData(stream), end);
+        parent = pluginTree.add(parent, std::move(g));
+        grupEnd = end;
+      } else {
+        std::unique_ptr<trecord> rec = readRecord(stream, h, limit);
+        if (keepAll || filterRecord(*rec))
+          pluginTree.add(parent, std::move(rec));
+      }
+      if (++counter % progressEvery == 0) {
+        host().setProgressPos(int(std::min<qint64>(stream.pos(), INT_MAX)));
+        host().processEvents();
+      }
+    }
+    return true;
+  } catch (const std::exception &e) {
+    clearEsp();
+    readFailed(e);
+    return false;
+  }
+}
+
+bool readRecordsFlat(tByteReader &stream, bool) {
+  try {
+    int counter = 0;
+    host().setProgressMax(int(std::min<qint64>(stream.size(), INT_MAX)));
+    while (!stream.atEnd()) {
+      const rGenericHeader h = readGenericHeader(stream);
+      if (isGrupSig(h.name)) {
+        readGrupHeaderData(stream); // its contents follow as records
+      } else {
+        std::unique_ptr<trecord> rec = readRecord(stream, h, stream.size());
+        if (pruneToStrings(*rec))
+          espCompareList.push_back(std::move(rec));
+      }
+      if (++counter % progressEvery == 0) {
+        host().setProgressPos(int(std::min<qint64>(stream.pos(), INT_MAX)));
+        host().processEvents();
+      }
+    }
+    return true;
+  } catch (const std::exception &e) {
+    espCompareList.clear();
+    readFailed(e);
+    return false;
+  }
+}
+
+bool readEspBytes(const QByteArray &bytes, tReadRecordsProc readProc, bool addTES4, int expectedLoc,
+                  bool readArg) {
+  tByteReader stream(bytes);
+  if (readTES4(stream, addTES4) != expectedLoc)
+    return false;
+  return readProc(stream, readArg);
+}
+
+bool readEspFile(const QString &fileName, tReadRecordsProc readProc, bool addTES4, int expectedLoc,
+                 bool readArg) {
+  try {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+      throw eReadError();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+      throw eReadError();
+    return readEspBytes(bytes, readProc, addTES4, expectedLoc, readArg);
+  } catch (const std::exception &e) {
+    readFailed(e);
+    return false;
+  }
+}
+
+int getLocalizedFlag(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    addLog(getRes(QStringLiteral("Fbk_ReadError")) + QStringLiteral(" ") + fileName, true, mbOk);
+    return -1;
+  }
+  const QByteArray head = file.read(headerSize);
+  if (head.size() < headerSize || !head.startsWith("TES4"))
+    return -1;
+  tByteReader r(head);
+  r.skip(8);
+  return isLocalizedFlag(r.u32()) ? 1 : 0;
+}
