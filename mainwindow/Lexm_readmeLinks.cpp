@@ -60,8 +60,10 @@ tReadmeLinks *installReadmeLinks(QTextBrowser *viewer, std::function<void()> sho
 bool tReadmeLinks::eventFilter(QObject *watched, QEvent *e) {
   // The view hands over the link resolved against its current page, which turns
   // "#MAINREADME" into a path once a page was followed; the checks want the link as written.
-  if (watched == view->viewport() &&
-      (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease))
+  // The type is tested first: while the view is being destroyed its viewport still sends
+  // events here, and the view must not be asked for anything then.
+  if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) &&
+      watched == view->viewport())
     pressedHref = view->anchorAt(static_cast<QMouseEvent *>(e)->position().toPoint());
   return QObject::eventFilter(watched, e);
 }
