@@ -99,16 +99,15 @@ void TForm1::ExpandAll1Click() { espTree->expandAll(); }
 
 void TForm1::loadPex(const QString &, bool) {}
 void TForm1::loadMcm(const QString &, bool) {}
-void TForm1::loadEsp(const QString &, bool) {}
 
 void TForm1::savePex(const QString &, const QString &, bool) {}
 void TForm1::saveMcm(const QString &, const QString &) {}
-void TForm1::saveEsp(const QString &, const QString &, bool) {}
+
+// The plugin loads, its export and the plugin tree are in Lexm_pluginJobs.cpp.
 
 // The user-dictionary step of a load is in Lexm_userDictCmds.cpp; loading the dictionaries
 // and exact translation are in Lexm_vocabulary.cpp.
 
-void TForm1::LoadEsp1Click() {}
 void TForm1::loadMCMmenu1Click() {}
 void TForm1::LoadScriptPex1Click() {}
 void TForm1::SearchandReplace1Click() {}
@@ -119,7 +118,6 @@ void TForm1::EspCompare1Click() {}
 void TForm1::McmCompare1Click() {}
 void TForm1::LoadCurrentXML1Click() {}
 void TForm1::xmlSave1Click() {}
-void TForm1::AddFieldCustom1Click() {}
 void TForm1::menuDelete1Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
@@ -146,5 +144,4 @@ void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
 void TForm1::initScriptGlobals() {}
 void TForm1::freeScriptGlobals() {}
 void TForm1::installPapyrusHighlighter() {}
-void TForm1::clearEsp() { ::clearEsp(); }
 void TForm1::resetScriptData() {}

@@ -38,6 +38,7 @@ class QsciScintilla;
 class tBusyFilter;
 class tEditorLink;
 class tMainHost;
+class tEspTreeModel;
 class tStringListsController;
 class tVocabTreeModel;
 struct tCommandDef;
@@ -189,6 +190,17 @@ public:
   // all three were written.
   bool saveStringTables(const QString &folder, const QString &addonName);
 
+  // ---- plugins (Lexm_pluginJobs.cpp) --------------------------------------------------
+  // The two load jobs: a plain plugin's texts from its fields (mode 4), a localized one's
+  // string IDs filled from the add-on's string tables (mode 5).
+  void loadEspPlain(const QString &fileName, bool rememberFolder);
+  void loadEspLocalized(const QString &fileName, bool rememberFolder);
+  // Writes the plugin tree to a file; empty: writeEspFile. Tests put a failing writer here.
+  std::function<bool(const QString &fileName)> espWriter;
+  // The plugin tree page: its model, and the double click that opens a record's string.
+  tEspTreeModel *espTreeModel = nullptr;
+  void espTreeDblClick();
+
   // ---- savers of the other file kinds --------------------------------------------------
   virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);
   virtual void saveMcm(const QString &folder, const QString &addonName);
@@ -315,6 +327,7 @@ private:
   void clearCandidateTree();
   void clearVocabTree();
   void setupVocabTree();
+  void setupEspTree();
   void clearEsp();
   void resetScriptData();
 
