@@ -55,8 +55,8 @@ QByteArray plainPlugin() {
   return b.build();
 }
 
-// A localized plugin: string IDs in its fields. ID 2 is used by two books, 0x999 is missing
-// from the tables; the tables hold 0x50 and 0x200, which no field uses.
+// A localized plugin: string IDs in its fields. ID 2 is used by two books, 0x999 by two
+// others and is missing from the tables; the tables hold 0x50 and 0x200, which no field uses.
 QByteArray localizedPlugin() {
   P b(true);
   b.add(P::group("WEAP", 0, {P::record("WEAP", 0x800, {P::text("EDID", "IronSword"), P::field("FULL", le32(1))})}));
@@ -64,7 +64,8 @@ QByteArray localizedPlugin() {
                  {P::record("BOOK", 0x801,
                             {P::text("EDID", "OldBook"), P::field("FULL", le32(2)), P::field("DESC", le32(0x100))}),
                   P::record("BOOK", 0x802, {P::text("EDID", "SameName"), P::field("FULL", le32(2))}),
-                  P::record("BOOK", 0x803, {P::text("EDID", "Lost"), P::field("DESC", le32(0x999))})}));
+                  P::record("BOOK", 0x803, {P::text("EDID", "Lost"), P::field("DESC", le32(0x999))}),
+                  P::record("BOOK", 0x805, {P::text("EDID", "LostToo"), P::field("DESC", le32(0x999))})}));
   b.add(P::group("GLOB", 0, {P::record("GLOB", 0x804, {P::text("EDID", "NoText")})}));
   return b.build();
 }
@@ -307,9 +308,12 @@ TEST_F(PluginRoad, ALocalizedPluginTakesItsTextsFromTheTablesBesideOrInTheArchiv
     EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("Fbk_TESLocalized2")));
     EXPECT_EQ(fake.dialogs[0].flags, mbNotice);
     EXPECT_EQ(fake.dialogs[1].text, getResFmt(QStringLiteral("Fbk_StrOrphean2"), {2, QString()}));
-    EXPECT_EQ(fake.dialogs[2].text, getResFmt(QStringLiteral("Fbk_LoadEspOrphean"), {1}));
-    EXPECT_TRUE(fake.logged(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {5, 5})));
-    EXPECT_TRUE(fake.logged(QStringLiteral("String ID 00999 is missing from the string tables: EDID [Lost]")));
+    EXPECT_EQ(fake.dialogs[2].text, getResFmt(QStringLiteral("Fbk_LoadEspOrphean"), {2}));
+    EXPECT_TRUE(fake.logged(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {6, 6})));
+    // Both fields of the missing ID are dropped; neither is taken for a shared one.
+    for (const char *edid : {"Lost", "LostToo"})
+      EXPECT_TRUE(fake.logged(QStringLiteral("String ID 00999 is missing from the string tables: EDID [%1]")
+                                  .arg(QLatin1String(edid))));
     EXPECT_TRUE(fake.logged(getResFmt(QStringLiteral("Fbk_LoadEspShareID"), {1, 1})));
 
     // Each used ID once with its text, the table orphans kept, the dropped field gone.
