@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -594,4 +595,150 @@ TEST_F(PluginRoad, ACacheTranslationReachesEveryFieldOfThatSourceAndNoOther) {
   EXPECT_EQ(seen, 1039);
   EXPECT_EQ(french, translated);
   clearEsp();
+}
+
+// ---- exporting a plain plugin --------------------------------------------------------
+
+namespace {
+
+const QRegularExpression backupStamp(QStringLiteral("^MyMod\\.esp\\.\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}"));
+
+class PluginExport : public PluginRoad {
+protected:
+  void SetUp() override {
+    PluginRoad::SetUp();
+    if (HasFatalFailure())
+      return;
+    original = plainPlugin();
+    file = plugin(original);
+    start();
+    form->loadEsp(file, false);
+    ASSERT_EQ(currentMode, modeEsp);
+    loadedEntry(0, 1)->setTrans(QStringLiteral("Iron sword"));
+  }
+  // The export command over the loaded file, every question answered Yes.
+  QList<tAskedQuestion> exportOver() {
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    form->action(QStringLiteral("Save1"))->trigger();
+    return fake.dialogs;
+  }
+  // The title of the weapon as the file on disk holds it.
+  QString weaponTitle(const QString &path) const {
+    tFakeHost quiet;
+    tEspTree saved;
+    std::swap(saved.root.children, pluginTree.root.children);
+    QString title;
+    if (readEspFile(path, readRecordsTree, true, 0, true))
+      if (const tEspNode *n = findRecord(0x800))
+        title = espFieldText(*n->record()->fList[1], tTextDecoder(codepageByNumber(1252)));
+    clearEsp();
+    std::swap(saved.root.children, pluginTree.root.children);
+    return title;
+  }
+  QStringList backupsBeside() const {
+    QStringList r;
+    for (const QString &name : QDir(dataFolder).entryList(QDir::Files, QDir::Name))
+      if (backupStamp.match(name).hasMatch())
+        r << name;
+    return r;
+  }
+
+  QByteArray original;
+  QString file;
+};
+
+} // namespace
+
+TEST_F(PluginExport, OverTheLoadedFileTheOriginalIsRenamedBesideItFirst) {
+  const QList<tAskedQuestion> asked = exportOver();
+  ASSERT_GE(asked.size(), 2);
+  EXPECT_EQ(asked[0].text, getResFmt(QStringLiteral("Fbk_FinalizeConfirm"),
+                                     {QStringLiteral("MyMod.esp"), getRes(QStringLiteral("Fbk_FinalizeBackup"))}));
+  EXPECT_EQ(asked.back().text, getResFmt(QStringLiteral("Fbk_Saved"), {file}));
+  EXPECT_EQ(asked.back().flags, mbNotice);
+  EXPECT_EQ(weaponTitle(file), QStringLiteral("Iron sword"));
+  const QStringList kept = backupsBeside();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(readTestFile(dataFile(kept[0])), original);
+  EXPECT_TRUE(isIdle);
+}
+
+TEST_F(PluginExport, IntoTheBackupFolderACollisionGetsANewName) {
+  espBackupOptFolder = true;
+  espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
+  exportOver();
+  const QByteArray first = readTestFile(file);
+  loadedEntry(0, 1)->setTrans(QStringLiteral("Sword of iron"));
+  exportOver();
+  EXPECT_TRUE(backupsBeside().isEmpty());
+  const QStringList kept = QDir(espBackupFolder).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(kept.size(), 2);
+  QList<QByteArray> contents;
+  for (const QString &name : kept)
+    contents << readTestFile(espBackupFolder + name);
+  EXPECT_TRUE(contents.contains(original));
+  EXPECT_TRUE(contents.contains(first));
+  EXPECT_EQ(weaponTitle(file), QStringLiteral("Sword of iron"));
+}
+
+TEST_F(PluginExport, ExportAsRenamesNothingAndAsksWithoutTheBackupNote) {
+  const QString other = dataFile(QStringLiteral("Other.esp"));
+  writeTestFile(other, "old");
+  setFileDialogHook([&](const tFileDialogRequest &) { return other; });
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Other.esp"), mrYes);
+  form->action(QStringLiteral("Save2"))->trigger();
+  EXPECT_TRUE(fake.allQuestionsAsked());
+  EXPECT_EQ(fake.dialogs[0].text,
+            getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {QStringLiteral("Other.esp"), QString()}));
+  EXPECT_EQ(weaponTitle(other), QStringLiteral("Iron sword"));
+  EXPECT_EQ(readTestFile(file), original);
+  EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(PluginExport, AnsweringNoOrAFailedBackupWritesNothing) {
+  {
+    tFakeHost fake;
+    fake.expectQuestion(QStringLiteral("MyMod.esp"), mrNo);
+    form->action(QStringLiteral("Save1"))->trigger();
+    EXPECT_EQ(fake.dialogs.size(), 1);
+  }
+  // The backup folder cannot be made: a file stands where its parent would be.
+  writeTestFile(mods.filePath(QStringLiteral("NotAFolder")), "x");
+  espBackupOptFolder = true;
+  espBackupFolder = mods.filePath(QStringLiteral("NotAFolder/Backups")) + u'/';
+  const QList<tAskedQuestion> asked = exportOver();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[1].text, getRes(QStringLiteral("Fbk_RenameError")));
+  EXPECT_EQ(readTestFile(file), original);
+  EXPECT_TRUE(backupsBeside().isEmpty());
+  EXPECT_FALSE(form->logText().contains(getRes(QStringLiteral("Fbk_Saveesp"))));
+  EXPECT_TRUE(isIdle);
+}
+
+TEST_F(PluginExport, AFailedWritePutsTheOriginalBackAtItsPath) {
+  for (const bool intoFolder : {false, true}) {
+    SCOPED_TRACE(intoFolder ? "backup folder" : "beside");
+    espBackupOptFolder = intoFolder;
+    espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
+    form->espWriter = [](const QString &) { return false; };
+    const QList<tAskedQuestion> asked = exportOver();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.back().text, getResFmt(QStringLiteral("Fbk_SavedError"), {file}));
+    EXPECT_EQ(readTestFile(file), original);
+    EXPECT_TRUE(backupsBeside().isEmpty());
+    EXPECT_TRUE(QDir(espBackupFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(isIdle);
+  }
+}
+
+TEST_F(PluginExport, CharactersTheCodePageCannotHoldAreReported) {
+  loadedEntry(0, 1)->setTrans(QStringLiteral("Меч"));
+  form->saveEsp(dataFolder, QStringLiteral("Out.esp"), true);
+  const QString log = form->logText();
+  EXPECT_TRUE(log.contains(getResFmt(QStringLiteral("Fbk_CharsReplaced"),
+                                     {dataFile(QStringLiteral("Out.esp")), qint64(3), QStringLiteral("1252")})))
+      << log.toStdString();
+  EXPECT_EQ(weaponTitle(dataFile(QStringLiteral("Out.esp"))), QStringLiteral("???"));
 }
