@@ -11,6 +11,7 @@
 #include "gamedata/Lexm_espRecord.h"
 #include "mainwindow/Lexm_main.h"
 
+#include "Lexm_benchPluginBytes.h"
 #include "Lexm_benchSupport.h"
 
 #include <QApplication>
@@ -26,27 +27,6 @@ constexpr int recordCount = 50000; // two string fields each
 constexpr int perGroup = 1000;
 constexpr int fieldCount = 2 * recordCount;
 
-void put32(QByteArray &b, quint32 v) {
-  for (int i = 0; i < 4; ++i)
-    b += char((v >> (8 * i)) & 0xFF);
-}
-void put16(QByteArray &b, quint16 v) {
-  b += char(v & 0xFF);
-  b += char(v >> 8);
-}
-void putField(QByteArray &b, const char *sig, const QByteArray &data) {
-  b.append(sig, 4);
-  put16(b, quint16(data.size()));
-  b += data;
-}
-void putHeader(QByteArray &b, const char *sig, quint32 size, quint32 flags, quint32 id) {
-  b.append(sig, 4);
-  put32(b, size);
-  put32(b, flags);
-  put32(b, id);
-  put32(b, 0);
-  put32(b, 0);
-}
 QByteArray le32(quint32 v) {
   QByteArray b;
   put32(b, v);

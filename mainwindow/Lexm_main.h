@@ -3,8 +3,9 @@
 // The methods are split over several sources by concern: start-up and life (Lexm_main.cpp,
 // Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
 // the layout built from the command table (Lexm_layout.cpp) and the command handlers
-// (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the export
-// dispatch (Lexm_exportDispatch.cpp) and the recent files (Lexm_recentFiles.cpp).
+// (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the plugin jobs
+// and the plugin tree (Lexm_pluginJobs.cpp), the export dispatch (Lexm_exportDispatch.cpp)
+// and the recent files (Lexm_recentFiles.cpp).
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
@@ -84,6 +85,9 @@ public:
   void repaintTrees();
   void clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTrees);
   void clearLoadedData();
+  // Inside a load job that failed: nothing stays loaded, and mode 0 is set before the job's
+  // end enables the commands, so no export is offered for what failed to load.
+  void dropFailedLoad();
   void clearDictionaries();
   void closeAll();
   void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -210,6 +214,9 @@ public:
   virtual void applyVkb(const QString &folder, const QString &addonName);
   virtual void loadDictionaries();
   virtual void exactTranslateAll();
+  // After a load's job: the checked dictionaries loaded if they are not, every string
+  // translated exactly.
+  void translateLoaded();
 
   // ---- vocabulary tree and the dictionary jobs (Lexm_vocabulary.cpp) -------------------
   // The dictionaries of the current pair, their checks, load order and disabled list.

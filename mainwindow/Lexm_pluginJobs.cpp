@@ -83,20 +83,15 @@ void TForm1::loadEspPlain(const QString &fileName, bool rememberFolder) {
       applyVkb(userDictFolder, ansiLowerCase(stripExtension(currentAddon)));
       lists->fillStringTrees(stringLists, sharedIdList);
     } else {
-      // Mode 0 before the job's end sets the commands: an export would otherwise write an
-      // empty plugin over the file that failed to load.
-      clearLoadedData();
-      currentMode = modeNone;
-      setModeUI(true);
+      // An export offered now would write an empty plugin over the file that failed.
+      dropFailedLoad();
     }
   }
   if (!loaded) {
     addLog(getRes(QStringLiteral("Fbk_Failesp")), true, mbOk);
     return;
   }
-  if (!vocabLoaded)
-    loadDictionaries();
-  exactTranslateAll();
+  translateLoaded();
   setFilterButtons(true);
 }
 
@@ -135,18 +130,14 @@ void TForm1::loadEspLocalized(const QString &fileName, bool rememberFolder) {
       applyVkb(userDictFolder, ansiLowerCase(currentAddon));
       lists->fillStringTrees(stringLists, sharedIdList);
     } else {
-      clearLoadedData();
-      currentMode = modeNone;
-      setModeUI(true);
+      dropFailedLoad();
     }
   }
   if (!loaded) {
     addLog(getRes(QStringLiteral("Fbk_FailespString")), true, mbOk);
     return;
   }
-  if (!vocabLoaded)
-    loadDictionaries();
-  exactTranslateAll();
+  translateLoaded();
   setFilterButtons(true);
 }
 
@@ -203,6 +194,8 @@ void TForm1::setupEspTree() {
   espTreeModel = new tEspTreeModel(pluginTree, espTree);
   espTree->setModel(espTreeModel);
   espTree->setHeaderHidden(true);
+  // One line a node: the view need not measure each of a large plugin's rows.
+  espTree->setUniformRowHeights(true);
   connect(espTree, &QTreeView::doubleClicked, this, [this] {
     if (isIdle)
       espTreeDblClick();
@@ -211,7 +204,8 @@ void TForm1::setupEspTree() {
 
 void TForm1::clearEsp() {
   // The view lets go of every node before the nodes are freed.
-  espTreeModel->release();
+  if (espTreeModel)
+    espTreeModel->release();
   focusedNode.editedEspNode = nullptr;
   ::clearEsp();
 }

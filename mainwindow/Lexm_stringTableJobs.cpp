@@ -148,18 +148,11 @@ void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder) {
       applyVkb(userDictFolder, ansiLowerCase(stripExtension(currentAddon)));
       lists->fillStringTrees(stringLists, sharedIdList);
     } else {
-      // Nothing is loaded any more: mode 0 before the job's end sets the commands, so the
-      // export is not offered for the tables that failed.
-      clearLoadedData();
-      currentMode = modeNone;
-      setModeUI(true);
+      dropFailedLoad();
     }
   }
-  if (loaded) {
-    if (!vocabLoaded)
-      loadDictionaries();
-    exactTranslateAll();
-  }
+  if (loaded)
+    translateLoaded();
   setFilterButtons(true);
 }
 

@@ -146,6 +146,15 @@ protected:
     for (int t = 0; t < 3; ++t)
       writeTestFile(dataFile(QLatin1String(names[t])), tableBytes(t));
   }
+  // The localized plugin with its loose tables in a new window, its messages answered.
+  void loadLocalizedWithLooseTables() {
+    const QString file = plugin(localizedPlugin());
+    writeLooseTables();
+    start();
+    tFakeHost fake;
+    fake.answerAllWith(mrOk);
+    form->loadEsp(file, false);
+  }
   QString copyReal(const char *name) const {
     const QString to = dataFile(QLatin1String(name));
     writeTestFile(to, readTestFile(realPlugin(name)));
@@ -363,14 +372,7 @@ TEST_F(PluginRoad, ALocalizedPluginWithoutItsTablesFailsWholly) {
 }
 
 TEST_F(PluginRoad, TheExportOfALocalizedPluginWritesEachUsedIdOnceAndTheTableOrphans) {
-  const QString file = plugin(localizedPlugin());
-  writeLooseTables();
-  start();
-  {
-    tFakeHost fake;
-    fake.answerAllWith(mrOk);
-    form->loadEsp(file, false);
-  }
+  loadLocalizedWithLooseTables();
   ASSERT_EQ(currentMode, modeStringsEspLayout);
   loadedEntry(0, 2)->setTrans(QStringLiteral("Book"));
   form->action(QStringLiteral("Save1"))->trigger();
@@ -458,14 +460,7 @@ TEST_F(PluginRoad, ADoubleClickOpensARecordsFirstStringAndNothingElse) {
 }
 
 TEST_F(PluginRoad, ADoubleClickOnARecordWhoseStringWasDroppedOpensNothing) {
-  const QString file = plugin(localizedPlugin());
-  writeLooseTables();
-  start();
-  {
-    tFakeHost fake;
-    fake.answerAllWith(mrOk);
-    form->loadEsp(file, false);
-  }
+  loadLocalizedWithLooseTables();
   ASSERT_EQ(currentMode, modeStringsEspLayout);
   // Some row of the lists is focused: it must not be taken for the record's string.
   form->SkyTree->setCurrentIndex(form->lists->model(0)->index(0, 0));
