@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
 
+#include "core/Lexm_backup.h"
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
@@ -165,14 +166,23 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
   if (exists && host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {fileName, backupNote}),
                                   mbYes | mbNo, 0) != mrYes)
     return;
+  // A file that is not there has nothing to back up; a backup that failed writes nothing.
+  QString backupPath;
+  if (!noBackup && exists && !backupEsp(target, &backupPath))
+    return;
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_Saveesp")));
-  if (!job.active())
+  if (!job.active()) {
+    restoreBackup(backupPath, target);
     return;
+  }
   const rCodepage page = pageOfLanguage(destLang, forceUtf8Export());
   const quint64 unmapped = updateEspFields(stringLists, page);
   const bool written = espWriter ? espWriter(target) : writeEspFile(target);
   if (!written) {
+    // The write is atomic, so nothing half-written is at the path: the original goes back
+    // there, and the game keeps a whole plugin.
+    restoreBackup(backupPath, target);
     addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {target}), true, mbOk);
     return;
   }

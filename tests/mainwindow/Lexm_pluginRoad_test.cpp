@@ -4,6 +4,7 @@
 // failures of that road. Files are built in code or copied from the real test files.
 #include "Lexm_windowFixture.h"
 
+#include "core/Lexm_backup.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
@@ -127,6 +128,7 @@ protected:
   }
   void closeWindows() override {
     setFileDialogHook({});
+    resetGameFileBackupHooks();
     form.reset();
   }
 
@@ -501,6 +503,7 @@ TEST_F(PluginRoad, CampfireFromTheCommandLineLoadsWholeAndExportsOverItselfByteF
   for (const tReal &r : {tReal{"Campfire.esm", 466, 1039, 701, 338}, tReal{"LastSeed.esp", 165, 266, 194, 72}}) {
     SCOPED_TRACE(r.name);
     form.reset();
+    resetGlobals(); // nothing of the plugin before, not even its mode
     const QString file = copyReal(r.name);
     const QByteArray original = readTestFile(file);
     start(file);
@@ -659,7 +662,21 @@ TEST_F(PluginExport, OverTheLoadedFileTheOriginalIsRenamedBesideItFirst) {
   EXPECT_TRUE(isIdle);
 }
 
+TEST_F(PluginExport, ASecondExportInTheSameSecondOverwritesNoBackup) {
+  gameFileBackupHooks().now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); };
+  exportOver();
+  const QByteArray first = readTestFile(file);
+  loadedEntry(0, 1)->setTrans(QStringLiteral("Sword of iron"));
+  const QList<tAskedQuestion> asked = exportOver();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[1].text, getRes(QStringLiteral("Fbk_RenameError")));
+  EXPECT_EQ(readTestFile(file), first);
+  EXPECT_EQ(backupsBeside(), QStringList({"MyMod.esp.2026_03_01_10_20_30"}));
+  EXPECT_EQ(readTestFile(dataFile(QStringLiteral("MyMod.esp.2026_03_01_10_20_30"))), original);
+}
+
 TEST_F(PluginExport, IntoTheBackupFolderACollisionGetsANewName) {
+  gameFileBackupHooks().now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); };
   espBackupOptFolder = true;
   espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
   exportOver();
@@ -668,12 +685,9 @@ TEST_F(PluginExport, IntoTheBackupFolderACollisionGetsANewName) {
   exportOver();
   EXPECT_TRUE(backupsBeside().isEmpty());
   const QStringList kept = QDir(espBackupFolder).entryList(QDir::Files, QDir::Name);
-  ASSERT_EQ(kept.size(), 2);
-  QList<QByteArray> contents;
-  for (const QString &name : kept)
-    contents << readTestFile(espBackupFolder + name);
-  EXPECT_TRUE(contents.contains(original));
-  EXPECT_TRUE(contents.contains(first));
+  ASSERT_EQ(kept, QStringList({"MyMod.esp.2026_03_01_10_20_30", "MyMod.esp.2026_03_01_10_20_30 (2)"}));
+  EXPECT_EQ(readTestFile(espBackupFolder + kept[0]), original);
+  EXPECT_EQ(readTestFile(espBackupFolder + kept[1]), first);
   EXPECT_EQ(weaponTitle(file), QStringLiteral("Sword of iron"));
 }
 
