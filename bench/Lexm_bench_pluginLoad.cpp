@@ -34,8 +34,9 @@ QByteArray le32(quint32 v) {
 }
 
 QByteArray sentence(std::mt19937 &rng, int words) {
-  static const char *const w[] = {"the", "Iron", "sword", "of", "a", "Dragon", "shield", "guard", "potion",
-                                  "magic", "\311p\351e", "village", "ancient", "Nord", "road", "for\xEAt"};
+  static const char *const w[] = {"the",     "Iron",  "sword",  "of",      "a",          "Dragon",
+                                  "shield",  "guard", "potion", "magic",   "\311p\351e", "village",
+                                  "ancient", "Nord",  "road",   "for\xEAt"};
   std::uniform_int_distribution<int> pick(0, int(std::size(w)) - 1);
   QByteArray out;
   for (int k = 0; k < words; ++k)

@@ -46,8 +46,8 @@ void buildEspStrings(const tEspTree &tree, tSkyStrLists &lists, const rCodepage 
         counted = true;
       }
       const int table = std::min<int>(f->listIndex, 2);
-      auto sk = tSkyStr::init(espFieldText(*f, decoder), QString(), table, quint32(counts.fields), 99, {},
-                              {}, nullptr, true);
+      auto sk = tSkyStr::init(espFieldText(*f, decoder), QString(), table, quint32(counts.fields), 99, {}, {},
+                              nullptr, true);
       link(*sk, *record, *f);
       lists[size_t(table)].push_back(std::move(sk));
     }

@@ -21,7 +21,8 @@ bool espTreePaintText(const tEspNode &node, QFont &font, QColor &color) {
   return true;
 }
 
-tEspTreeModel::tEspTreeModel(const tEspTree &tree, QObject *parent) : QAbstractItemModel(parent), m_tree(tree) {}
+tEspTreeModel::tEspTreeModel(const tEspTree &tree, QObject *parent)
+    : QAbstractItemModel(parent), m_tree(tree) {}
 
 void tEspTreeModel::rebuild() {
   beginResetModel();
@@ -59,7 +60,8 @@ const std::vector<tEspNode *> *tEspTreeModel::shownChildren(const tEspNode *pare
 }
 
 tEspNode *tEspTreeModel::node(const QModelIndex &index) const {
-  return index.isValid() && index.model() == this ? static_cast<tEspNode *>(index.internalPointer()) : nullptr;
+  return index.isValid() && index.model() == this ? static_cast<tEspNode *>(index.internalPointer())
+                                                  : nullptr;
 }
 
 QModelIndex tEspTreeModel::indexOf(const tEspNode *n) const {

@@ -45,14 +45,16 @@ QByteArray le32(quint32 v) {
 // a group of records without texts and a record the rules never parse.
 QByteArray plainPlugin() {
   P b;
-  b.add(P::group("WEAP", 0,
-                 {P::record("WEAP", 0x800, {P::text("EDID", "IronSword"), P::text("FULL", "\311p\351e de fer")})}));
+  b.add(P::group(
+      "WEAP", 0,
+      {P::record("WEAP", 0x800, {P::text("EDID", "IronSword"), P::text("FULL", "\311p\351e de fer")})}));
   b.add(P::group("BOOK", 0,
                  {P::record("BOOK", 0x801,
                             {P::text("EDID", "OldBook"), P::text("FULL", "For\xEAt"),
                              P::text("DESC", "Un livre tr\xE8s ancien.")})}));
   b.add(P::group("INFO", 0, {P::record("INFO", 0x802, {P::text("NAM1", "O\xF9 est-il ?")})}));
-  b.add(P::group("GLOB", 0, {P::record("GLOB", 0x803, {P::text("EDID", "NoText"), P::field("FLTV", le32(1))})}));
+  b.add(P::group("GLOB", 0,
+                 {P::record("GLOB", 0x803, {P::text("EDID", "NoText"), P::field("FLTV", le32(1))})}));
   b.add(P::group("KYWD", 0, {P::record("KYWD", 0x804, {P::text("EDID", "Raw"), P::text("FULL", "Raw")})}));
   return b.build();
 }
@@ -61,13 +63,15 @@ QByteArray plainPlugin() {
 // others and is missing from the tables; the tables hold 0x50 and 0x200, which no field uses.
 QByteArray localizedPlugin() {
   P b(true);
-  b.add(P::group("WEAP", 0, {P::record("WEAP", 0x800, {P::text("EDID", "IronSword"), P::field("FULL", le32(1))})}));
-  b.add(P::group("BOOK", 0,
-                 {P::record("BOOK", 0x801,
-                            {P::text("EDID", "OldBook"), P::field("FULL", le32(2)), P::field("DESC", le32(0x100))}),
-                  P::record("BOOK", 0x802, {P::text("EDID", "SameName"), P::field("FULL", le32(2))}),
-                  P::record("BOOK", 0x803, {P::text("EDID", "Lost"), P::field("DESC", le32(0x999))}),
-                  P::record("BOOK", 0x805, {P::text("EDID", "LostToo"), P::field("DESC", le32(0x999))})}));
+  b.add(P::group("WEAP", 0,
+                 {P::record("WEAP", 0x800, {P::text("EDID", "IronSword"), P::field("FULL", le32(1))})}));
+  b.add(P::group(
+      "BOOK", 0,
+      {P::record("BOOK", 0x801,
+                 {P::text("EDID", "OldBook"), P::field("FULL", le32(2)), P::field("DESC", le32(0x100))}),
+       P::record("BOOK", 0x802, {P::text("EDID", "SameName"), P::field("FULL", le32(2))}),
+       P::record("BOOK", 0x803, {P::text("EDID", "Lost"), P::field("DESC", le32(0x999))}),
+       P::record("BOOK", 0x805, {P::text("EDID", "LostToo"), P::field("DESC", le32(0x999))})}));
   b.add(P::group("GLOB", 0, {P::record("GLOB", 0x804, {P::text("EDID", "NoText")})}));
   return b.build();
 }
@@ -176,9 +180,7 @@ protected:
       r << m->index(row, 0).data().toString();
     return r;
   }
-  QModelIndex treeIndexOf(quint32 formID) const {
-    return form->espTreeModel->indexOf(findRecord(formID));
-  }
+  QModelIndex treeIndexOf(quint32 formID) const { return form->espTreeModel->indexOf(findRecord(formID)); }
   QStringList backups(const QString &folder, const QString &name) const {
     return QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files, QDir::Name);
   }
@@ -500,7 +502,8 @@ TEST_F(PluginRoad, CampfireFromTheCommandLineLoadsWholeAndExportsOverItselfByteF
     const char *name;
     int records, fields, strings, dlstrings;
   };
-  for (const tReal &r : {tReal{"Campfire.esm", 466, 1039, 701, 338}, tReal{"LastSeed.esp", 165, 266, 194, 72}}) {
+  for (const tReal &r :
+       {tReal{"Campfire.esm", 466, 1039, 701, 338}, tReal{"LastSeed.esp", 165, 266, 194, 72}}) {
     SCOPED_TRACE(r.name);
     form.reset();
     resetGlobals(); // nothing of the plugin before, not even its mode
@@ -514,7 +517,8 @@ TEST_F(PluginRoad, CampfireFromTheCommandLineLoadsWholeAndExportsOverItselfByteF
     for (int i = 0; i < 400 && currentMode != modeEsp; ++i)
       QTest::qWait(25);
     ASSERT_EQ(currentMode, modeEsp);
-    EXPECT_TRUE(form->logText().contains(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {r.records, r.fields})));
+    EXPECT_TRUE(
+        form->logText().contains(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {r.records, r.fields})));
     EXPECT_EQ(int(stringLists[0].size()), r.strings);
     EXPECT_EQ(int(stringLists[1].size()), r.dlstrings);
     EXPECT_EQ(stringLists[2].size(), 0u);
@@ -545,8 +549,9 @@ TEST_F(PluginRoad, CampfireFromTheCommandLineLoadsWholeAndExportsOverItselfByteF
 TEST_F(PluginRoad, ACacheTranslationReachesEveryFieldOfThatSourceAndNoOther) {
   program.write(QStringLiteral("Cache/skyrim_english_french.cache"), [] {
     tSkyStrLists lists;
-    lists[0].push_back(tSkyStr::init(QStringLiteral("Flickering Campfire"), QStringLiteral("Feu de camp vacillant"),
-                                     0, 0, 99, {}, {}, nullptr, false));
+    lists[0].push_back(tSkyStr::init(QStringLiteral("Flickering Campfire"),
+                                     QStringLiteral("Feu de camp vacillant"), 0, 0, 99, {}, {}, nullptr,
+                                     false));
     return buildCacheBytes(lists);
   }());
   const QString file = copyReal("Campfire.esm");
@@ -599,7 +604,8 @@ TEST_F(PluginRoad, ACacheTranslationReachesEveryFieldOfThatSourceAndNoOther) {
 
 namespace {
 
-const QRegularExpression backupStamp(QStringLiteral("^MyMod\\.esp\\.\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}"));
+const QRegularExpression
+    backupStamp(QStringLiteral("^MyMod\\.esp\\.\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}"));
 
 class PluginExport : public PluginRoad {
 protected:
@@ -651,8 +657,9 @@ protected:
 TEST_F(PluginExport, OverTheLoadedFileTheOriginalIsRenamedBesideItFirst) {
   const QList<tAskedQuestion> asked = exportOver();
   ASSERT_GE(asked.size(), 2);
-  EXPECT_EQ(asked[0].text, getResFmt(QStringLiteral("Fbk_FinalizeConfirm"),
-                                     {QStringLiteral("MyMod.esp"), getRes(QStringLiteral("Fbk_FinalizeBackup"))}));
+  EXPECT_EQ(asked[0].text,
+            getResFmt(QStringLiteral("Fbk_FinalizeConfirm"),
+                      {QStringLiteral("MyMod.esp"), getRes(QStringLiteral("Fbk_FinalizeBackup"))}));
   EXPECT_EQ(asked.back().text, getResFmt(QStringLiteral("Fbk_Saved"), {file}));
   EXPECT_EQ(asked.back().flags, mbNotice);
   EXPECT_EQ(weaponTitle(file), QStringLiteral("Iron sword"));
@@ -746,8 +753,9 @@ TEST_F(PluginExport, CharactersTheCodePageCannotHoldAreReported) {
   loadedEntry(0, 1)->setTrans(QStringLiteral("Меч"));
   form->saveEsp(dataFolder, QStringLiteral("Out.esp"), true);
   const QString log = form->logText();
-  EXPECT_TRUE(log.contains(getResFmt(QStringLiteral("Fbk_CharsReplaced"),
-                                     {dataFile(QStringLiteral("Out.esp")), qint64(3), QStringLiteral("1252")})))
+  EXPECT_TRUE(
+      log.contains(getResFmt(QStringLiteral("Fbk_CharsReplaced"),
+                             {dataFile(QStringLiteral("Out.esp")), qint64(3), QStringLiteral("1252")})))
       << log.toStdString();
   EXPECT_EQ(weaponTitle(dataFile(QStringLiteral("Out.esp"))), QStringLiteral("???"));
 }
