@@ -149,12 +149,12 @@ private:
     const quint16 vars = r.u16be();
     for (quint16 i = 0; i < vars; ++i)
       readVariable(ob.variables.emplace_back());
-    host().setProgressPos(int(r.pos()));
+    progress();
 
     const quint16 props = r.u16be();
     for (quint16 i = 0; i < props; ++i) {
       readProperty(ob.properties.emplace_back());
-      host().setProgressPos(int(r.pos()));
+      progress();
     }
 
     const quint16 states = r.u16be();
@@ -164,7 +164,7 @@ private:
       const quint16 funcs = r.u16be();
       for (quint16 f = 0; f < funcs; ++f)
         readFunction(true, st.func.emplace_back());
-      host().setProgressPos(int(r.pos()));
+      progress();
     }
   }
 
@@ -213,7 +213,7 @@ private:
     readVarTypes(f.params);
     readVarTypes(f.locals);
     const quint16 count = r.u16be();
-    f.instructions.reserve(count);
+    f.instructions.reserve(size_t(std::min<qsizetype>(count, r.remaining()))); // a byte each at least
     for (quint16 i = 0; i < count; ++i)
       readInstruction(f);
   }
@@ -241,16 +241,26 @@ private:
     if (isCall && further > 0) {
       const bool listed = pexCallIsListed(sc, procs);
       const rRuleContext argCtx{-1, listed, false};
-      op.args.reserve(size_t(fixed) + size_t(further));
+      // Each value takes at least its type byte: a lying count cannot reserve more.
+      op.args.reserve(size_t(fixed) + size_t(std::min<qsizetype>(further, r.remaining())));
       for (qint32 a = 0; a < further; ++a) {
         TpexVarData &d = op.args.emplace_back();
         readVarData(d, argCtx);
-        if (listed && d.ident == pexIdentifier)
+        if (listed && d.ident == pexIdentifier && !sc.addedToListedVars[d.index]) {
+          sc.addedToListedVars[d.index] = true;
           insertIfAbsent(sc.pexListedVarNames, sc.pexStringTable[d.index].s);
+        }
       }
     }
     sc.pexCallNames.clear();
-    host().setProgressPos(int(r.pos()));
+    // The bar follows the position; a step per instruction would cost more than the read.
+    if (r.pos() - progressAt >= progressStep)
+      progress();
+  }
+
+  void progress() {
+    progressAt = r.pos();
+    host().setProgressPos(int(progressAt));
   }
 
   // One typed value under the rule; the integer read for type 3, else 0.
@@ -292,9 +302,11 @@ private:
     }
   }
 
+  static constexpr qsizetype progressStep = 16 * 1024;
   tPexScript &sc;
   tByteReader &r;
   const QStringList &procs;
+  qsizetype progressAt = 0;
 };
 
 } // namespace
@@ -314,9 +326,15 @@ bool pexCallIsListed(tPexScript &script, const QStringList &noTransProcs) {
 
 void pexApplyAssignPairs(tPexScript &script) {
   const size_t n = std::min(script.pexPairVars.size(), script.pexPairLiterals.size());
+  std::vector<qint8> listed(script.pexStringTable.size(), -1);
   for (size_t p = 0; p < n; ++p) {
     rPex &literal = script.pexStringTable[script.pexPairLiterals[p]];
-    if (literal.auth && onList(script.pexListedVarNames, script.pexStringTable[script.pexPairVars[p]].s))
+    if (!literal.auth)
+      continue;
+    qint8 &mark = listed[script.pexPairVars[p]];
+    if (mark < 0)
+      mark = onList(script.pexListedVarNames, script.pexStringTable[script.pexPairVars[p]].s) ? 1 : 0;
+    if (mark)
       literal.auth = false;
   }
 }
@@ -356,6 +374,8 @@ bool pexParse(tPexScript &script, const QByteArray &bytes, const QStringList &no
     return false;
   }
 
+  script.onNameList.assign(script.pexStringTable.size(), -1);
+  script.addedToListedVars.assign(script.pexStringTable.size(), false);
   tPexReader reader(script, r, noTransProcs);
   try {
     reader.parseBody();

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 // One entry of the string table, in file order.
@@ -35,18 +36,50 @@ enum : quint8 {
   pexBool = 5,
 };
 
-// One typed value. Identifiers and strings keep their table index; text() looks it up.
+// One typed value, eight bytes held by value. Identifiers and strings keep their table index;
+// text() looks it up.
 struct TpexVarData {
   quint8 ident = pexNone;
-  quint16 index = 0;
-  qint32 intValue = 0;
-  float floatValue = 0;
   bool boolValue = false;
+  quint16 index = 0;
+  union {
+    qint32 intValue = 0;
+    float floatValue;
+  };
 
   bool isText() const { return ident == pexIdentifier || ident == pexString; }
   QString text(const std::vector<rPex> &table) const {
     return isText() && index < table.size() ? table[index].s : QString();
   }
+};
+
+// The arguments of one instruction: up to four (every fixed argument list) in place, a call's
+// further arguments after them on the heap, so that the hundreds of thousands of instructions
+// of a big script cost no allocation each.
+class tPexArgs {
+public:
+  static constexpr size_t inPlace = 4;
+  size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  TpexVarData &emplace_back() {
+    return n < inPlace ? (first[n++] = TpexVarData()) : (++n, more.emplace_back());
+  }
+  void reserve(size_t count) {
+    if (count > inPlace)
+      more.reserve(count - inPlace);
+  }
+  const TpexVarData &operator[](size_t i) const { return i < inPlace ? first[i] : more[i - inPlace]; }
+  TpexVarData &operator[](size_t i) { return i < inPlace ? first[i] : more[i - inPlace]; }
+  const TpexVarData &at(size_t i) const {
+    if (i >= n)
+      throw std::out_of_range("tPexArgs");
+    return (*this)[i];
+  }
+
+private:
+  TpexVarData first[inPlace];
+  std::vector<TpexVarData> more;
+  size_t n = 0;
 };
 
 // A parameter or a local.
@@ -64,7 +97,7 @@ struct TpexVar {
 
 struct TpexOp {
   quint8 opCode = 0;
-  std::vector<TpexVarData> args; // fixed arguments, then a call's further arguments
+  tPexArgs args; // fixed arguments, then a call's further arguments
 };
 
 struct TpexFunc {
@@ -135,8 +168,10 @@ struct tPexScript {
   QStringList pexListedVarNames; // sorted by compareText, no duplicates
   std::vector<quint16> pexPairVars;
   std::vector<quint16> pexPairLiterals;
-  // Per table index: -1 not looked up yet, else whether its text is on the name list.
+  // Per table index, so each is looked up once: -1 not yet, else whether its text is on the
+  // name list; and whether it was already added to pexListedVarNames.
   std::vector<qint8> onNameList;
+  std::vector<bool> addedToListedVars;
   // False when the body stopped on an error: then no entry is offered.
   bool bodyComplete = false;
 };
