@@ -5,11 +5,7 @@
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
 
-#if __has_include("core/Lexm_backup.h")
 #include "core/Lexm_backup.h"
-#else
-#define TEMP_NO_BACKUP
-#endif
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
@@ -125,20 +121,13 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
           mrYes)
     return;
   QString backupPath;
-#ifndef TEMP_NO_BACKUP
   if (!noBackup && !backupEsp(target, &backupPath))
     return;
-#else
-  if (!noBackup)
-    return;
-#endif
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SavePex")));
   const bool ok = writePex(target);
-#ifndef TEMP_NO_BACKUP
   if (!ok && !backupPath.isEmpty())
     restoreBackup(backupPath, target);
-#endif
   if (ok)
     addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
   else
