@@ -9,6 +9,9 @@
 
 #include <QStringList>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -165,6 +168,13 @@ BENCHMARK(BM_ReadScriptWithEntries)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
+#if defined(__GLIBC__)
+  // Each read frees megabytes of instructions; without this glibc hands the memory back and
+  // the next run spends its time in page faults, which measures the machine, not the reader.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

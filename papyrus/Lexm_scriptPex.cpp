@@ -98,9 +98,16 @@ public:
   }
 
 private:
+  // pexUseAsName and pexIsValidIndex, inline: they run for nearly every value read.
+  rPex &valid(quint16 i) {
+    if (i >= sc.pexStringTable.size())
+      throw ePexError(QStringLiteral("fbk_pexErrorDetail2"));
+    return sc.pexStringTable[i];
+  }
   const QString &name(quint16 i) {
-    pexUseAsName(sc, i);
-    return sc.pexStringTable[i].s;
+    rPex &e = valid(i);
+    e.auth = false;
+    return e.s;
   }
   const QString &readName() { return name(r.u16be()); }
 
@@ -269,15 +276,13 @@ private:
     switch (d.ident) {
     case pexIdentifier:
       d.index = r.u16be();
-      pexUseAsName(sc, d.index);
+      name(d.index);
       if (ctx.c)
         sc.pexCallNames.push_back(d.index);
       return 0;
     case pexString: {
       d.index = r.u16be();
-      if (!pexIsValidIndex(sc, d.index))
-        throw ePexError(QStringLiteral("fbk_pexErrorDetail2"));
-      rPex &e = sc.pexStringTable[d.index];
+      rPex &e = valid(d.index);
       if (ctx.v != -1) {
         sc.pexPairVars.push_back(quint16(ctx.v));
         sc.pexPairLiterals.push_back(d.index);
