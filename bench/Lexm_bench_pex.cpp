@@ -9,9 +9,6 @@
 
 #include <QStringList>
 #include <cstdio>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -45,8 +42,9 @@ QByteArray makeScript() {
   }
   be16(b, stringCount);
   for (int i = 0; i < stringCount; ++i) {
-    const QByteArray s = i == 0 ? QByteArray("Trace") : i == 1 ? QByteArray("Show")
-                                                          : "text number " + QByteArray::number(i);
+    const QByteArray s = i == 0   ? QByteArray("Trace")
+                         : i == 1 ? QByteArray("Show")
+                                  : "text number " + QByteArray::number(i);
     be16(b, quint16(s.size()));
     b.append(s);
   }
@@ -168,13 +166,7 @@ BENCHMARK(BM_ReadScriptWithEntries)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-#if defined(__GLIBC__)
-  // Each read frees megabytes of instructions; without this glibc hands the memory back and
-  // the next run spends its time in page faults, which measures the machine, not the reader.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
+  keepFreedMemoryMapped();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
@@ -182,7 +174,8 @@ int main(int argc, char **argv) {
   const auto walk = t.find("BM_BareWalk");
   const auto read = t.find("BM_ReadScriptWithEntries");
   if (walk != t.end() && read != t.end() && walk->second > 0)
-    std::printf("script read with rule and entries / bare walk, 200,000 instructions ratio: %.2f (at most 5)\n",
-                read->second / walk->second);
+    std::printf(
+        "script read with rule and entries / bare walk, 200,000 instructions ratio: %.2f (at most 5)\n",
+        read->second / walk->second);
   return 0;
 }

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   tPexScript again;
   if (!pexParse(again, written, procs))
     fail("a rewritten script was refused");
-  if (again.pexStringTable.size() != script.pexStringTable.size() || again.bodyComplete != script.bodyComplete)
+  if (again.pexStringTable.size() != script.pexStringTable.size() ||
+      again.bodyComplete != script.bodyComplete)
     fail("a rewritten script read differently");
   return 0;
 }

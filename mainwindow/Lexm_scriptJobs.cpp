@@ -19,7 +19,9 @@
 
 // ---- the script state ----------------------------------------------------------------
 
-void TForm1::initScriptGlobals() { pexScript = std::make_unique<tPexScript>(); }
+void TForm1::initScriptGlobals() {
+  pexScript = std::make_unique<tPexScript>();
+}
 
 void TForm1::freeScriptGlobals() {
   resetScriptData();
@@ -32,7 +34,9 @@ void TForm1::resetScriptData() {
   pexClearListing();
 }
 
-const tPexScript *TForm1::scriptData() const { return pexScript.get(); }
+const tPexScript *TForm1::scriptData() const {
+  return pexScript.get();
+}
 
 // ---- loading -------------------------------------------------------------------------
 
@@ -94,7 +98,8 @@ void TForm1::loadPex(const QString &fileName, bool rememberFolder) {
 void TForm1::LoadScriptPex1Click() {
   if (!askSaveIfModified())
     return;
-  const QString fileName = openDialog(QString(), papyrusPexFolder, QString(), getRes(QStringLiteral("Filterpex")));
+  const QString fileName =
+      openDialog(QString(), papyrusPexFolder, QString(), getRes(QStringLiteral("Filterpex")));
   if (fileName.isEmpty())
     return;
   if (!QFileInfo(fileName).isFile()) {
@@ -117,8 +122,8 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
   const QString note =
       !noBackup && espBackupOptSimple ? getRes(QStringLiteral("Fbk_FinalizeBackup")) : QString();
   if (QFileInfo::exists(target) &&
-      host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {fileName, note}), mbYes | mbNo, 0) !=
-          mrYes)
+      host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {fileName, note}), mbYes | mbNo,
+                        0) != mrYes)
     return;
   QString backupPath;
   if (!noBackup && !backupEsp(target, &backupPath))

@@ -2,7 +2,9 @@
 
 #include "papyrus/Lexm_scriptPex.h"
 
-bool isLockedPexString(const QString &s, bool lockDollar) { return lockDollar && s.startsWith(u'$'); }
+bool isLockedPexString(const QString &s, bool lockDollar) {
+  return lockDollar && s.startsWith(u'$');
+}
 
 void buildPexEntries(const tPexScript &script, bool lockDollar, tSkyStrList &list) {
   list.reserve(list.size() + script.pexStringTable.size());

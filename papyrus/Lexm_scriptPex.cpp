@@ -24,11 +24,19 @@ QString TpexFunc::getReturnType() const {
   return rtype == QLatin1String("None") ? QString() : rtype + u' ';
 }
 
-void pexReset(tPexScript &script) { script = tPexScript(); }
+void pexReset(tPexScript &script) {
+  script = tPexScript();
+}
 
-quint16 pexReadU16(tByteReader &r) { return r.u16be(); }
-quint32 pexReadU32(tByteReader &r) { return r.u32be(); }
-float pexReadF32(tByteReader &r) { return r.f32be(); }
+quint16 pexReadU16(tByteReader &r) {
+  return r.u16be();
+}
+quint32 pexReadU32(tByteReader &r) {
+  return r.u32be();
+}
+float pexReadF32(tByteReader &r) {
+  return r.f32be();
+}
 
 QString pexReadString(tByteReader &r, QByteArray *raw) {
   const quint16 n = r.u16be();
@@ -85,8 +93,7 @@ struct rRuleContext {
 
 class tPexReader {
 public:
-  tPexReader(tPexScript &script, tByteReader &r, const QStringList &procs)
-      : sc(script), r(r), procs(procs) {}
+  tPexReader(tPexScript &script, tByteReader &r, const QStringList &procs) : sc(script), r(r), procs(procs) {}
 
   void parseBody() {
     const quint8 debugFlag = r.u8();
@@ -403,8 +410,8 @@ bool pexLoadFile(tPexScript &script, const QString &fileName, const QStringList 
   if (f.open(QIODevice::ReadOnly))
     bytes = f.readAll();
   if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-    addLog(getRes(QStringLiteral("Fbk_ReadError")) + u' ' + fileName + QStringLiteral(" (") + f.errorString() +
-               u')',
+    addLog(getRes(QStringLiteral("Fbk_ReadError")) + u' ' + fileName + QStringLiteral(" (") +
+               f.errorString() + u')',
            true, mbOk);
     return false;
   }

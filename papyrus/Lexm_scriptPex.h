@@ -20,9 +20,9 @@
 
 // One entry of the string table, in file order.
 struct rPex {
-  QString s;       // the text decoded from UTF-8 (a bad sequence gives U+FFFD)
-  QByteArray raw;  // the bytes as read: written back whenever the text is not changed
-  bool auth = true; // may be offered for translation
+  QString s;         // the text decoded from UTF-8 (a bad sequence gives U+FFFD)
+  QByteArray raw;    // the bytes as read: written back whenever the text is not changed
+  bool auth = true;  // may be offered for translation
   bool warn = false; // the script compares it
 };
 

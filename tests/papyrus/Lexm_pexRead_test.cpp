@@ -44,6 +44,36 @@ tPexBuilder handWrittenByBuilder() {
   return b;
 }
 
+// A script with every block: debug information, user flags, a variable with a literal, a
+// property with both handlers, a function with parameters, locals, a call, an assignment, a
+// comparison and a value of an undefined type.
+tPexBuilder everyBlockScript() {
+  tPexBuilder b;
+  b.debugFlag = 1;
+  b.debugEntries.push_back({"MyScript", "", "OnInit", 0, {7, 8}});
+  b.userFlags = {{"hidden", 0}, {"conditional", 1}};
+  tPexObjectDef o;
+  o.vars.push_back({"::msg_var", "String", 0, V::str("Greeting")});
+  tPexPropDef p;
+  p.name = "Gold";
+  p.flags = 3;
+  p.read.code = {{26, {V::integer(5)}}};
+  p.write.code = {{0, {}}};
+  o.props.push_back(p);
+  tPexFuncDef f;
+  f.name = "OnInit";
+  f.params = {{"akActor", "Actor"}};
+  f.locals = {{"::temp0", "Float"}};
+  f.code = {methodCall("Trace", "Debug", {V::str("quiet"), V::id("::msg_var")}),
+            methodCall("Show", "self", {V::str("Hello"), V::flt(2.5f)}),
+            {13, {V::id("::msg_var"), V::str("Assigned")}},
+            {15, {V::id("::temp0"), V::str("a"), V::boolean(true)}},
+            {26, {V::raw(9)}}};
+  o.states.push_back({"", {f}});
+  b.objects.push_back(o);
+  return b;
+}
+
 using PexRead = PexTest;
 
 TEST_F(PexRead, HandWrittenScriptMatchesTheBuilderAndReads) {
@@ -127,8 +157,9 @@ TEST_F(PexRead, PropertyFlagsDecideAutoVariableAndHandlers) {
     quint8 flags;
     bool autoVar, read, write;
   };
-  for (const rCase c : {rCase{7, true, false, false}, rCase{3, false, true, true}, rCase{1, false, true, false},
-                        rCase{2, false, false, true}, rCase{5, true, false, false}, rCase{0, false, false, false}}) {
+  for (const rCase c :
+       {rCase{7, true, false, false}, rCase{3, false, true, true}, rCase{1, false, true, false},
+        rCase{2, false, false, true}, rCase{5, true, false, false}, rCase{0, false, false, false}}) {
     tPexBuilder b;
     tPexObjectDef o;
     tPexPropDef p;
@@ -257,25 +288,7 @@ TEST_F(PexRead, DamagedBodyLoadsEveryStringAndOffersNone) {
 }
 
 TEST_F(PexRead, ACutAtAnyByteNeverCrashesAndNeverOffersAName) {
-  tPexBuilder b;
-  b.debugFlag = 1;
-  b.debugEntries.push_back({"MyScript", "", "OnInit", 0, {7}});
-  b.userFlags = {{"conditional", 1}};
-  tPexObjectDef o;
-  o.vars.push_back({"::msg_var", "String", 0, V::str("Greeting")});
-  tPexPropDef p;
-  p.name = "Gold";
-  p.flags = 3;
-  p.read.code = {{26, {V::integer(5)}}};
-  p.write.code = {{0, {}}};
-  o.props.push_back(p);
-  tPexFuncDef f;
-  f.name = "OnInit";
-  f.params = {{"akActor", "Actor"}};
-  f.locals = {{"::temp0", "Float"}};
-  f.code = {methodCall("Show", "self", {V::str("Hello"), V::flt(2.5f)}), {15, {V::id("::temp0"), V::str("a"), V::boolean(true)}}};
-  o.states.push_back({"", {f}});
-  b.objects.push_back(o);
+  tPexBuilder b = everyBlockScript();
   const QByteArray whole = b.build();
   const qsizetype tableEnd = b.bodyStart();
   ASSERT_TRUE(parse(whole));
@@ -349,25 +362,7 @@ TEST_F(PexRead, WriteFuzzSeeds) {
   ASSERT_TRUE(QDir().mkpath(dir));
   QList<QByteArray> seeds{tPexBuilder::fromHex(handWrittenHex)};
 
-  tPexBuilder full;
-  full.debugFlag = 1;
-  full.debugEntries.push_back({"MyScript", "", "OnInit", 0, {1, 2}});
-  full.userFlags = {{"hidden", 0}, {"conditional", 1}};
-  tPexObjectDef o;
-  o.vars.push_back({"::msg_var", "String", 0, V::str("Greeting")});
-  tPexPropDef p;
-  p.name = "Gold";
-  p.flags = 3;
-  p.read.code = {{26, {V::integer(5)}}};
-  o.props.push_back(p);
-  tPexFuncDef f;
-  f.name = "OnInit";
-  f.code = {methodCall("Trace", "Debug", {V::str("quiet"), V::id("::msg_var")}),
-            {13, {V::id("::msg_var"), V::str("Hello")}},
-            {15, {V::id("::temp0"), V::str("a"), V::flt(1)}},
-            {26, {V::raw(9)}}};
-  o.states.push_back({"", {f}});
-  full.objects.push_back(o);
+  tPexBuilder full = everyBlockScript();
   full.addString(QByteArray("bad \xC3 utf8"));
   seeds << full.build();
 

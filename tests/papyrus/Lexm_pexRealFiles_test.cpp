@@ -13,7 +13,9 @@
 
 namespace {
 
-QString scriptFolder() { return testDataDir() + QStringLiteral("/pex/campfire"); }
+QString scriptFolder() {
+  return testDataDir() + QStringLiteral("/pex/campfire");
+}
 
 QStringList scriptFiles() {
   return QDir(scriptFolder()).entryList({QStringLiteral("*.pex")}, QDir::Files, QDir::Name);

@@ -37,42 +37,64 @@ TEST_F(PexRule, WhichLiteralsAreOffered) {
   const QStringList trace{QStringLiteral("trace")};
   const std::vector<rCase> cases = {
       {"a literal passed to an unlisted call is offered",
-       {fn("F", {methodCall("Show", "Debug", {V::str("Hello")})})}, {}, {"Hello"}},
+       {fn("F", {methodCall("Show", "Debug", {V::str("Hello")})})},
+       {},
+       {"Hello"}},
       {"a literal among a call's fixed arguments is not",
-       {fn("F", {{23, {V::id("Show"), V::id("self"), V::str("Fixed"), V::integer(0)}}})}, {}, {}},
+       {fn("F", {{23, {V::id("Show"), V::id("self"), V::str("Fixed"), V::integer(0)}}})},
+       {},
+       {}},
       {"a listed method name in other letter case stops its literal",
-       {fn("F", {methodCall("TRACE", "Debug", {V::str("Hello")})})}, trace, {}},
+       {fn("F", {methodCall("TRACE", "Debug", {V::str("Hello")})})},
+       trace,
+       {}},
       {"a listed object name stops the literal",
-       {fn("F", {methodCall("Show", "Trace", {V::str("Hello")})})}, trace, {}},
+       {fn("F", {methodCall("Show", "Trace", {V::str("Hello")})})},
+       trace,
+       {}},
       {"a static call on a listed function stops the literal",
        {fn("F", {callOp(25, {V::id("Debug"), V::id("Trace"), V::id("::NoneVar")}, {V::str("Hello")})})},
-       trace, {}},
+       trace,
+       {}},
       {"a parent call passes its literal as offered",
-       {fn("F", {callOp(24, {V::id("Show"), V::id("::NoneVar")}, {V::str("Hello")})})}, trace, {"Hello"}},
+       {fn("F", {callOp(24, {V::id("Show"), V::id("::NoneVar")}, {V::str("Hello")})})},
+       trace,
+       {"Hello"}},
       {"a literal assigned to a local passed to a listed call is not offered",
        {fn("F", {{13, {V::id("msg"), V::str("Hello")}}, methodCall("Trace", "Debug", {V::id("msg")})})},
-       trace, {}},
+       trace,
+       {}},
       {"the same literal passed to an unlisted call is offered",
        {fn("F", {{13, {V::id("msg"), V::str("Hello")}}, methodCall("Show", "Debug", {V::id("msg")})})},
-       trace, {"Hello"}},
+       trace,
+       {"Hello"}},
       {"one level deep only: through a second variable the literal stays offered",
        {fn("F", {{13, {V::id("msg"), V::str("Hello")}},
                  {13, {V::id("other"), V::id("msg")}},
                  methodCall("Trace", "Debug", {V::id("other")})})},
-       trace, {"Hello"}},
+       trace,
+       {"Hello"}},
       {"a variable name passed to a listed call in another function counts",
        {fn("F", {{13, {V::id("::temp0"), V::str("Hello")}}}),
         fn("G", {methodCall("trace", "Debug", {V::id("::TEMP0")})})},
-       trace, {}},
+       trace,
+       {}},
       {"an assignment without an identifier destination clears its literal",
-       {fn("F", {{13, {V::none(), V::str("Hello")}}})}, {}, {}},
+       {fn("F", {{13, {V::none(), V::str("Hello")}}})},
+       {},
+       {}},
       {"returned and concatenated literals are offered",
-       {fn("F", {{27, {V::id("msg"), V::str("Left"), V::str("Right")}}, {26, {V::str("Back")}}})}, trace,
+       {fn("F", {{27, {V::id("msg"), V::str("Left"), V::str("Right")}}, {26, {V::str("Back")}}})},
+       trace,
        {"Left", "Right", "Back"}},
       {"any name use wins over a literal use",
-       {fn("Hello", {methodCall("Show", "Debug", {V::str("Hello")})})}, {}, {}},
+       {fn("Hello", {methodCall("Show", "Debug", {V::str("Hello")})})},
+       {},
+       {}},
       {"a compared literal is offered",
-       {fn("F", {{15, {V::id("::temp0"), V::id("msg"), V::str("Equal")}}})}, {}, {"Equal"}},
+       {fn("F", {{15, {V::id("::temp0"), V::id("msg"), V::str("Equal")}}})},
+       {},
+       {"Equal"}},
   };
   for (const rCase &c : cases) {
     tPexBuilder b = scriptWith(c.funcs);
@@ -103,10 +125,10 @@ TEST_F(PexRule, InitialValuesFollowTheirVariableName) {
 
 TEST_F(PexRule, ComparedLiteralsAreMarkedOfferedOrNot) {
   tPexBuilder b = scriptWith({fn("F", {{15, {V::id("::temp0"), V::id("msg"), V::str("Equal")}},
-                                      {17, {V::id("::temp0"), V::str("Less"), V::id("msg")}},
-                                      {15, {V::id("::temp0"), V::id("msg"), V::str("Listed")}},
-                                      methodCall("Trace", "Debug", {V::str("Listed")}),
-                                      {13, {V::id("msg"), V::str("Assigned")}}})});
+                                       {17, {V::id("::temp0"), V::str("Less"), V::id("msg")}},
+                                       {15, {V::id("::temp0"), V::id("msg"), V::str("Listed")}},
+                                       methodCall("Trace", "Debug", {V::str("Listed")}),
+                                       {13, {V::id("msg"), V::str("Assigned")}}})});
   procs = {QStringLiteral("Trace")};
   ASSERT_TRUE(parse(b.build()));
   EXPECT_TRUE(entry(QStringLiteral("Equal")).auth);
@@ -118,9 +140,9 @@ TEST_F(PexRule, ComparedLiteralsAreMarkedOfferedOrNot) {
 }
 
 TEST_F(PexRule, ListedVariableNamesKeepTheirSpellingAndDoNotRepeat) {
-  tPexBuilder b = scriptWith({fn("F", {methodCall("Trace", "Debug", {V::id("Msg")}),
-                                      methodCall("Trace", "Debug", {V::id("msg")}),
-                                      methodCall("Trace", "Debug", {V::id("other")})})});
+  tPexBuilder b = scriptWith(
+      {fn("F", {methodCall("Trace", "Debug", {V::id("Msg")}), methodCall("Trace", "Debug", {V::id("msg")}),
+                methodCall("Trace", "Debug", {V::id("other")})})});
   procs = {QStringLiteral("Trace")};
   ASSERT_TRUE(parse(b.build()));
   EXPECT_EQ(sc.pexListedVarNames, (QStringList{QStringLiteral("Msg"), QStringLiteral("other")}));

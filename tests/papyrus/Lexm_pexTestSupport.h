@@ -12,12 +12,11 @@
 class PexTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    resList().setLines({QStringLiteral("fbk_pexError=Damaged: %s"),
-                        QStringLiteral("fbk_pexErrorDetail1=bad code"),
-                        QStringLiteral("fbk_pexErrorDetail2=bad index"),
-                        QStringLiteral("Fbk_ReadError=Read error"),
-                        QStringLiteral("Fbk_SavedError=Could not save %s."),
-                        QStringLiteral("Fbk_PexStringCut=String %d cut at %d bytes")});
+    resList().setLines(
+        {QStringLiteral("fbk_pexError=Damaged: %s"), QStringLiteral("fbk_pexErrorDetail1=bad code"),
+         QStringLiteral("fbk_pexErrorDetail2=bad index"), QStringLiteral("Fbk_ReadError=Read error"),
+         QStringLiteral("Fbk_SavedError=Could not save %s."),
+         QStringLiteral("Fbk_PexStringCut=String %d cut at %d bytes")});
   }
   void TearDown() override { resList().clear(); }
 

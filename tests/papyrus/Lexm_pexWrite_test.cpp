@@ -52,9 +52,9 @@ TEST_F(PexWrite, EachEntryWritesSourceTranslationOrItsBytes) {
       sk->sInternalparams += {sStrInternalParam::pexNoTrans};
     entries.push_back(std::move(sk));
   };
-  add(QStringLiteral("Name"), QStringLiteral("Nom"), true);                  // kept: its bytes
-  add(QStringLiteral("Hello"), QStringLiteral("Hello"), false);              // untranslated: its bytes
-  add(QStringLiteral("Hello"), QStringLiteral("Bonjour\r\nà\rtous"), false); // line breaks made LF
+  add(QStringLiteral("Name"), QStringLiteral("Nom"), true);                   // kept: its bytes
+  add(QStringLiteral("Hello"), QStringLiteral("Hello"), false);               // untranslated: its bytes
+  add(QStringLiteral("Hello"), QStringLiteral("Bonjour\r\nà\rtous"), false);  // line breaks made LF
   add(QStringLiteral("Two\r\nlines"), QStringLiteral("Two\r\nlines"), false); // untranslated, LF
   const tPexTexts texts = pexTextsToWrite(entries);
   ASSERT_EQ(texts.size(), 4u);

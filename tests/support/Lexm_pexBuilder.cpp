@@ -44,7 +44,9 @@ quint16 tPexBuilder::index(const QByteArray &utf8) {
   return addString(utf8);
 }
 
-void tPexBuilder::name(QByteArray &b, const QByteArray &text) { be16(b, index(text)); }
+void tPexBuilder::name(QByteArray &b, const QByteArray &text) {
+  be16(b, index(text));
+}
 
 void tPexBuilder::value(QByteArray &b, const tPexValueDef &v) {
   b.append(char(v.type));

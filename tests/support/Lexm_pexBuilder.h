@@ -11,8 +11,8 @@
 
 struct tPexValueDef {
   quint8 type = 0;
-  QByteArray text;               // identifier or string
-  std::optional<quint16> index;  // an index written as it stands (a bad one, say)
+  QByteArray text;              // identifier or string
+  std::optional<quint16> index; // an index written as it stands (a bad one, say)
   qint32 i = 0;
   float f = 0;
   bool b = false;
@@ -87,10 +87,10 @@ struct tPexDebugEntry {
 class tPexBuilder {
 public:
   quint8 major = 3, minor = 2;
-  quint16 gameId = 1;           // written as stored
-  quint64 time = 0x585D0D1D09;  // written as stored
+  quint16 gameId = 1;          // written as stored
+  quint64 time = 0x585D0D1D09; // written as stored
   QByteArray source = "MyScript.psc", user = "someone", machine = "PC";
-  quint8 debugFlag = 0;         // 1 writes debugEntries
+  quint8 debugFlag = 0; // 1 writes debugEntries
   std::vector<tPexDebugEntry> debugEntries;
   std::vector<std::pair<QByteArray, quint8>> userFlags;
   std::vector<tPexObjectDef> objects;
