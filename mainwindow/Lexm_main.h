@@ -4,7 +4,8 @@
 // Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
 // the layout built from the command table (Lexm_layout.cpp) and the command handlers
 // (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the export
-// dispatch (Lexm_exportDispatch.cpp) and the recent files (Lexm_recentFiles.cpp).
+// dispatch (Lexm_exportDispatch.cpp), the recent files (Lexm_recentFiles.cpp) and the script
+// jobs (Lexm_scriptJobs.cpp).
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"

@@ -139,6 +139,24 @@ TEST_F(ScriptRoad, TranslateSaveOverWithBackupAndReadBack) {
   EXPECT_EQ(readTestFile(copy), readTestFile(path));
 }
 
+TEST_F(ScriptRoad, AFailedWritePutsTheBackupBack) {
+  expertMode = true;
+  const QByteArray original = questScript();
+  const QString path = writeScript(QStringLiteral("MyQuest.pex"), original);
+  tFakeHost fake;
+  form->loadPex(path, false);
+  ASSERT_EQ(currentMode, modeScriptPex);
+  // An entry the table does not have: the writer refuses rather than write a wrong count.
+  appendTestEntry(0, QStringLiteral("stray"), QStringLiteral("stray"));
+  fake.expectQuestion(QStringLiteral("Overwrite"), mrYes);
+  form->Save1Click();
+  EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("MyQuest.pex")});
+  EXPECT_EQ(readTestFile(path), original);
+  ASSERT_FALSE(fake.dialogs.isEmpty());
+  EXPECT_TRUE(fake.dialogs.last().text.startsWith(QStringLiteral("Could not save")))
+      << fake.dialogs.last().text.toStdString();
+}
+
 TEST_F(ScriptRoad, DisclaimerNoChangesNothingAndExpertModeAsksNothing) {
   const QString path = writeScript(QStringLiteral("MyQuest.pex"), questScript());
   tFakeHost fake;
