@@ -6,6 +6,7 @@
 #include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_backup.h"
+#include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
@@ -118,7 +119,8 @@ bool TForm1::writePex(const QString &fileName) {
 void TForm1::savePex(const QString &folder, const QString &fileName, bool noBackup) {
   if (!isIdle || !pexScript)
     return;
-  const QString target = folder + fileName;
+  // An existing file in another letter case is the one written over, not doubled.
+  const QString target = resolvePathNoCase(folder + fileName);
   const QString note =
       !noBackup && espBackupOptSimple ? getRes(QStringLiteral("Fbk_FinalizeBackup")) : QString();
   if (QFileInfo::exists(target) &&

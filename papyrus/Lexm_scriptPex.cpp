@@ -1,6 +1,7 @@
 // The compiled-script reader and the translatable-string rule it applies while it reads.
 #include "papyrus/Lexm_scriptPex.h"
 
+#include "core/Lexm_files.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
@@ -405,7 +406,7 @@ bool pexParse(tPexScript &script, const QByteArray &bytes, const QStringList &no
 }
 
 bool pexLoadFile(tPexScript &script, const QString &fileName, const QStringList &noTransProcs) {
-  QFile f(fileName);
+  QFile f(resolvePathNoCase(fileName));
   QByteArray bytes;
   if (f.open(QIODevice::ReadOnly))
     bytes = f.readAll();
