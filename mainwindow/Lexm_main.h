@@ -4,8 +4,8 @@
 // Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
 // the layout built from the command table (Lexm_layout.cpp) and the command handlers
 // (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the plugin jobs
-// and the plugin tree (Lexm_pluginJobs.cpp), the export dispatch (Lexm_exportDispatch.cpp)
-// and the recent files (Lexm_recentFiles.cpp).
+// and the plugin tree (Lexm_pluginJobs.cpp), the export dispatch (Lexm_exportDispatch.cpp),
+// the recent files (Lexm_recentFiles.cpp) and the script jobs (Lexm_scriptJobs.cpp).
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
@@ -43,6 +43,7 @@ class tEspTreeModel;
 class tStringListsController;
 class tVocabTreeModel;
 struct tCommandDef;
+struct tPexScript;
 
 class TForm1 : public QMainWindow, public tEditorMainLink {
   Q_OBJECT
@@ -205,6 +206,18 @@ public:
   tEspTreeModel *espTreeModel = nullptr;
   void espTreeDblClick();
 
+  // ---- compiled scripts (Lexm_scriptJobs.cpp, Lexm_scriptListing.cpp) -------------------
+  // The loaded script (empty when none is); null only before the start-up and after the close.
+  const tPexScript *scriptData() const;
+  // The STRINGS entries of the loaded script, then the lists.
+  void buildPexStrings();
+  // True when ToolButton40 is down and s begins with "$".
+  bool isLockedPexString(const QString &s) const;
+  // The loaded entries' texts into the script written to fileName; False when that failed.
+  bool writePex(const QString &fileName);
+  void pexBuildListing(int topLine);
+  void pexClearListing();
+
   // ---- savers of the other file kinds --------------------------------------------------
   virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);
   virtual void saveMcm(const QString &folder, const QString &addonName);
@@ -349,6 +362,7 @@ private:
   // Destroyed before the tree's model, which never touches it on the way out.
   tVocabCatalog vocabCatalog;
   std::unique_ptr<tUserDictHooks> dictHooks;
+  std::unique_ptr<tPexScript> pexScript;
   tVocabTreeModel *vocabTreeModel = nullptr;
   QHash<QString, QAction *> actions;
   QHash<QString, QMenu *> menus;
