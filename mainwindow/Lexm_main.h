@@ -115,6 +115,9 @@ public:
   // ---- command handlers (bound through the command table) ----------------------------
   void LoadEsp1Click();
   void Button1Click();
+  // The open dialog of a load command: the chosen file, or empty when none was chosen or the
+  // chosen one does not exist ("FileNotFound" shown).
+  QString openExistingFile(const QString &title, const QString &startFolder, const QString &filterKey);
   void loadMCMmenu1Click();
   void LoadScriptPex1Click();
   void SaveVKBStringsClick();

@@ -146,14 +146,9 @@ void TForm1::LoadEsp1Click() {
   if (!askSaveIfModified())
     return;
   const QString title = trimTrailingChar(getRes(QStringLiteral("Load_Esp")), u'.');
-  const QString fileName = openDialog(title, espFolder, QString(), getRes(QStringLiteral("FilterEsp")));
-  if (fileName.isEmpty())
-    return;
-  if (!QFileInfo(fileName).isFile()) {
-    addLog(getRes(QStringLiteral("FileNotFound")), true, mbOk);
-    return;
-  }
-  loadEsp(fileName, true);
+  const QString fileName = openExistingFile(title, espFolder, QStringLiteral("FilterEsp"));
+  if (!fileName.isEmpty())
+    loadEsp(fileName, true);
 }
 
 // ---- exporting -----------------------------------------------------------------------
