@@ -194,6 +194,13 @@ public:
   virtual void saveMcm(const QString &folder, const QString &addonName);
   virtual void saveEsp(const QString &folder, const QString &fileName, bool noBackup);
 
+  // ---- the two compares (Lexm_espCompareJobs.cpp, Lexm_mcmJobs.cpp) ----------------------
+  // The loaded plugin's strings take the texts of the plain plugin fileName (modes 4 and 5).
+  void espCompare(const QString &fileName);
+  // The loaded MCM file's strings take the texts of the MCM file fileName (mode 6); a ".bsa"
+  // gives its translation file in the destination language.
+  void mcmCompare(const QString &fileName);
+
   // ---- steps of the dictionaries that a load runs --------------------------------------
   virtual void applyVkb(const QString &folder, const QString &addonName);
   virtual void loadDictionaries();
