@@ -5,6 +5,8 @@
 #include "Lexm_pluginTestSupport.h"
 
 #include "gamedata/Lexm_espCompare.h"
+#include "support/Lexm_testFiles.h"
+#include "support/Lexm_testPaths.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ protected:
         if (!f->params.contains(sfieldParam::isString))
           continue;
         const QByteArray &b = f->buffer;
-        auto sk = tSkyStr::init(QString::fromLatin1(b.constData(), b.size()), QString(), f->listIndex,
+        auto sk = tSkyStr::init(decodeBytes(b.constData(), b.size(), codepageByNumber(1252)), QString(), f->listIndex,
                                 quint32(entries.size()), 99, {}, {}, nullptr, true);
         sk->esp = {r, f.get()};
         f->sk = sk.get();
@@ -227,4 +229,20 @@ TEST_F(EspCompare, ComparedTextsAreDecodedWithTheDestinationLanguagesCodePage) {
     EXPECT_EQ(entry("Sword").gTrans, c.expected) << c.language << c.forceUtf8;
     EXPECT_EQ(espCompareCodepage.codepage.isUtf8, c.forceUtf8);
   }
+}
+
+TEST_F(EspCompare, CampfireComparedWithItselfGivesEveryStringItsOwnTextWithoutBigWarnings) {
+  const QByteArray bytes = readTestFile(testDataDir() + QStringLiteral("/plugins/campfire/Campfire.esm"));
+  ASSERT_EQ(bytes.size(), 510528);
+  load(bytes);
+  compared(bytes);
+  ASSERT_GT(entries.size(), 100u);
+  EXPECT_EQ(applyEspCompare(filterAll, false), int(entries.size()));
+  for (const auto &sk : entries) {
+    ASSERT_EQ(sk->gTrans, sk->gS) << sk->getEspRef().toStdString();
+    ASSERT_EQ(sk->sparams, sStrParams{sStrParam::incompleteTrans});
+    // The field counts agree on both sides, so no twin is ever a big warning.
+    ASSERT_FALSE(bigWarned(*sk)) << sk->getEspRef().toStdString();
+  }
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
 }

@@ -1,0 +1,200 @@
+// The plugin compare through the real window: the options dialog, the job that reads the
+// compared plugin flat, and what a localized, damaged or cancelled compare leaves. The loaded
+// plugin is put in place as the plain load leaves it: the tree read from a built plugin, an
+// entry per translatable field, the lists filled, mode 4.
+#include "Lexm_windowFixture.h"
+
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "gamedata/Lexm_espRead.h"
+#include "gamedata/Lexm_espRecord.h"
+#include "gamedata/view/Lexm_EspCompareOpts.h"
+#include "mainwindow/Lexm_stringFilter.h"
+#include "support/Lexm_fakeHost.h"
+#include "support/Lexm_pluginBuilder.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+using tP = tPluginBuilder;
+
+class tCompareHost : public tFakeHost {
+public:
+  explicit tCompareHost(const TForm1 *form) : form(form) {}
+  bool isStringSelected(const tSkyStr *s) const override { return form->lists->isStringSelected(s); }
+
+private:
+  const TForm1 *form;
+};
+
+QByteArray plugin(const char *sword, const char *bookName, const char *bookText) {
+  return tP()
+      .add(tP::group("WEAP", 0, {tP::record("WEAP", 0x801, {tP::text("EDID", "sw"), tP::text("FULL", sword)})}))
+      .add(tP::group("BOOK", 0,
+                     {tP::compressed(tP::record("BOOK", 0x802, {tP::text("EDID", "bk"), tP::text("FULL", bookName),
+                                                                tP::text("DESC", bookText)}),
+                                     6)}))
+      .build();
+}
+
+class EspCompareWindow : public tRoadTest {
+protected:
+  void SetUp() override {
+    tRoadTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    writePrefs("lexmexpertMode=-1\r\n");
+    startWatchdog(20);
+  }
+  bool answerDialog(QDialog *d) override {
+    auto *options = qobject_cast<TForm6 *>(d);
+    if (!options || !d->isVisible())
+      return !d->isVisible();
+    ++optionsShown;
+    if (chooseItem < 0) {
+      options->Button1->click();
+    } else {
+      options->items[size_t(chooseItem)]->setChecked(true);
+      options->Button2->click();
+    }
+    return true;
+  }
+  void closeWindows() override {
+    questions.reset();
+    if (form) {
+      isModified = false;
+      form->setEditor(nullptr);
+    }
+    form.reset();
+    clearEsp();
+  }
+  void start() {
+    form = std::make_unique<TForm1>(program.path());
+    form->setEditor(&editor);
+    questions = std::make_unique<tCompareHost>(form.get());
+  }
+  // The loaded plugin as the plain load leaves it (every translation its source).
+  void loadByHand(const QByteArray &bytes) {
+    const QString path = addonFile("MyMod.esp");
+    writeTestFile(path, bytes);
+    ASSERT_TRUE(readEspFile(path, readRecordsTree, true, 0, true));
+    pluginTree.forEach([&](const tEspNode &n) {
+      trecord *r = n.record();
+      if (!r)
+        return;
+      for (const auto &f : r->fList) {
+        if (!f->params.contains(sfieldParam::isString))
+          continue;
+        const QString text = QString::fromLatin1(f->buffer.constData(), f->buffer.size());
+        tSkyStrList &list = stringLists[f->listIndex];
+        auto sk = tSkyStr::init(text, text, f->listIndex, quint32(list.size()), 99, {}, {}, nullptr, true);
+        sk->esp = {r, f.get()};
+        f->sk = sk.get();
+        list.push_back(std::move(sk));
+      }
+    });
+    currentAddon = QStringLiteral("MyMod.esp");
+    currentMode = modeEsp;
+    form->beginJob(QStringLiteral("load"), false, true);
+    form->setModeUI(true);
+    form->lists->fillStringTrees(stringLists, form->sharedIdList);
+    form->endJob(false); // the commands of mode 4
+  }
+  QStringList translations() const {
+    QStringList out;
+    for (const auto &list : stringLists)
+      for (const auto &sk : list)
+        out << sk->gTrans;
+    return out;
+  }
+  QString comparedFile(const QByteArray &bytes, const char *name = "MyMod_fr.esp") {
+    const QString path = mods.filePath(QStringLiteral("Translated/") + QLatin1String(name));
+    writeTestFile(path, bytes);
+    return path;
+  }
+
+  tRecordingEditor editor;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<tCompareHost> questions;
+  int chooseItem = 0;
+  int optionsShown = 0;
+};
+
+} // namespace
+
+TEST_F(EspCompareWindow, ATranslatedCopyGivesItsTextsAsPartialTranslations) {
+  start();
+  loadByHand(plugin("Sword", "Old Tome", "A dusty tome."));
+  ASSERT_EQ(translations(), QStringList({"Sword", "Old Tome", "A dusty tome."}));
+  EXPECT_TRUE(form->action(QStringLiteral("EspCompare1"))->isEnabled());
+  stringLists[0][1]->sparams = {sStrParam::validated}; // "Old Tome"
+
+  const QString fr = comparedFile(plugin("Epee", "Vieux tome", "Un tome poussiereux."));
+  const int closed = editor.closed;
+  chooseItem = 2; // "overwrite_NoValid"
+  form->espCompare(fr);
+  EXPECT_EQ(optionsShown, 1);
+  EXPECT_EQ(compareOverwriteIndex, 2);
+  EXPECT_GT(editor.closed, closed);
+  EXPECT_EQ(translations(), QStringList({"Epee", "Old Tome", "Un tome poussiereux."}));
+  EXPECT_EQ(stringLists[0][0]->sparams, sStrParams{sStrParam::incompleteTrans});
+  EXPECT_EQ(espCompareFolder, mods.filePath(QStringLiteral("Translated")) + u'/');
+  // The compared plugin stays, sorted by form ID, for the editor's compare page.
+  ASSERT_EQ(espCompareList.size(), 2u);
+  EXPECT_LT(espCompareList[0]->headerData.formID, espCompareList[1]->headerData.formID);
+  EXPECT_TRUE(questions->logged(getRes(QStringLiteral("Fbk_EspCompare"))));
+  EXPECT_TRUE(questions->dialogs.isEmpty());
+  EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("STRINGS [2/2]"));
+
+  // Cancelled: the list and the choice stay as they were.
+  const trecord *kept = espCompareList[0].get();
+  chooseItem = -1;
+  form->espCompare(comparedFile(plugin("X", "Y", "Z"), "Other.esp"));
+  EXPECT_EQ(optionsShown, 2);
+  EXPECT_EQ(compareOverwriteIndex, 2);
+  ASSERT_EQ(espCompareList.size(), 2u);
+  EXPECT_EQ(espCompareList[0].get(), kept);
+  EXPECT_EQ(translations(), QStringList({"Epee", "Old Tome", "Un tome poussiereux."}));
+}
+
+TEST_F(EspCompareWindow, ALocalizedOrUnreadablePluginIsRefusedBeforeTheOptions) {
+  start();
+  loadByHand(plugin("Sword", "Old Tome", "A dusty tome."));
+  const std::pair<const char *, QByteArray> refused[] = {
+      {"localized", tP(true).add(tP::record("WEAP", 0x801, {tP::field("FULL", "\x01\0\0\0")})).build()},
+      {"not a plugin", QByteArray("GRUP and nothing else")},
+      {"empty", QByteArray()},
+  };
+  for (const auto &[what, bytes] : refused) {
+    questions->dialogs.clear();
+    questions->answerAllWith(mrOk);
+    form->espCompare(comparedFile(bytes, "Refused.esp"));
+    EXPECT_EQ(optionsShown, 0) << what;
+    ASSERT_EQ(questions->dialogs.size(), 1) << what;
+    EXPECT_EQ(questions->dialogs[0].text, getRes(QStringLiteral("Fbk_MustDeloc"))) << what;
+    EXPECT_EQ(translations(), QStringList({"Sword", "Old Tome", "A dusty tome."})) << what;
+  }
+}
+
+TEST_F(EspCompareWindow, ADamagedPluginEmptiesTheCompareListAndSaysSo) {
+  start();
+  loadByHand(plugin("Sword", "Old Tome", "A dusty tome."));
+  chooseItem = 0;
+  form->espCompare(comparedFile(plugin("Epee", "Vieux tome", "Un tome.")));
+  ASSERT_FALSE(espCompareList.empty());
+
+  QByteArray damaged = plugin("Espada", "Tomo", "Un tomo.");
+  damaged.chop(30);
+  questions->answerAllWith(mrOk);
+  form->espCompare(comparedFile(damaged, "Damaged.esp"));
+  EXPECT_TRUE(espCompareList.empty());
+  ASSERT_FALSE(questions->dialogs.isEmpty());
+  EXPECT_EQ(questions->dialogs.last().text, getRes(QStringLiteral("Fbk_Failesp")));
+  EXPECT_EQ(translations(), QStringList({"Epee", "Vieux tome", "Un tome."}));
+  // The commands are back after the job.
+  EXPECT_TRUE(form->action(QStringLiteral("EspCompare1"))->isEnabled());
+}
