@@ -62,8 +62,9 @@ QByteArray plugin(const QByteArray &prefix) {
       QByteArray data;
       putField(data, "EDID", "Book" + num);
       putField(data, "FULL", prefix + "Book of the ancient dragon " + num);
-      putField(data, "DESC", prefix + "A worn volume about the frost of the northern holds, number " + num +
-                                 ", read by every scholar of the college.");
+      putField(data, "DESC",
+               prefix + "A worn volume about the frost of the northern holds, number " + num +
+                   ", read by every scholar of the college.");
       quint32 flags = 0;
       if (n % 10 == 0) {
         flags = espCompressedFlag;
@@ -86,8 +87,8 @@ QByteArray mcmFile(bool upperKeys, const QString &prefix) {
   QString text;
   for (int i = 0; i < mcmLines; ++i) {
     const QString key = QStringLiteral("$MyModOption%1").arg(i);
-    text += (upperKeys ? key.toUpper() : key) + u'\t' + prefix + QStringLiteral("Option text number %1").arg(i) +
-            QStringLiteral("\r\n");
+    text += (upperKeys ? key.toUpper() : key) + u'\t' + prefix +
+            QStringLiteral("Option text number %1").arg(i) + QStringLiteral("\r\n");
   }
   QByteArray out("\xFF\xFE", 2);
   for (const QChar c : text) {
@@ -131,7 +132,8 @@ void plainLoad() {
     for (const auto &f : r->fList)
       if (f->params.contains(sfieldParam::isString)) {
         const QString text = decodeBytes(f->buffer.constData(), f->buffer.size(), cp);
-        auto sk = tSkyStr::init(text, text, f->listIndex, quint32(pluginEntries.size()), 99, {}, {}, nullptr, true);
+        auto sk =
+            tSkyStr::init(text, text, f->listIndex, quint32(pluginEntries.size()), 99, {}, {}, nullptr, true);
         sk->esp = {r, f.get()};
         f->sk = sk.get();
         pluginEntries.push_back(std::move(sk));
@@ -187,7 +189,8 @@ void BM_McmCompare(benchmark::State &state) {
   for (auto _ : state) {
     tSkyStrList compared;
     QStringList comparedKeys;
-    loadMcmFromFile(files().mcmFolder, QStringLiteral("mymod"), QStringLiteral("french"), compared, comparedKeys);
+    loadMcmFromFile(files().mcmFolder, QStringLiteral("mymod"), QStringLiteral("french"), compared,
+                    comparedKeys);
     if (applyMcmCompare(filterAll, compared, comparedKeys, loaded, loadedKeys) != mcmLines) {
       state.SkipWithError("not every key found");
       break;

@@ -23,7 +23,8 @@ void TForm1::EspCompare1Click() {
   if (!isModeEsp())
     return;
   const QString title = trimTrailingChar(getRes(QStringLiteral("LoadEspCompare")), u'.');
-  const QString fileName = openDialog(title, espCompareFolder, QString(), getRes(QStringLiteral("FilterEsp")));
+  const QString fileName =
+      openDialog(title, espCompareFolder, QString(), getRes(QStringLiteral("FilterEsp")));
   if (fileName.isEmpty())
     return;
   if (!QFileInfo(resolvePathNoCase(fileName)).isFile()) {

@@ -63,8 +63,8 @@ void TForm1::loadMcm(const QString &fileName, bool rememberFolder) {
       currentFolder += QStringLiteral("interface/translations/");
       currentFilePath = fileName;
       clearLoadedData();
-      loaded = loadMcmFromBsa(ansiLowerCase(currentAddon), ansiLowerCase(sourceLang), fileName, stringLists[0],
-                              mcmKeys);
+      loaded = loadMcmFromBsa(ansiLowerCase(currentAddon), ansiLowerCase(sourceLang), fileName,
+                              stringLists[0], mcmKeys);
     } else if (ext == QLatin1String(".txt")) {
       const rStringLang parts = splitLangSuffix(stripExtension(info.fileName()));
       currentLang = parts.s1;
@@ -72,7 +72,8 @@ void TForm1::loadMcm(const QString &fileName, bool rememberFolder) {
       currentFolder = folder;
       currentFilePath = fileName;
       clearLoadedData();
-      loaded = loadMcmFromFile(currentFolder, ansiLowerCase(currentAddon), currentLang, stringLists[0], mcmKeys);
+      loaded =
+          loadMcmFromFile(currentFolder, ansiLowerCase(currentAddon), currentLang, stringLists[0], mcmKeys);
     }
     if (loaded) {
       addRecent(fileName);

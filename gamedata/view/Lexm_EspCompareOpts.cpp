@@ -53,9 +53,13 @@ TForm6::TForm6(QWidget *owner) : QDialog(owner) {
   FormCreate();
 }
 
-void TForm6::FormCreate() { translateForm(this); }
+void TForm6::FormCreate() {
+  translateForm(this);
+}
 
-int TForm6::itemIndex() const { return group->checkedId(); }
+int TForm6::itemIndex() const {
+  return group->checkedId();
+}
 
 void TForm6::setItemIndex(int index) {
   if (index >= 0 && index < int(items.size())) {

@@ -22,10 +22,10 @@ public:
   int itemIndex() const;
   void setItemIndex(int index);
 
-  QGroupBox *RadioGroup1 = nullptr; // "OverWrite"
+  QGroupBox *RadioGroup1 = nullptr;      // "OverWrite"
   std::array<QRadioButton *, 4> items{}; // "overwrite_All", "_NoTrans", "_NoValid", "_Selection"
-  QPushButton *Button1 = nullptr;   // "Cancel"
-  QPushButton *Button2 = nullptr;   // "Ok", the default
+  QPushButton *Button1 = nullptr;        // "Cancel"
+  QPushButton *Button2 = nullptr;        // "Ok", the default
 
 private:
   void FormCreate();

@@ -36,8 +36,8 @@ protected:
         if (!f->params.contains(sfieldParam::isString))
           continue;
         const QByteArray &b = f->buffer;
-        auto sk = tSkyStr::init(decodeBytes(b.constData(), b.size(), codepageByNumber(1252)), QString(), f->listIndex,
-                                quint32(entries.size()), 99, {}, {}, nullptr, true);
+        auto sk = tSkyStr::init(decodeBytes(b.constData(), b.size(), codepageByNumber(1252)), QString(),
+                                f->listIndex, quint32(entries.size()), 99, {}, {}, nullptr, true);
         sk->esp = {r, f.get()};
         f->sk = sk.get();
         entries.push_back(std::move(sk));
@@ -60,8 +60,12 @@ protected:
   tSkyStrList entries;
 };
 
-bool warned(const tSkyStr &sk) { return sk.has(sStrInternalParam::Warning); }
-bool bigWarned(const tSkyStr &sk) { return sk.has(sStrInternalParam::bigWarning); }
+bool warned(const tSkyStr &sk) {
+  return sk.has(sStrInternalParam::Warning);
+}
+bool bigWarned(const tSkyStr &sk) {
+  return sk.has(sStrInternalParam::bigWarning);
+}
 
 } // namespace
 
@@ -80,10 +84,8 @@ TEST_F(EspCompare, EachFilterDecidesWhichStringsTakeTheComparedText) {
     std::array<const char *, 4> expected; // open, translated, validated, selected
   };
   const tCase cases[] = {
-      {0, {"Epee", "Hache", "Arc", "Dague"}},
-      {1, {"Epee", "old", "Arc", "Dague"}},
-      {2, {"Epee", "old", "old", "Dague"}},
-      {3, {"old", "old", "old", "Dague"}},
+      {0, {"Epee", "Hache", "Arc", "Dague"}}, {1, {"Epee", "old", "Arc", "Dague"}},
+      {2, {"Epee", "old", "old", "Dague"}},   {3, {"old", "old", "old", "Dague"}},
       {9, {"Epee", "Hache", "Arc", "Dague"}}, // no such item: every string
   };
   for (const tCase &c : cases) {
@@ -138,8 +140,7 @@ TEST_F(EspCompare, TwinFieldsTakeTheirTextsInOrderWithWarningsAndARefusedFieldIs
   for (const tCase &c : cases) {
     clearEsp();
     entries.clear();
-    load(tP()
-             .add(tP::record("BOOK", 0x20,
+    load(tP().add(tP::record("BOOK", 0x20,
                              {tP::text("EDID", "bk"), tP::text("DESC", "One"), tP::text("DESC", "Two"),
                               tP::field("DATA", "\x01\x02")}))
              .build());
@@ -166,18 +167,17 @@ TEST_F(EspCompare, TwinFieldsTakeTheirTextsInOrderWithWarningsAndARefusedFieldIs
 }
 
 TEST_F(EspCompare, RecordsAndFieldsWithoutCounterpartKeepTheirStrings) {
-  load(tP()
-           .add(tP::group("BOOK", 0,
-                          {tP::record("BOOK", 0x30, {tP::text("EDID", "a"), tP::text("FULL", "Alpha"),
-                                                     tP::text("DESC", "Alpha text")}),
+  load(tP().add(tP::group("BOOK", 0,
+                          {tP::record("BOOK", 0x30,
+                                      {tP::text("EDID", "a"), tP::text("FULL", "Alpha"),
+                                       tP::text("DESC", "Alpha text")}),
                            tP::record("BOOK", 0x31, {tP::text("EDID", "b"), tP::text("FULL", "Beta")})}))
            .add(tP::record("WEAP", 0x40, {tP::text("EDID", "c"), tP::text("FULL", "Gamma")}))
            .build());
   // Out of form-ID order in the file, one record compressed, one the loaded file lacks; the
   // compared BOOK has no DESC.
-  compared(tP()
-               .add(tP::compressed(tP::record("WEAP", 0x40, {tP::text("EDID", "c"), tP::text("FULL", "Gamma fr")}),
-                                   6))
+  compared(tP().add(tP::compressed(
+                        tP::record("WEAP", 0x40, {tP::text("EDID", "c"), tP::text("FULL", "Gamma fr")}), 6))
                .add(tP::record("BOOK", 0x30, {tP::text("EDID", "a"), tP::text("FULL", "Alpha fr")}))
                .add(tP::record("BOOK", 0x99, {tP::text("FULL", "Nobody")}))
                .build());

@@ -43,7 +43,9 @@ QByteArray utf16File(const QString &text) {
   return out;
 }
 
-QString campfireFolder() { return testDataDir() + QStringLiteral("/mcm/campfire/"); }
+QString campfireFolder() {
+  return testDataDir() + QStringLiteral("/mcm/campfire/");
+}
 
 // An MCM file's entries: table 0, id = key index, heuristic value 0, nothing else.
 void expectEntries(const tSkyStrList &list, const QStringList &sources) {
@@ -66,14 +68,14 @@ void expectEntries(const tSkyStrList &list, const QStringList &sources) {
 TEST_F(McmFile, OnlyDollarLinesWithATabCountAndOnlyTheFirstTabSeparates) {
   const QStringList lines = {
       QStringLiteral("$Title\tCampfire"),
-      QString(),                                 // empty
-      QStringLiteral("$NoTab here"),             // "$" but no tab
-      QStringLiteral(" $Blank\tleading blank"),  // does not start with "$"
-      QStringLiteral("; comment\twith a tab"),   // not a key
-      QStringLiteral("$Empty\t"),                // ends at its tab: empty source
-      QStringLiteral("$Tabs\ta\tb\t"),           // further tabs belong to the text
+      QString(),                                  // empty
+      QStringLiteral("$NoTab here"),              // "$" but no tab
+      QStringLiteral(" $Blank\tleading blank"),   // does not start with "$"
+      QStringLiteral("; comment\twith a tab"),    // not a key
+      QStringLiteral("$Empty\t"),                 // ends at its tab: empty source
+      QStringLiteral("$Tabs\ta\tb\t"),            // further tabs belong to the text
       QStringLiteral("$Break\tOn.\\nDefault: x"), // "\n" as the files write it stays as it is
-      QStringLiteral("$\tno name"),              // a bare "$" is still a key
+      QStringLiteral("$\tno name"),               // a bare "$" is still a key
   };
   tSkyStrList list;
   QStringList keys;
@@ -182,7 +184,8 @@ TEST_F(McmFile, WriteMcmOverwritesACaseVariantAndNamesTheLanguageInUpperCase) {
   parseMcmLines({QStringLiteral("$A\ta")}, stringLists[0], mcmKeys);
   stringLists[0][0]->setTrans(QStringLiteral("b"));
   writeTestFile(path(QStringLiteral("campfire_french.txt")), "old");
-  ASSERT_TRUE(writeMcm(mcmExportName(dir.path() + u'/', QStringLiteral("Campfire"), QStringLiteral("french"))));
+  ASSERT_TRUE(
+      writeMcm(mcmExportName(dir.path() + u'/', QStringLiteral("Campfire"), QStringLiteral("french"))));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"campfire_french.txt"}));
   EXPECT_EQ(readTestFile(path(QStringLiteral("campfire_french.txt"))), utf16File(QStringLiteral("$A\tb")));
   // A folder that cannot be written: false, logged without a dialog (the export says it).
@@ -222,8 +225,8 @@ TEST_F(McmFile, ALooseFileIsFoundWithoutRegardToCase) {
 
   tSkyStrList list;
   QStringList keys;
-  EXPECT_FALSE(loadMcmFromFile(campfireFolder(), QStringLiteral("campfire"), QStringLiteral("klingon"), list,
-                               keys));
+  EXPECT_FALSE(
+      loadMcmFromFile(campfireFolder(), QStringLiteral("campfire"), QStringLiteral("klingon"), list, keys));
   EXPECT_TRUE(list.empty());
   ASSERT_EQ(fake.dialogs.size(), 1);
   EXPECT_TRUE(fake.dialogs[0].text.startsWith(QStringLiteral("File not found.")));
@@ -239,7 +242,8 @@ TEST_F(McmFile, AnArchiveEntryIsReadFromInterfaceTranslations) {
   const QString bsa = path(QStringLiteral("MyMod.bsa"));
   writeTestFile(bsa, b.build());
 
-  ASSERT_TRUE(loadMcmFromBsa(QStringLiteral("mymod"), QStringLiteral("english"), bsa, stringLists[0], mcmKeys));
+  ASSERT_TRUE(
+      loadMcmFromBsa(QStringLiteral("mymod"), QStringLiteral("english"), bsa, stringLists[0], mcmKeys));
   EXPECT_EQ(mcmKeys, QStringList({"$A", "$B"}));
   expectEntries(stringLists[0], {"One", "Two"});
 

@@ -33,10 +33,12 @@ private:
 
 QByteArray plugin(const char *sword, const char *bookName, const char *bookText) {
   return tP()
-      .add(tP::group("WEAP", 0, {tP::record("WEAP", 0x801, {tP::text("EDID", "sw"), tP::text("FULL", sword)})}))
+      .add(tP::group("WEAP", 0,
+                     {tP::record("WEAP", 0x801, {tP::text("EDID", "sw"), tP::text("FULL", sword)})}))
       .add(tP::group("BOOK", 0,
-                     {tP::compressed(tP::record("BOOK", 0x802, {tP::text("EDID", "bk"), tP::text("FULL", bookName),
-                                                                tP::text("DESC", bookText)}),
+                     {tP::compressed(tP::record("BOOK", 0x802,
+                                                {tP::text("EDID", "bk"), tP::text("FULL", bookName),
+                                                 tP::text("DESC", bookText)}),
                                      6)}))
       .build();
 }

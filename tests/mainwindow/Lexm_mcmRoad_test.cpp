@@ -174,15 +174,16 @@ TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnch
 
   // The export finds campfire_french.txt under its own case and asks before overwriting it.
   const QByteArray frenchBytes = readTestFile(campfire("campfire_french.txt"));
-  questions->expectQuestion(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"),
-                                      {QStringLiteral("Campfire_french"), QString()}),
-                            mrYes);
+  questions->expectQuestion(
+      getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {QStringLiteral("Campfire_french"), QString()}),
+      mrYes);
   exportNow();
   EXPECT_TRUE(questions->allQuestionsAsked());
   EXPECT_FALSE(QFileInfo::exists(campfire("Campfire_FRENCH.txt")));
   EXPECT_EQ(readTestFile(campfire("campfire_french.txt")), frenchBytes);
   EXPECT_EQ(readTestFile(campfire("campfire_french.txt")), readTestFile(campfire("Campfire_ENGLISH.txt")));
-  EXPECT_TRUE(questions->logged(getResFmt(QStringLiteral("Fbk_Saved"), {translations + u'/' + "Campfire_french"})));
+  EXPECT_TRUE(
+      questions->logged(getResFmt(QStringLiteral("Fbk_Saved"), {translations + u'/' + "Campfire_french"})));
 
   // No: nothing is written.
   for (const auto &sk : stringLists[0])
@@ -206,7 +207,8 @@ TEST_F(McmRoad, AnArchiveOpensComparesAndExportsInKeyOrderWhateverTheViewSort) {
   form->loadMcm(bsa, true);
   ASSERT_EQ(currentMode, modeMCMTranslate);
   EXPECT_EQ(currentAddon, QStringLiteral("MyMod"));
-  EXPECT_EQ(currentFolder, mods.filePath(QStringLiteral("Data")) + QStringLiteral("/interface/translations/"));
+  EXPECT_EQ(currentFolder,
+            mods.filePath(QStringLiteral("Data")) + QStringLiteral("/interface/translations/"));
   EXPECT_EQ(espFolder, mods.filePath(QStringLiteral("Data")) + u'/');
   EXPECT_EQ(mcmKeys, QStringList({"$MyB", "$MyA", "$MyC"}));
   EXPECT_TRUE(form->recentAddon.contains(bsa));
@@ -294,5 +296,6 @@ TEST_F(McmRoad, AFailedLoadAfterAnEarlierFileLeavesNothingToExport) {
   writeTestFile(mods.filePath(QStringLiteral("Data/MyMod.bsa")), b.build());
   form->loadMcm(mods.filePath(QStringLiteral("Data/MyMod.bsa")), false);
   EXPECT_EQ(currentMode, modeNone);
-  EXPECT_TRUE(questions->logged(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {QStringLiteral("mymod_english")})));
+  EXPECT_TRUE(
+      questions->logged(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {QStringLiteral("mymod_english")})));
 }
