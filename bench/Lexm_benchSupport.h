@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,4 +36,11 @@ inline std::map<std::string, double> runAndTime() {
 inline void useOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// One closing line: what, the ratio of a's time to b's, and the target it should stay under.
+inline void printRatio(std::map<std::string, double> &t, const char *what, const char *a, const char *b,
+                       double target) {
+  if (t[a] > 0 && t[b] > 0)
+    std::printf("%s: %.2f (target %.1f at most)\n", what, t[a] / t[b], target);
 }

@@ -199,11 +199,6 @@ void BM_McmCompare(benchmark::State &state) {
 }
 BENCHMARK(BM_McmCompare)->Unit(benchmark::kMillisecond);
 
-void ratio(std::map<std::string, double> &t, const char *what, const char *a, const char *b, double target) {
-  if (t[a] > 0 && t[b] > 0)
-    std::printf("%s: %.2f (target %.1f at most)\n", what, t[a] / t[b], target);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -214,8 +209,8 @@ int main(int argc, char **argv) {
   loadDefinitions(rules);
   files();
   std::map<std::string, double> times = runAndTime();
-  ratio(times, "plugin compare / plain load", "BM_PluginCompare", "BM_PluginPlainLoad", 1.5);
-  ratio(times, "MCM compare / MCM load", "BM_McmCompare", "BM_McmLoad", 2);
+  printRatio(times, "plugin compare / plain load", "BM_PluginCompare", "BM_PluginPlainLoad", 1.5);
+  printRatio(times, "MCM compare / MCM load", "BM_McmCompare", "BM_McmLoad", 2);
   benchmark::Shutdown();
   return 0;
 }

@@ -246,11 +246,6 @@ void BM_CampfireHeaderWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_CampfireHeaderWalk)->Unit(benchmark::kMicrosecond);
 
-void ratio(std::map<std::string, double> &t, const char *what, const char *a, const char *b, double target) {
-  if (t[a] > 0 && t[b] > 0)
-    std::printf("%s: %.2f (target %.0f at most)\n", what, t[a] / t[b], target);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -260,9 +255,9 @@ int main(int argc, char **argv) {
   std::printf("generated plugin: %lld bytes, %d records, %zu compressed\n",
               static_cast<long long>(generated().bytes.size()), recordCount, generated().packed.size());
   std::map<std::string, double> times = runAndTime();
-  ratio(times, "50 MB plugin read / file read and inflate", "BM_PluginRead", "BM_FileAndInflate", 2);
-  ratio(times, "50 MB plugin write / deflate and one write", "BM_PluginWrite", "BM_DeflateAndWrite", 2);
-  ratio(times, "Campfire.esm read / header walk", "BM_CampfireRead", "BM_CampfireHeaderWalk", 5);
+  printRatio(times, "50 MB plugin read / file read and inflate", "BM_PluginRead", "BM_FileAndInflate", 2);
+  printRatio(times, "50 MB plugin write / deflate and one write", "BM_PluginWrite", "BM_DeflateAndWrite", 2);
+  printRatio(times, "Campfire.esm read / header walk", "BM_CampfireRead", "BM_CampfireHeaderWalk", 5);
   benchmark::Shutdown();
   return 0;
 }

@@ -98,6 +98,13 @@ public:
   // rememberFolder: the file's folder becomes the open dialog's next start folder.
   virtual void loadStringsFile(const QString &fileName, bool rememberFolder);
   bool askSaveIfModified();
+  // The end of a load inside its job: when loaded, the file joins the recent files, mode is
+  // set, the add-on's user dictionary userDictName applied (empty: addonBaseName(true) of the
+  // new mode) and the lists filled; otherwise the loaded file is cleared and mode 0 set.
+  void settleLoad(bool loaded, const QString &fileName, tMainMode mode, const QString &userDictName);
+  // After the load's job: when loaded, the dictionaries (if not loaded) and exact
+  // translation; then every category filter pressed.
+  void finishLoad(bool loaded);
   void editString(bool commitPending, tSkyStr *sk, const QString &override);
   tSkyStr *getFocusedString() const;
   void setFilterButtons(bool down);

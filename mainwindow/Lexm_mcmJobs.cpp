@@ -75,26 +75,9 @@ void TForm1::loadMcm(const QString &fileName, bool rememberFolder) {
       loaded =
           loadMcmFromFile(currentFolder, ansiLowerCase(currentAddon), currentLang, stringLists[0], mcmKeys);
     }
-    if (loaded) {
-      addRecent(fileName);
-      currentMode = modeMCMTranslate;
-      setModeUI(true);
-      applyVkb(userDictFolder, addonBaseName(true));
-      lists->fillStringTrees(stringLists, sharedIdList);
-    } else {
-      // Nothing is loaded any more: mode 0 before the job's end sets the commands, so an
-      // export cannot write an empty file over the one the failed load names.
-      clearLoadedData();
-      currentMode = modeNone;
-      setModeUI(true);
-    }
+    settleLoad(loaded, fileName, modeMCMTranslate, QString());
   }
-  if (loaded) {
-    if (!vocabLoaded)
-      loadDictionaries();
-    exactTranslateAll();
-  }
-  setFilterButtons(true);
+  finishLoad(loaded);
 }
 
 void TForm1::loadMCMmenu1Click() {

@@ -5,6 +5,7 @@
 #include "Lexm_pluginTestSupport.h"
 
 #include "gamedata/Lexm_espCompare.h"
+#include "support/Lexm_pluginEntries.h"
 #include "support/Lexm_testFiles.h"
 #include "support/Lexm_testPaths.h"
 
@@ -28,21 +29,11 @@ protected:
   // Reads the loaded plugin and gives each translatable field its entry (source = its text).
   void load(const QByteArray &bytes) {
     ASSERT_TRUE(readTree(bytes));
-    pluginTree.forEach([&](const tEspNode &n) {
-      trecord *r = n.record();
-      if (!r)
-        return;
-      for (const auto &f : r->fList) {
-        if (!f->params.contains(sfieldParam::isString))
-          continue;
-        const QByteArray &b = f->buffer;
-        auto sk = tSkyStr::init(decodeBytes(b.constData(), b.size(), codepageByNumber(1252)), QString(),
-                                f->listIndex, quint32(entries.size()), 99, {}, {}, nullptr, true);
-        sk->esp = {r, f.get()};
-        f->sk = sk.get();
+    tSkyStrLists lists;
+    makePluginEntries(lists, false);
+    for (tSkyStrList &l : lists)
+      for (auto &sk : l)
         entries.push_back(std::move(sk));
-      }
-    });
   }
   // Reads the compared plugin flat and sorted, as the compare job does.
   void compared(const QByteArray &bytes) {

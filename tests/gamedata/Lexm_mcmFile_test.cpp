@@ -7,6 +7,7 @@
 #include "gamedata/Lexm_mcmFile.h"
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_mcmTestFiles.h"
 #include "support/Lexm_testFiles.h"
 #include "support/Lexm_testPaths.h"
 
@@ -33,15 +34,6 @@ protected:
   tFakeHost fake;
   QTemporaryDir dir;
 };
-
-QByteArray utf16File(const QString &text) {
-  QByteArray out("\xFF\xFE", 2);
-  for (const QChar c : text) {
-    out += char(c.unicode() & 0xFF);
-    out += char(c.unicode() >> 8);
-  }
-  return out;
-}
 
 QString campfireFolder() {
   return testDataDir() + QStringLiteral("/mcm/campfire/");

@@ -2,6 +2,7 @@
 // compared plugin flat, and what a localized, damaged or cancelled compare leaves. The loaded
 // plugin is put in place as the plain load leaves it: the tree read from a built plugin, an
 // entry per translatable field, the lists filled, mode 4.
+#include "Lexm_compareFixture.h"
 #include "Lexm_windowFixture.h"
 
 #include "core/Lexm_globals.h"
@@ -10,8 +11,8 @@
 #include "gamedata/Lexm_espRecord.h"
 #include "gamedata/view/Lexm_EspCompareOpts.h"
 #include "mainwindow/Lexm_stringFilter.h"
-#include "support/Lexm_fakeHost.h"
 #include "support/Lexm_pluginBuilder.h"
+#include "support/Lexm_pluginEntries.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -21,15 +22,6 @@
 namespace {
 
 using tP = tPluginBuilder;
-
-class tCompareHost : public tFakeHost {
-public:
-  explicit tCompareHost(const TForm1 *form) : form(form) {}
-  bool isStringSelected(const tSkyStr *s) const override { return form->lists->isStringSelected(s); }
-
-private:
-  const TForm1 *form;
-};
 
 QByteArray plugin(const char *sword, const char *bookName, const char *bookText) {
   return tP()
@@ -52,19 +44,7 @@ protected:
     writePrefs("lexmexpertMode=-1\r\n");
     startWatchdog(20);
   }
-  bool answerDialog(QDialog *d) override {
-    auto *options = qobject_cast<TForm6 *>(d);
-    if (!options || !d->isVisible())
-      return !d->isVisible();
-    ++optionsShown;
-    if (chooseItem < 0) {
-      options->Button1->click();
-    } else {
-      options->items[size_t(chooseItem)]->setChecked(true);
-      options->Button2->click();
-    }
-    return true;
-  }
+  bool answerDialog(QDialog *d) override { return options.answer(d); }
   void closeWindows() override {
     questions.reset();
     if (form) {
@@ -77,28 +57,14 @@ protected:
   void start() {
     form = std::make_unique<TForm1>(program.path());
     form->setEditor(&editor);
-    questions = std::make_unique<tCompareHost>(form.get());
+    questions = std::make_unique<tListsHost>(form.get());
   }
   // The loaded plugin as the plain load leaves it (every translation its source).
   void loadByHand(const QByteArray &bytes) {
     const QString path = addonFile("MyMod.esp");
     writeTestFile(path, bytes);
     ASSERT_TRUE(readEspFile(path, readRecordsTree, true, 0, true));
-    pluginTree.forEach([&](const tEspNode &n) {
-      trecord *r = n.record();
-      if (!r)
-        return;
-      for (const auto &f : r->fList) {
-        if (!f->params.contains(sfieldParam::isString))
-          continue;
-        const QString text = QString::fromLatin1(f->buffer.constData(), f->buffer.size());
-        tSkyStrList &list = stringLists[f->listIndex];
-        auto sk = tSkyStr::init(text, text, f->listIndex, quint32(list.size()), 99, {}, {}, nullptr, true);
-        sk->esp = {r, f.get()};
-        f->sk = sk.get();
-        list.push_back(std::move(sk));
-      }
-    });
+    makePluginEntries(stringLists, true);
     currentAddon = QStringLiteral("MyMod.esp");
     currentMode = modeEsp;
     form->beginJob(QStringLiteral("load"), false, true);
@@ -121,9 +87,8 @@ protected:
 
   tRecordingEditor editor;
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<tCompareHost> questions;
-  int chooseItem = 0;
-  int optionsShown = 0;
+  std::unique_ptr<tListsHost> questions;
+  tOptionsAnswer options;
 };
 
 } // namespace
@@ -137,9 +102,9 @@ TEST_F(EspCompareWindow, ATranslatedCopyGivesItsTextsAsPartialTranslations) {
 
   const QString fr = comparedFile(plugin("Epee", "Vieux tome", "Un tome poussiereux."));
   const int closed = editor.closed;
-  chooseItem = 2; // "overwrite_NoValid"
+  options.chooseItem = 2; // "overwrite_NoValid"
   form->espCompare(fr);
-  EXPECT_EQ(optionsShown, 1);
+  EXPECT_EQ(options.shown, 1);
   EXPECT_EQ(compareOverwriteIndex, 2);
   EXPECT_GT(editor.closed, closed);
   EXPECT_EQ(translations(), QStringList({"Epee", "Old Tome", "Un tome poussiereux."}));
@@ -154,9 +119,9 @@ TEST_F(EspCompareWindow, ATranslatedCopyGivesItsTextsAsPartialTranslations) {
 
   // Cancelled: the list and the choice stay as they were.
   const trecord *kept = espCompareList[0].get();
-  chooseItem = -1;
+  options.chooseItem = -1;
   form->espCompare(comparedFile(plugin("X", "Y", "Z"), "Other.esp"));
-  EXPECT_EQ(optionsShown, 2);
+  EXPECT_EQ(options.shown, 2);
   EXPECT_EQ(compareOverwriteIndex, 2);
   ASSERT_EQ(espCompareList.size(), 2u);
   EXPECT_EQ(espCompareList[0].get(), kept);
@@ -175,7 +140,7 @@ TEST_F(EspCompareWindow, ALocalizedOrUnreadablePluginIsRefusedBeforeTheOptions) 
     questions->dialogs.clear();
     questions->answerAllWith(mrOk);
     form->espCompare(comparedFile(bytes, "Refused.esp"));
-    EXPECT_EQ(optionsShown, 0) << what;
+    EXPECT_EQ(options.shown, 0) << what;
     ASSERT_EQ(questions->dialogs.size(), 1) << what;
     EXPECT_EQ(questions->dialogs[0].text, getRes(QStringLiteral("Fbk_MustDeloc"))) << what;
     EXPECT_EQ(translations(), QStringList({"Sword", "Old Tome", "A dusty tome."})) << what;
@@ -185,7 +150,7 @@ TEST_F(EspCompareWindow, ALocalizedOrUnreadablePluginIsRefusedBeforeTheOptions) 
 TEST_F(EspCompareWindow, ADamagedPluginEmptiesTheCompareListAndSaysSo) {
   start();
   loadByHand(plugin("Sword", "Old Tome", "A dusty tome."));
-  chooseItem = 0;
+  options.chooseItem = 0;
   form->espCompare(comparedFile(plugin("Epee", "Vieux tome", "Un tome.")));
   ASSERT_FALSE(espCompareList.empty());
 

@@ -2,6 +2,7 @@
 // Campfire files, names in any case) or from an add-on's archive, compared with another
 // language's file through the overwrite options, exported under the destination language and
 // read back; a failed load that leaves nothing to export.
+#include "Lexm_compareFixture.h"
 #include "Lexm_windowFixture.h"
 
 #include "core/Lexm_files.h"
@@ -13,7 +14,7 @@
 #include "gamedata/view/Lexm_EspCompareOpts.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_bsaBuilder.h"
-#include "support/Lexm_fakeHost.h"
+#include "support/Lexm_mcmTestFiles.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QAction>
@@ -30,15 +31,6 @@
 
 namespace {
 
-QByteArray utf16File(const QString &text) {
-  QByteArray out("\xFF\xFE", 2);
-  for (const QChar c : text) {
-    out += char(c.unicode() & 0xFF);
-    out += char(c.unicode() >> 8);
-  }
-  return out;
-}
-
 // key -> text of an MCM file on disk, and its keys in file order.
 struct tMcmContent {
   QStringList keys;
@@ -53,16 +45,6 @@ tMcmContent readMcm(const QString &path) {
   return c;
 }
 
-// The scripted questions, with the selection question going to the real lists.
-class tMcmHost : public tFakeHost {
-public:
-  explicit tMcmHost(const TForm1 *form) : form(form) {}
-  bool isStringSelected(const tSkyStr *s) const override { return form->lists->isStringSelected(s); }
-
-private:
-  const TForm1 *form;
-};
-
 class McmRoad : public tRoadTest {
 protected:
   void SetUp() override {
@@ -74,20 +56,7 @@ protected:
     startWatchdog(20);
   }
   // The overwrite options are answered by the test; any other modal dialog is reported.
-  bool answerDialog(QDialog *d) override {
-    auto *options = qobject_cast<TForm6 *>(d);
-    if (!options || !d->isVisible())
-      return !d->isVisible();
-    ++optionsShown;
-    shownIndex = options->itemIndex();
-    if (chooseItem < 0) {
-      options->Button1->click(); // "Cancel"
-    } else {
-      options->items[size_t(chooseItem)]->setChecked(true);
-      options->Button2->click(); // "Ok"
-    }
-    return true;
-  }
+  bool answerDialog(QDialog *d) override { return options.answer(d); }
   void closeWindows() override {
     questions.reset();
     if (form) {
@@ -99,7 +68,7 @@ protected:
   void start() {
     form = std::make_unique<TForm1>(program.path());
     form->setEditor(&editor);
-    questions = std::make_unique<tMcmHost>(form.get());
+    questions = std::make_unique<tListsHost>(form.get());
   }
   void copyCampfire() {
     const QString from = testDataDir() + QStringLiteral("/mcm/campfire/");
@@ -118,10 +87,8 @@ protected:
   QString translations;
   tRecordingEditor editor;
   std::unique_ptr<TForm1> form;
-  std::unique_ptr<tMcmHost> questions;
-  int chooseItem = 0; // the item the options dialog gets, -1: Cancel
-  int optionsShown = 0;
-  int shownIndex = -2;
+  std::unique_ptr<tListsHost> questions;
+  tOptionsAnswer options;
 };
 
 } // namespace
@@ -152,10 +119,10 @@ TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnch
   const QString changedFile = mods.filePath(QStringLiteral("Other/campfire_french.txt"));
   writeTestFile(changedFile, utf16File(changed));
   const int closedBefore = editor.closed;
-  chooseItem = 0;
+  options.chooseItem = 0;
   form->mcmCompare(changedFile);
-  EXPECT_EQ(optionsShown, 1);
-  EXPECT_EQ(shownIndex, 1); // the start value
+  EXPECT_EQ(options.shown, 1);
+  EXPECT_EQ(options.presetIndex, 1); // the start value
   EXPECT_EQ(compareOverwriteIndex, 0);
   EXPECT_GT(editor.closed, closedBefore);
   for (size_t i = 0; i < stringLists[0].size(); ++i) {
@@ -168,7 +135,7 @@ TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnch
 
   // The real French file gives back the original texts, still partial.
   form->mcmCompare(campfire("campfire_french.txt"));
-  EXPECT_EQ(shownIndex, 0); // preset to the last choice
+  EXPECT_EQ(options.presetIndex, 0); // preset to the last choice
   for (const auto &sk : stringLists[0])
     ASSERT_EQ(sk->gTrans, sk->gS);
 
@@ -214,7 +181,7 @@ TEST_F(McmRoad, AnArchiveOpensComparesAndExportsInKeyOrderWhateverTheViewSort) {
   EXPECT_TRUE(form->recentAddon.contains(bsa));
 
   // The archive's French file (the destination language), "overwrite_All".
-  chooseItem = 0;
+  options.chooseItem = 0;
   form->mcmCompare(bsa);
   EXPECT_EQ(translationsOfList(), QStringList({"Arc", "Arrow", "Cape"}));
 
@@ -235,12 +202,12 @@ TEST_F(McmRoad, AnArchiveOpensComparesAndExportsInKeyOrderWhateverTheViewSort) {
                 utf16File(QStringLiteral("$MyA\tX")));
   const QString otherBsa = mods.filePath(QStringLiteral("Data/Other.bsa"));
   writeTestFile(otherBsa, other.build());
-  const int shown = optionsShown;
+  const int shown = options.shown;
   questions->expectQuestion(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {QStringLiteral("other_french")}),
                             mrOk);
   form->mcmCompare(otherBsa);
   EXPECT_TRUE(questions->allQuestionsAsked());
-  EXPECT_EQ(optionsShown, shown);
+  EXPECT_EQ(options.shown, shown);
   EXPECT_EQ(translationsOfList(), QStringList({"Arc", "Arrow", "Cape"}));
 }
 
@@ -251,10 +218,10 @@ TEST_F(McmRoad, CancelledOptionsChangeNothingAndTheSelectionFilterTakesOnlySelec
   form->loadMcm(campfire("MyMod_english.txt"), false);
   ASSERT_EQ(currentMode, modeMCMTranslate);
   compareOverwriteIndex = 2;
-  chooseItem = -1;
+  options.chooseItem = -1;
   form->mcmCompare(campfire("MyMod_german.txt"));
-  EXPECT_EQ(optionsShown, 1);
-  EXPECT_EQ(shownIndex, 2);
+  EXPECT_EQ(options.shown, 1);
+  EXPECT_EQ(options.presetIndex, 2);
   EXPECT_EQ(compareOverwriteIndex, 2);
   EXPECT_EQ(translationsOfList(), QStringList({"a", "b"}));
   EXPECT_TRUE(mcmCompareKeys.isEmpty());
@@ -264,7 +231,7 @@ TEST_F(McmRoad, CancelledOptionsChangeNothingAndTheSelectionFilterTakesOnlySelec
   tStringTreeModel *model = form->lists->model(0);
   tree->selectionModel()->select(model->indexOfNode(stringLists[0][1]->pNode, 0),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  chooseItem = 3;
+  options.chooseItem = 3;
   form->mcmCompare(campfire("MyMod_german.txt"));
   EXPECT_EQ(compareOverwriteIndex, 3);
   EXPECT_EQ(translationsOfList(), QStringList({"a", "B de"}));
