@@ -27,10 +27,6 @@ constexpr int recordCount = 100000;
 constexpr int perGroup = 1000;
 constexpr int mcmLines = 20000;
 
-void put32(QByteArray &b, quint32 v) {
-  for (int i = 0; i < 4; ++i)
-    b += char((v >> (8 * i)) & 0xFF);
-}
 void putField(QByteArray &b, const char *sig, const QByteArray &text) {
   b.append(sig, 4);
   b += char((text.size() + 1) & 0xFF);
@@ -38,21 +34,13 @@ void putField(QByteArray &b, const char *sig, const QByteArray &text) {
   b += text;
   b += '\0';
 }
-void putHeader(QByteArray &b, const char *sig, quint32 size, quint32 flags, quint32 id) {
-  b.append(sig, 4);
-  put32(b, size);
-  put32(b, flags);
-  put32(b, id);
-  put32(b, 0);
-  put32(b, 0);
-}
 
 // Books of EDID, FULL and DESC; every tenth record compressed. prefix marks the language.
 QByteArray plugin(const QByteArray &prefix) {
   QByteArray out;
   QByteArray tes4;
   putField(tes4, "HEDR", QByteArray(11, '\0'));
-  putHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+  putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
   out += tes4;
   for (int grp = 0; grp < recordCount / perGroup; ++grp) {
     QByteArray group;
@@ -69,14 +57,14 @@ QByteArray plugin(const QByteArray &prefix) {
       if (n % 10 == 0) {
         flags = espCompressedFlag;
         QByteArray packed;
-        put32(packed, quint32(data.size()));
+        putLe32(packed, quint32(data.size()));
         packed += deflateBytes(data, 6);
         data = packed;
       }
-      putHeader(group, "BOOK", quint32(data.size()), flags, quint32(0x01000000 + n));
+      putRecordHeader(group, "BOOK", quint32(data.size()), flags, quint32(0x01000000 + n));
       group += data;
     }
-    putHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
+    putRecordHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
     out.replace(out.size() - 16, 4, "BOOK");
     out += group;
   }
@@ -189,8 +177,9 @@ void BM_McmCompare(benchmark::State &state) {
   for (auto _ : state) {
     tSkyStrList compared;
     QStringList comparedKeys;
+    // As the compare job reads it: the compared entries only carry their texts.
     loadMcmFromFile(files().mcmFolder, QStringLiteral("mymod"), QStringLiteral("french"), compared,
-                    comparedKeys);
+                    comparedKeys, false);
     if (applyMcmCompare(filterAll, compared, comparedKeys, loaded, loadedKeys) != mcmLines) {
       state.SkipWithError("not every key found");
       break;

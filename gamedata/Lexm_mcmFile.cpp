@@ -10,7 +10,7 @@
 #include <QHash>
 #include <memory>
 
-void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys) {
+void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys, bool analyse) {
   for (const QString &line : lines) {
     if (line.isEmpty() || line.front() != u'$')
       continue;
@@ -18,13 +18,13 @@ void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &key
     if (tab < 0)
       continue;
     keys << line.left(tab);
-    list.push_back(
-        tSkyStr::init(line.mid(tab + 1), QString(), 0, quint32(keys.size() - 1), 0, {}, {}, nullptr, true));
+    list.push_back(tSkyStr::init(line.mid(tab + 1), QString(), 0, quint32(keys.size() - 1), 0, {}, {},
+                                 nullptr, analyse));
   }
 }
 
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
-                    tSkyStrList &list, QStringList &keys) {
+                    tSkyStrList &list, QStringList &keys, bool analyse) {
   const QString name = addon + u'_' + language;
   std::unique_ptr<TbxBSAFile> bsa;
   QByteArray bytes;
@@ -35,19 +35,19 @@ bool loadMcmFromBsa(const QString &addon, const QString &language, const QString
     addLog(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {name}), true, mbOk);
     return false;
   }
-  parseMcmLines(splitTextLines(bytes), list, keys);
+  parseMcmLines(splitTextLines(bytes), list, keys, analyse);
   return true;
 }
 
 bool loadMcmFromFile(const QString &folder, const QString &addon, const QString &language, tSkyStrList &list,
-                     QStringList &keys) {
+                     QStringList &keys, bool analyse) {
   const QString fileName = folder + addon + u'_' + language + QStringLiteral(".txt");
   QStringList lines;
   if (!readTextFileLines(fileName, lines)) {
     addLog(getRes(QStringLiteral("FileNotFound")) + u' ' + resolvePathNoCase(fileName), true, mbOk);
     return false;
   }
-  parseMcmLines(lines, list, keys);
+  parseMcmLines(lines, list, keys, analyse);
   return true;
 }
 

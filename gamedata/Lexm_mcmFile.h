@@ -15,17 +15,19 @@
 
 // Appends an entry (table 0, id = its key's index in keys) and its key for every line that
 // is not empty, starts with "$" and holds a tab. The key runs up to the first tab ("$"
-// included); the text is the rest, further tabs and all. Other lines are skipped.
-void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys);
+// included); the text is the rest, further tabs and all. Other lines are skipped. Entries are
+// fully initialised (their source analysed) unless analyse is false: a compared file's
+// entries only carry their texts, and a big menu is read twice as fast without it.
+void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys, bool analyse = true);
 
 // The MCM file addon + "_" + language + ".txt" in the archive's folder interface/translations.
 // A missing entry logs "MCMnotFoundinBSA" with the dialog; false then, nothing appended.
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
-                    tSkyStrList &list, QStringList &keys);
+                    tSkyStrList &list, QStringList &keys, bool analyse = true);
 // The loose file folder + addon + "_" + language + ".txt", found without regard to case. A
 // missing or unreadable file is logged with the dialog; false then, nothing appended.
 bool loadMcmFromFile(const QString &folder, const QString &addon, const QString &language, tSkyStrList &list,
-                     QStringList &keys);
+                     QStringList &keys, bool analyse = true);
 
 // The bytes of an MCM file: per entry in list order its key (keys[id]), a tab and its
 // translation, whose line breaks (CR LF, CR, LF) are written as the two characters "\n" so

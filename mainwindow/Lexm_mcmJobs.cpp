@@ -128,10 +128,10 @@ void TForm1::mcmCompare(const QString &fileName) {
   bool read = false;
   if (ext == QLatin1String(".bsa")) {
     read = loadMcmFromBsa(ansiLowerCase(stripExtension(info.fileName())), ansiLowerCase(destLang), fileName,
-                          compared, mcmCompareKeys);
+                          compared, mcmCompareKeys, false);
   } else if (ext == QLatin1String(".txt")) {
     const rStringLang parts = splitLangSuffix(stripExtension(info.fileName()));
-    read = loadMcmFromFile(info.absolutePath() + u'/', parts.name, parts.s1, compared, mcmCompareKeys);
+    read = loadMcmFromFile(info.absolutePath() + u'/', parts.name, parts.s1, compared, mcmCompareKeys, false);
   }
   if (read) {
     if (editorLink)

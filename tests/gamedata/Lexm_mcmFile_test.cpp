@@ -75,6 +75,15 @@ TEST_F(McmFile, OnlyDollarLinesWithATabCountAndOnlyTheFirstTabSeparates) {
   EXPECT_EQ(keys, QStringList({"$Title", "$Empty", "$Tabs", "$Break", "$"}));
   expectEntries(list, {"Campfire", "", "a\tb\t", "On.\\nDefault: x", "no name"});
 
+  // Read as a compared file (texts only, no analysis): the same keys and texts.
+  tSkyStrList light;
+  QStringList lightKeys;
+  parseMcmLines(lines, light, lightKeys, false);
+  EXPECT_EQ(lightKeys, keys);
+  ASSERT_EQ(light.size(), list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    EXPECT_EQ(light[i]->gS, list[i]->gS);
+
   // A second file appends: ids keep following the keys.
   parseMcmLines({QStringLiteral("$More\tmore")}, list, keys);
   ASSERT_EQ(list.size(), 6u);

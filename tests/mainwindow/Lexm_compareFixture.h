@@ -6,8 +6,11 @@
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_fakeHost.h"
 
+#include "Lexm_windowFixture.h"
+
 #include <QPushButton>
 #include <QRadioButton>
+#include <memory>
 
 class tListsHost : public tFakeHost {
 public:
@@ -39,4 +42,37 @@ struct tOptionsAnswer {
     }
     return true;
   }
+};
+
+// The real main window with a recording editor, the scripted questions and the options
+// answered by the test (any other modal dialog is reported); English to French, expert mode
+// (no export warning).
+class tCompareRoadTest : public tRoadTest {
+protected:
+  void SetUp() override {
+    tRoadTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    writePrefs("lexmexpertMode=-1\r\n");
+    startWatchdog(20);
+  }
+  bool answerDialog(QDialog *d) override { return options.answer(d); }
+  void closeWindows() override {
+    questions.reset();
+    if (form) {
+      isModified = false;
+      form->setEditor(nullptr);
+    }
+    form.reset();
+  }
+  void start() {
+    form = std::make_unique<TForm1>(program.path());
+    form->setEditor(&editor);
+    questions = std::make_unique<tListsHost>(form.get());
+  }
+
+  tRecordingEditor editor;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<tListsHost> questions;
+  tOptionsAnswer options;
 };

@@ -35,29 +35,11 @@ QByteArray plugin(const char *sword, const char *bookName, const char *bookText)
       .build();
 }
 
-class EspCompareWindow : public tRoadTest {
+class EspCompareWindow : public tCompareRoadTest {
 protected:
-  void SetUp() override {
-    tRoadTest::SetUp();
-    if (HasFatalFailure())
-      return;
-    writePrefs("lexmexpertMode=-1\r\n");
-    startWatchdog(20);
-  }
-  bool answerDialog(QDialog *d) override { return options.answer(d); }
   void closeWindows() override {
-    questions.reset();
-    if (form) {
-      isModified = false;
-      form->setEditor(nullptr);
-    }
-    form.reset();
+    tCompareRoadTest::closeWindows();
     clearEsp();
-  }
-  void start() {
-    form = std::make_unique<TForm1>(program.path());
-    form->setEditor(&editor);
-    questions = std::make_unique<tListsHost>(form.get());
   }
   // The loaded plugin as the plain load leaves it (every translation its source).
   void loadByHand(const QByteArray &bytes) {
@@ -84,11 +66,6 @@ protected:
     writeTestFile(path, bytes);
     return path;
   }
-
-  tRecordingEditor editor;
-  std::unique_ptr<TForm1> form;
-  std::unique_ptr<tListsHost> questions;
-  tOptionsAnswer options;
 };
 
 } // namespace

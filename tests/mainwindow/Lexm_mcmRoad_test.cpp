@@ -45,30 +45,11 @@ tMcmContent readMcm(const QString &path) {
   return c;
 }
 
-class McmRoad : public tRoadTest {
+class McmRoad : public tCompareRoadTest {
 protected:
   void SetUp() override {
-    tRoadTest::SetUp();
-    if (HasFatalFailure())
-      return;
-    writePrefs("lexmexpertMode=-1\r\n");
+    tCompareRoadTest::SetUp();
     translations = mods.filePath(QStringLiteral("Data/Interface/Translations"));
-    startWatchdog(20);
-  }
-  // The overwrite options are answered by the test; any other modal dialog is reported.
-  bool answerDialog(QDialog *d) override { return options.answer(d); }
-  void closeWindows() override {
-    questions.reset();
-    if (form) {
-      isModified = false;
-      form->setEditor(nullptr);
-    }
-    form.reset();
-  }
-  void start() {
-    form = std::make_unique<TForm1>(program.path());
-    form->setEditor(&editor);
-    questions = std::make_unique<tListsHost>(form.get());
   }
   void copyCampfire() {
     const QString from = testDataDir() + QStringLiteral("/mcm/campfire/");
@@ -85,10 +66,6 @@ protected:
   void exportNow() { form->action(QStringLiteral("Save1"))->trigger(); }
 
   QString translations;
-  tRecordingEditor editor;
-  std::unique_ptr<TForm1> form;
-  std::unique_ptr<tListsHost> questions;
-  tOptionsAnswer options;
 };
 
 } // namespace
