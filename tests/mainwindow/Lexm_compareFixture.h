@@ -8,6 +8,7 @@
 
 #include "Lexm_windowFixture.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -27,6 +28,7 @@ struct tOptionsAnswer {
   int chooseItem = 0;
   int shown = 0;
   int presetIndex = -2; // the item checked when the dialog showed
+  QStringList texts;    // the caption, the group's title and the items, as shown
 
   bool answer(QDialog *d) {
     auto *options = qobject_cast<TForm6 *>(d);
@@ -34,6 +36,10 @@ struct tOptionsAnswer {
       return !d->isVisible();
     ++shown;
     presetIndex = options->itemIndex();
+    texts = QStringList{options->windowTitle(), options->RadioGroup1->title()};
+    for (const QRadioButton *b : options->items)
+      texts << b->text();
+    texts << options->Button1->text() << options->Button2->text();
     if (chooseItem < 0) {
       options->Button1->click(); // "Cancel"
     } else {

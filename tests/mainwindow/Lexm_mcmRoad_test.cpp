@@ -9,6 +9,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_stringTreeModel.h"
+#include "core/view/Lexm_translateForm.h"
 #include "core/view/Lexm_treeProcs.h"
 #include "gamedata/Lexm_mcmFile.h"
 #include "gamedata/view/Lexm_EspCompareOpts.h"
@@ -100,6 +101,13 @@ TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnch
   form->mcmCompare(changedFile);
   EXPECT_EQ(options.shown, 1);
   EXPECT_EQ(options.presetIndex, 1); // the start value
+  // The options speak the language file's texts.
+  QStringList shownTexts;
+  for (const char *key : {"Esp Compare:", "OverWrite", "overwrite_All", "overwrite_NoTrans",
+                          "overwrite_NoValid", "overwrite_Selection", "Cancel", "Ok"})
+    shownTexts << widgetText(QLatin1String(key));
+  EXPECT_EQ(options.texts, shownTexts);
+  EXPECT_EQ(options.texts[0], QStringLiteral("Compare options"));
   EXPECT_EQ(compareOverwriteIndex, 0);
   EXPECT_GT(editor.closed, closedBefore);
   for (size_t i = 0; i < stringLists[0].size(); ++i) {
