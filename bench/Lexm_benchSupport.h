@@ -8,6 +8,9 @@
 
 #include <cstdio>
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -58,4 +61,15 @@ inline void putRecordHeader(QByteArray &b, const char *sig, quint32 size, quint3
   putLe32(b, id);
   putLe32(b, 0);
   putLe32(b, 0);
+}
+
+// A run that frees megabytes would otherwise hand the memory back to the system, and the next
+// run would spend its time in page faults, which measures the machine, not the code.
+inline void keepFreedMemoryMapped() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // Older glibc refuses a threshold above 32 MiB (and says so); take the largest it accepts.
+  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 }
