@@ -14,7 +14,6 @@
 #include "gamedata/Lexm_espWrite.h"
 #include "gamedata/Lexm_recordDefs.h"
 
-#include "Lexm_benchPluginBytes.h"
 #include "Lexm_benchSupport.h"
 
 #include <QFile>
@@ -27,7 +26,6 @@ namespace {
 
 constexpr int recordCount = 100000;
 constexpr int perGroup = 1000;
-
 
 struct tGenerated {
   QTemporaryDir dir;
@@ -56,8 +54,8 @@ const tGenerated &generated() {
     std::mt19937 rng(11);
     QByteArray out;
     QByteArray tes4;
-    putField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
-    putHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+    putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
+    putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
     out += tes4;
     const QByteArray binary(200, '\x11');
     for (int grp = 0; grp < recordCount / perGroup; ++grp) {
@@ -65,37 +63,37 @@ const tGenerated &generated() {
       for (int i = 0; i < perGroup; ++i) {
         const int n = grp * perGroup + i;
         QByteArray data;
-        putField(data, "EDID", "Item" + QByteArray::number(n) + '\0');
+        putPluginField(data, "EDID", "Item" + QByteArray::number(n) + '\0');
         const char *sig = "BOOK";
         quint32 flags = 0;
         if (n % 10 == 0 || n % 3 == 0) {
-          putField(data, "FULL", words(rng, 30));
-          putField(data, "DESC", words(rng, 220));
-          putField(data, "DATA", binary);
+          putPluginField(data, "FULL", words(rng, 30));
+          putPluginField(data, "DESC", words(rng, 220));
+          putPluginField(data, "DATA", binary);
         } else if (n % 3 == 1) {
           sig = "MISC";
-          putField(data, "DATA", binary);
-          putField(data, "MODL", words(rng, 240));
+          putPluginField(data, "DATA", binary);
+          putPluginField(data, "MODL", words(rng, 240));
         } else {
           sig = "STAT";
-          putField(data, "MODL", words(rng, 240));
-          putField(data, "DATA", binary);
+          putPluginField(data, "MODL", words(rng, 240));
+          putPluginField(data, "DATA", binary);
         }
         if (n % 10 == 0) {
           flags = espCompressedFlag;
           QByteArray packed;
-          put32(packed, quint32(data.size()));
+          putLe32(packed, quint32(data.size()));
           packed += deflateBytes(data, 9);
           r.originals.push_back(quint32(data.size()));
           data = packed;
         }
         const qsizetype at = out.size() + 24 + group.size() + 24;
-        putHeader(group, sig, quint32(data.size()), flags, quint32(0x01000000 + n));
+        putRecordHeader(group, sig, quint32(data.size()), flags, quint32(0x01000000 + n));
         if (flags)
           r.packed.push_back({at + 4, data.size() - 4});
         group += data;
       }
-      putHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
+      putRecordHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
       out.replace(out.size() - 16, 4, "BOOK");
       out += group;
     }
@@ -184,7 +182,7 @@ void BM_DeflateAndWrite(benchmark::State &state) {
     if (const trecord *r = n.record(); r && r->compressed && !r->rawRec) {
       QByteArray b;
       for (const auto &f : r->fList) {
-        putField(b, f->header.name.data(), f->buffer);
+        putPluginField(b, f->header.name.data(), f->buffer);
       }
       plain.push_back(b);
     }
@@ -226,11 +224,6 @@ void BM_CampfireHeaderWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_CampfireHeaderWalk)->Unit(benchmark::kMicrosecond);
 
-void ratio(std::map<std::string, double> &t, const char *what, const char *a, const char *b, double target) {
-  if (t[a] > 0 && t[b] > 0)
-    std::printf("%s: %.2f (target %.0f at most)\n", what, t[a] / t[b], target);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -240,9 +233,9 @@ int main(int argc, char **argv) {
   std::printf("generated plugin: %lld bytes, %d records, %zu compressed\n",
               static_cast<long long>(generated().bytes.size()), recordCount, generated().packed.size());
   std::map<std::string, double> times = runAndTime();
-  ratio(times, "50 MB plugin read / file read and inflate", "BM_PluginRead", "BM_FileAndInflate", 2);
-  ratio(times, "50 MB plugin write / deflate and one write", "BM_PluginWrite", "BM_DeflateAndWrite", 2);
-  ratio(times, "Campfire.esm read / header walk", "BM_CampfireRead", "BM_CampfireHeaderWalk", 5);
+  printRatio(times, "50 MB plugin read / file read and inflate", "BM_PluginRead", "BM_FileAndInflate", 2);
+  printRatio(times, "50 MB plugin write / deflate and one write", "BM_PluginWrite", "BM_DeflateAndWrite", 2);
+  printRatio(times, "Campfire.esm read / header walk", "BM_CampfireRead", "BM_CampfireHeaderWalk", 5);
   benchmark::Shutdown();
   return 0;
 }

@@ -11,7 +11,6 @@
 #include "gamedata/Lexm_espRecord.h"
 #include "mainwindow/Lexm_main.h"
 
-#include "Lexm_benchPluginBytes.h"
 #include "Lexm_benchSupport.h"
 
 #include <QApplication>
@@ -29,7 +28,7 @@ constexpr int fieldCount = 2 * recordCount;
 
 QByteArray le32(quint32 v) {
   QByteArray b;
-  put32(b, v);
+  putLe32(b, v);
   return b;
 }
 
@@ -50,15 +49,15 @@ QByteArray table(int t, const std::vector<quint32> &ids, std::mt19937 &rng) {
   QByteArray dir, data;
   for (const quint32 id : ids) {
     const QByteArray text = sentence(rng, t == 0 ? 4 : 20);
-    put32(dir, id);
-    put32(dir, quint32(data.size()));
+    putLe32(dir, id);
+    putLe32(dir, quint32(data.size()));
     if (t != 0)
-      put32(data, quint32(text.size() + 1));
+      putLe32(data, quint32(text.size() + 1));
     data += text + '\0';
   }
   QByteArray out;
-  put32(out, quint32(ids.size()));
-  put32(out, quint32(data.size()));
+  putLe32(out, quint32(ids.size()));
+  putLe32(out, quint32(data.size()));
   return out + dir + data;
 }
 
@@ -105,15 +104,15 @@ tFixture &fixture() {
   std::vector<quint32> tableIds[3];
   QByteArray out;
   QByteArray tes4;
-  putField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
-  putHeader(out, "TES4", quint32(tes4.size()), espLocalizedFlag, 0);
+  putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
+  putRecordHeader(out, "TES4", quint32(tes4.size()), espLocalizedFlag, 0);
   out += tes4;
   for (int grp = 0; grp < recordCount / perGroup; ++grp) {
     QByteArray group;
     for (int i = 0; i < perGroup; ++i) {
       const int n = grp * perGroup + i;
       QByteArray data;
-      putField(data, "EDID", "Book" + QByteArray::number(n) + '\0');
+      putPluginField(data, "EDID", "Book" + QByteArray::number(n) + '\0');
       for (int side = 0; side < 2; ++side) {
         const int k = 2 * n + side;
         quint32 id = quint32(0x10000 + k);
@@ -123,13 +122,13 @@ tFixture &fixture() {
           id = quint32(0x800000 + k); // no table has it
         else
           tableIds[side].push_back(id);
-        putField(data, side == 0 ? "FULL" : "DESC", le32(id));
+        putPluginField(data, side == 0 ? "FULL" : "DESC", le32(id));
       }
-      putField(data, "DATA", QByteArray(16, '\x11'));
-      putHeader(group, "BOOK", quint32(data.size()), 0, quint32(0x01000000 + n));
+      putPluginField(data, "DATA", QByteArray(16, '\x11'));
+      putRecordHeader(group, "BOOK", quint32(data.size()), 0, quint32(0x01000000 + n));
       group += data;
     }
-    putHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
+    putRecordHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
     out.replace(out.size() - 16, 4, "BOOK");
     out += group;
   }

@@ -352,13 +352,6 @@ void TForm1::clearLoadedData()
   isModified = false;
 }
 
-void TForm1::dropFailedLoad()
-{
-  clearLoadedData();
-  currentMode = modeNone;
-  setModeUI(true);
-}
-
 void TForm1::clearDictionaries()
 {
   // Candidate list, pair lists, one-word list, entries and tree. Unsaved work is a matter of

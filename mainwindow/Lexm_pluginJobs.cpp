@@ -75,25 +75,16 @@ void TForm1::loadEspPlain(const QString &fileName, bool rememberFolder) {
     if (loaded) {
       markGrupStrings(false);
       espTreeModel->rebuild();
-      addRecent(fileName);
       rEspCounts counts;
       buildEspStrings(pluginTree, stringLists, pageOfLanguage(sourceLang, forceUtf8Load()), counts);
       addLog(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {counts.records, counts.fields}));
-      currentMode = modeEsp;
-      setModeUI(true);
-      applyVkb(userDictFolder, ansiLowerCase(stripExtension(currentAddon)));
-      lists->fillStringTrees(stringLists, sharedIdList);
-    } else {
-      // An export offered now would write an empty plugin over the file that failed.
-      dropFailedLoad();
     }
+    // A failed load leaves mode 0: an export would write an empty plugin over the file.
+    settleLoad(loaded, fileName, modeEsp, ansiLowerCase(stripExtension(currentAddon)));
   }
-  if (!loaded) {
+  if (!loaded)
     addLog(getRes(QStringLiteral("Fbk_Failesp")), true, mbOk);
-    return;
-  }
-  translateLoaded();
-  setFilterButtons(true);
+  finishLoad(loaded);
 }
 
 void TForm1::loadEspLocalized(const QString &fileName, bool rememberFolder) {
@@ -125,21 +116,12 @@ void TForm1::loadEspLocalized(const QString &fileName, bool rememberFolder) {
         addLog(getResFmt(QStringLiteral("Fbk_LoadEspOrphean"), {found.espOrphans}), true, mbOk);
       if (found.sharedIdCount > 0)
         addLog(getResFmt(QStringLiteral("Fbk_LoadEspShareID"), {found.sharedCount, found.sharedIdCount}));
-      addRecent(fileName);
-      currentMode = modeStringsEspLayout;
-      setModeUI(true);
-      applyVkb(userDictFolder, ansiLowerCase(currentAddon));
-      lists->fillStringTrees(stringLists, sharedIdList);
-    } else {
-      dropFailedLoad();
     }
+    settleLoad(loaded, fileName, modeStringsEspLayout, ansiLowerCase(currentAddon));
   }
-  if (!loaded) {
+  if (!loaded)
     addLog(getRes(QStringLiteral("Fbk_FailespString")), true, mbOk);
-    return;
-  }
-  translateLoaded();
-  setFilterButtons(true);
+  finishLoad(loaded);
 }
 
 void TForm1::LoadEsp1Click() {

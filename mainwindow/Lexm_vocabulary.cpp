@@ -146,12 +146,6 @@ void TForm1::ToolButton18Click() {
 
 // ---- dictionaries and exact translation ----------------------------------------------
 
-void TForm1::translateLoaded() {
-  if (!vocabLoaded)
-    loadDictionaries();
-  exactTranslateAll();
-}
-
 void TForm1::loadDictionaries() {
   ::loadDictionaries(vocabCatalog, dictJobHooks());
   // The listing lower-cased the language settings.
