@@ -11,6 +11,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,6 +100,26 @@ void TForm2::buildLayout() {
   entryList(esprecordTree, recordOptions, m_delegate);
   fill(TabSheet4)->addWidget(esprecordTree);
 
+  Edit1 = new QLineEdit(TabSheet1);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setClearButtonEnabled(true);
+  auto *searchBar = new QToolBar(TabSheet1);
+  searchBar->setObjectName(QStringLiteral("ToolBar2"));
+  ToolButton3 = toolButton(searchBar, "ToolButton3", "Hint_SearchSource", QStringLiteral("S"), true);
+  ToolButton8 = toolButton(searchBar, "ToolButton8", "Hint_SearchDest", QStringLiteral("T"), true);
+  searchBar->addSeparator();
+  ToolButton9 = toolButton(searchBar, "ToolButton9", "hint_SearchCurrent", QStringLiteral("1"), true);
+  // Exactly one of the pair is down.
+  auto *searchIn = new QButtonGroup(searchBar);
+  searchIn->setExclusive(true);
+  searchIn->addButton(ToolButton3);
+  searchIn->addButton(ToolButton8);
+  ToolButton3->setChecked(true);
+  ToolButton9->setChecked(true);
+  auto *searchTop = new QHBoxLayout;
+  searchTop->addWidget(Edit1, 1);
+  searchTop->addWidget(searchBar);
+
   Splitter2 = new QSplitter(Qt::Horizontal, TabSheet1);
   Splitter2->setObjectName(QStringLiteral("Splitter2"));
   Splitter2->setChildrenCollapsible(false);
@@ -111,13 +132,16 @@ void TForm2::buildLayout() {
   Splitter2->addWidget(Memo3);
   Splitter2->setStretchFactor(1, 1);
   Splitter2->setSizes({520, 380});
-  fill(TabSheet1)->addWidget(Splitter2);
+  QVBoxLayout *searchPage = fill(TabSheet1);
+  searchPage->addLayout(searchTop);
+  searchPage->addWidget(Splitter2, 1);
 
   SynEditDiff = new QsciScintilla(TabSheet2);
   SynEditDiff->setObjectName(QStringLiteral("SynEditDiff"));
   setupMemo(SynEditDiff, true);
   fill(TabSheet2)->addWidget(SynEditDiff);
 
+  SynEditDiff->setMarginWidth(0, 0);
   AliasTree = tree(TabSheet3, "AliasTree");
   fill(TabSheet3)->addWidget(AliasTree);
 
@@ -231,6 +255,7 @@ void TForm2::buildLayout() {
   Timer1->setSingleShot(true);
 
   buildPopupMenu();
+  connectPages();
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
@@ -282,7 +307,7 @@ void TForm2::setupMemo(QsciScintilla *memo, bool readOnly) {
   // the other memo up with this line.
   memo->setMarginType(0, QsciScintilla::TextMargin);
   memo->setMarginLineNumbers(0, false);
-  memo->setMarginWidth(0, 14);
+  memo->setMarginWidth(0, QStringLiteral("[!]"));
   memo->setMarginSensitivity(0, true);
   for (int m = 1; m < memo->margins(); ++m)
     memo->setMarginWidth(m, 0);
