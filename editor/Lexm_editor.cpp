@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
@@ -296,6 +297,9 @@ void TForm2::applyEditorFont() {
     if (auto *lexer = qobject_cast<tEditorLexer *>(m->lexer()))
       lexer->setBaseFont(f);
   }
+  // The gutters hold the line-break mark; the diff view has none.
+  for (QsciScintilla *m : {Memo1, Memo2, Memo3})
+    m->setMarginWidth(0, QFontMetrics(f).horizontalAdvance(QStringLiteral("[!]")) + 6);
 }
 
 // ---- closing and geometry --------------------------------------------------------------

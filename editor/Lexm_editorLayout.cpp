@@ -305,8 +305,9 @@ void TForm2::setupMemo(QsciScintilla *memo, bool readOnly) {
   memo->setWrapMode(QsciScintilla::WrapWord);
   // A narrow gutter for the line-break marks in place of line numbers; a click in it lines
   // the other memo up with this line.
-  memo->setMarginType(0, QsciScintilla::TextMargin);
+  // In this order: turning the line numbers off makes the margin a symbol margin.
   memo->setMarginLineNumbers(0, false);
+  memo->setMarginType(0, QsciScintilla::TextMargin);
   memo->setMarginWidth(0, QStringLiteral("[!]"));
   memo->setMarginSensitivity(0, true);
   for (int m = 1; m < memo->margins(); ++m)
