@@ -129,13 +129,13 @@ void TForm2::editNewString(const QString &newstring) {
 }
 
 void TForm2::refreshStringPages() {
-  // The record and dialogue views and the compare results join these once the plugin pages
-  // exist.
+  getEspData();
   getDiff(QString());
   CheckAlias();
   updateLengthLabel();
   refreshGutterMarks(Memo1);
   refreshGutterMarks(Memo2);
+  espcompareResultList();
 }
 
 // ---- committing ------------------------------------------------------------------------
@@ -321,6 +321,8 @@ void clearTree(QTreeView *t) {
 
 void TForm2::clearPages() {
   m_searchRows.clear();
+  m_recordRows.clear();
+  m_dialogRows.clear();
   for (QTreeView *t : {espCompareTree, esprecordTree, searchTree, AliasTree, DialogTree})
     clearTree(t);
 }

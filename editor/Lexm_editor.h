@@ -36,6 +36,8 @@ class QsciScintilla;
 class tEditorMainLink;
 class tSkyStrDelegate;
 class trecord;
+class tField;
+struct tEspNode;
 
 // Pages of PageControl1 by index; hidden pages keep theirs.
 enum : int {
@@ -118,6 +120,19 @@ public:
   void getDiff(const QString &OriginalSourceString);
   void InvertDiffClick(); // "Menu_InvertDiff"
 
+  // ---- record view, dialogue view and compare results (Lexm_recordPage.cpp) --------------
+  void getEspData();
+  void getDialogData(trecord *r, tField *fselect);
+  void espcompareResultList();
+  bool getEspRecSharedID(QTreeView *tree, const tSkyStr *sk) const;
+  void assignDialogNode(trecord *r, tField *fselect);
+  const tEspNode *getDialGrup() const;
+  const tEspNode *getSubRec(const tEspNode *dialNode, quint32 id, const char *hSig) const;
+  const tEspNode *getDialSubGrup(const tEspNode *dialNode, quint32 id) const;
+  void getfieldMatch(const tField *f1, const trecord *r);
+  // A double click on a record or dialogue row, or Enter in the record view.
+  void chooseEntryRow(QTreeView *tree);
+
   // ---- find (Lexm_findDialog.cpp) -------------------------------------------------------
   void ToolButton1Click(); // find
   void ToolButton2Click(); // find next
@@ -163,6 +178,7 @@ public:
   QTreeView *AliasTree = nullptr;
   QTreeView *espCompareTree = nullptr;
   QLineEdit *Edit3 = nullptr;
+  QLineEdit *Edit2 = nullptr; // the record's header line
   QTreeView *DialogTree = nullptr;
   QWidget *Panel1 = nullptr;
   QSplitter *Splitter3 = nullptr; // Panel7 beside the translation
@@ -238,6 +254,8 @@ private:
 
   tEditorMainLink *m_mainLink = nullptr;
   tSkyStrRefs m_searchRows;
+  tSkyStrRefs m_recordRows;
+  tSkyStrRefs m_dialogRows;
   // The entry the memos were filled from; a commit writes only to it.
   const tSkyStr *m_shownString = nullptr;
   tSkyStrDelegate *m_delegate = nullptr;

@@ -92,8 +92,8 @@ void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   case Qt::Key_Enter:
     if (ctrl)
       Button1Click();
-    // Without Ctrl, Enter in the record view opens the row's string (the record view's
-    // double click); the view has no rows to open yet.
+    else if (esprecordTree->hasFocus())
+      chooseEntryRow(esprecordTree); // as a double click on its focused row
     break;
   case Qt::Key_Escape:
     close();

@@ -79,7 +79,7 @@ QVBoxLayout *fill(QWidget *w) {
 
 void TForm2::buildLayout() {
   m_delegate = new tSkyStrDelegate(this);
-  const tVtListOptions recordOptions{true, false, true, true};
+  const tVtListOptions recordOptions{true, false, true, true, true};
   const tVtListOptions searchOptions{false, false, true, true};
 
   Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -96,9 +96,15 @@ void TForm2::buildLayout() {
   TabSheet5 = page(PageControl1, "TabSheet5", "EspCompRes");
   TabSheet6 = page(PageControl1, "TabSheet6", "Dialogs");
 
+  Edit2 = new QLineEdit(TabSheet4);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  Edit2->setReadOnly(true);
+  Edit2->setFont(QFont(QStringLiteral("Courier New")));
   esprecordTree = tree(TabSheet4, "esprecordTree");
   entryList(esprecordTree, recordOptions, m_delegate);
-  fill(TabSheet4)->addWidget(esprecordTree);
+  QVBoxLayout *record = fill(TabSheet4);
+  record->addWidget(Edit2);
+  record->addWidget(esprecordTree, 1);
 
   Edit1 = new QLineEdit(TabSheet1);
   Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -133,6 +133,15 @@ void TForm2::connectPages() {
   connect(SynEditDiff, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &pos) { PopupMenu3->popup(SynEditDiff->mapToGlobal(pos)); });
 
+  connect(esprecordTree, &QTreeView::doubleClicked, this, [this] { chooseEntryRow(esprecordTree); });
+  connect(DialogTree, &QTreeView::doubleClicked, this, [this] { chooseEntryRow(DialogTree); });
+  connect(espCompareTree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+    Memo2->setText(index.data(Qt::UserRole).toString());
+    Memo2->setFocus();
+    CheckAlias();
+    updateLengthLabel();
+  });
+
   connect(ToolButton1, &QToolButton::clicked, this, &TForm2::ToolButton1Click);
   connect(ToolButton2, &QToolButton::clicked, this, &TForm2::ToolButton2Click);
   connect(ToolButton4, &QToolButton::clicked, this, &TForm2::ToolButton4Click);
