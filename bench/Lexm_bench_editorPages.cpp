@@ -173,7 +173,8 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   std::map<std::string, double> t = runAndTime();
   ratio(t, "suggestWords / plain word-hash pass", "BM_SuggestWords", "BM_PlainWordHashPass", "<= 2x");
-  ratio(t, "search with rows / plain lower-and-search loop", "BM_SearchEx", "BM_PlainLowerAndSearch", "<= 2x");
+  ratio(t, "search with rows / plain lower-and-search loop", "BM_SearchEx", "BM_PlainLowerAndSearch",
+        "<= 2x");
   ratio(t, "getDiff / dtl compose", "BM_GetDiff", "BM_DtlCompose", "<= 1.5x");
   benchmark::Shutdown();
   return 0;

@@ -40,9 +40,7 @@ public:
   void buildIndex() const;
 
   // The entries whose one word has hash wordHash, in list order.
-  template <class Fn> void forEachOfWord(quint32 wordHash, Fn fn) const {
-    forEachIn(m_byWord, wordHash, fn);
-  }
+  template <class Fn> void forEachOfWord(quint32 wordHash, Fn fn) const { forEachIn(m_byWord, wordHash, fn); }
   // The entries whose translation has hash transHash, in list order.
   template <class Fn> void forEachOfTrans(quint32 transHash, Fn fn) const {
     forEachIn(m_byTrans, transHash, fn);

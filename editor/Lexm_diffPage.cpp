@@ -56,7 +56,8 @@ QStandardItemModel *aliasModel(QTreeView *tree) {
   auto *m = qobject_cast<QStandardItemModel *>(tree->model());
   if (!m) {
     m = new QStandardItemModel(0, 2, tree);
-    m->setHorizontalHeaderLabels({getRes(QStringLiteral("Alias_Source")), getRes(QStringLiteral("Alias_Dest"))});
+    m->setHorizontalHeaderLabels(
+        {getRes(QStringLiteral("Alias_Source")), getRes(QStringLiteral("Alias_Dest"))});
     tree->setModel(m);
     tree->setColumnWidth(0, 220);
     tree->setColumnWidth(1, 220);
@@ -138,11 +139,16 @@ void TForm2::updateLengthLabel() {
   const int length = storedLength(Memo2->text());
   const bool over = CurrentMaxStringLength >= 1 && length > CurrentMaxStringLength;
   QPalette pal = Label1->palette();
-  pal.setColor(QPalette::WindowText, over ? vtColorBgr(lengthOverColor) : palette().color(QPalette::WindowText));
+  pal.setColor(QPalette::WindowText,
+               over ? vtColorBgr(lengthOverColor) : palette().color(QPalette::WindowText));
   Label1->setPalette(pal);
   const bool crBad = !CurrentCRState && Memo2->lines() > 1;
-  Memo2->setMarginsBackgroundColor(over || crBad ? vtColorBgr(gutterAlertColor) : palette().color(QPalette::Base));
-  Label1->setText(QStringLiteral("%1/%2 %3").arg(length).arg(CurrentMaxStringLength).arg(crBad ? QStringLiteral("[!]") : QString()));
+  Memo2->setMarginsBackgroundColor(over || crBad ? vtColorBgr(gutterAlertColor)
+                                                 : palette().color(QPalette::Base));
+  Label1->setText(QStringLiteral("%1/%2 %3")
+                      .arg(length)
+                      .arg(CurrentMaxStringLength)
+                      .arg(crBad ? QStringLiteral("[!]") : QString()));
 }
 
 void TForm2::refreshGutterMarks(QsciScintilla *memo) {
@@ -161,7 +167,8 @@ void TForm2::memo2Changed() {
 
 // ---- the diff view ---------------------------------------------------------------------
 
-void TForm2::addDiffRun(QByteArray &text, std::vector<std::pair<int, int>> &runs, const QString &c, int kind) {
+void TForm2::addDiffRun(QByteArray &text, std::vector<std::pair<int, int>> &runs, const QString &c,
+                        int kind) {
   if (c.isEmpty())
     return;
   const QByteArray bytes = c.toUtf8();
@@ -204,8 +211,8 @@ void TForm2::getDiff(const QString &OriginalSourceString) {
     const bool inverted = InvertSourceDest1->isChecked();
     const QString memo = Memo1->text();
     const rCharDiff d = inverted ? charDiff(s, memo) : charDiff(memo, s);
-    addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff1"), {globalTexts().txtDiffStr[inverted ? 1 : 0]}),
-               none);
+    addDiffRun(text, runs,
+               getResFmt(QStringLiteral("Fbk_Diff1"), {globalTexts().txtDiffStr[inverted ? 1 : 0]}), none);
     addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff2"), {d.matches}), none);
     addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff3"), {d.modifies}), int(TChangeKind::ckModify));
     addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff4"), {d.adds}), int(TChangeKind::ckAdd));
@@ -228,7 +235,8 @@ void TForm2::getDiff(const QString &OriginalSourceString) {
   SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
   SynEditDiff->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
   for (const auto &[length, kind] : runs)
-    SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(length), long(kind));
+    SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(length),
+                               long(kind));
   SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
   SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
 }

@@ -6,8 +6,8 @@
 // keys and text commands (Lexm_editorKeys.cpp), moving between strings
 // (Lexm_editorNavigate.cpp) and where the window first appears (Lexm_editorPlacement.cpp).
 #include "core/Lexm_typedef.h"
-#include "editor/Lexm_editorRules.h"
 #include "editor/Lexm_editorLink.h"
+#include "editor/Lexm_editorRules.h"
 
 #include <QPointer>
 #include <QString>
@@ -205,11 +205,11 @@ public:
   QAction *SpChar = nullptr;
   QAction *ChangeFont = nullptr;
   QTimer *Timer1 = nullptr;
-  QLineEdit *Edit1 = nullptr;        // search text
+  QLineEdit *Edit1 = nullptr;         // search text
   QToolButton *ToolButton3 = nullptr; // search the sources
   QToolButton *ToolButton8 = nullptr; // search the translations
   QToolButton *ToolButton9 = nullptr; // the current string's table only
-  QMenu *PopupMenu2 = nullptr;       // searchTree's
+  QMenu *PopupMenu2 = nullptr;        // searchTree's
   QAction *UseTrans = nullptr;
   QMenu *PopupMenu3 = nullptr; // the diff view's
   QAction *InvertSourceDest1 = nullptr;

@@ -153,8 +153,8 @@ void TForm2::findInMemo(tFindFrom from) {
   else
     memo->SendScintilla(S::SCI_SETTARGETRANGE, static_cast<unsigned long>(selEnd), length);
   const QByteArray needle = ssearchText.toUtf8();
-  const long found =
-      memo->SendScintilla(S::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
+  const long found = memo->SendScintilla(S::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()),
+                                         needle.constData());
   if (found >= 0) {
     const long end = memo->SendScintilla(S::SCI_GETTARGETEND);
     if (backwards)

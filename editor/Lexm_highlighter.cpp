@@ -99,7 +99,8 @@ TRangeState scanHighlightLine(QStringView line, TRangeState range, std::vector<r
       int j = i + 1;
       while (j < n && isIdentChar(line[j].unicode()))
         ++j;
-      tokens.push_back({isKeyword(line.mid(i, j - i)) ? TtkTokenKind::tkKey : TtkTokenKind::tkIdentifier, i, j - i});
+      tokens.push_back(
+          {isKeyword(line.mid(i, j - i)) ? TtkTokenKind::tkKey : TtkTokenKind::tkIdentifier, i, j - i});
       i = j;
     } else if (c <= 32) {
       int j = i + 1;
@@ -199,8 +200,9 @@ void tEditorLexer::styleText(int start, int end) {
   int line = int(ed->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
   const int lastLine = int(ed->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
   const int lines = ed->lines();
-  TRangeState range = line > 0 ? TRangeState(ed->SendScintilla(S::SCI_GETLINESTATE, static_cast<unsigned long>(line - 1)))
-                               : TRangeState::rsUnKnown;
+  TRangeState range =
+      line > 0 ? TRangeState(ed->SendScintilla(S::SCI_GETLINESTATE, static_cast<unsigned long>(line - 1)))
+               : TRangeState::rsUnKnown;
   startStyling(int(ed->SendScintilla(S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))));
   std::vector<rHlToken> tokens;
   for (; line < lines; ++line) {

@@ -26,7 +26,14 @@ class tEditorLexer : public QsciLexerCustom {
 
 public:
   // Styles by attribute.
-  enum : int { styleIdentifier = 0, styleReservedWord, styleComment2, styleComment3, styleSpace, styleString };
+  enum : int {
+    styleIdentifier = 0,
+    styleReservedWord,
+    styleComment2,
+    styleComment3,
+    styleSpace,
+    styleString
+  };
 
   explicit tEditorLexer(QObject *parent = nullptr);
 

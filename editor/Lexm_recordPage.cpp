@@ -15,14 +15,14 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QCheckBox>
-#include <QtEndian>
-#include <cstring>
-#include <functional>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QtEndian>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -96,7 +96,8 @@ void TForm2::getEspData() {
                           globalTexts().txtNullTag[f->params.contains(sfieldParam::notNull) ? 1 : 0]));
   // Fields whose string ID has no entry in the tables have none: no row for them.
   for (const std::unique_ptr<tField> &field : r->fList)
-    if (field->params.contains(sfieldParam::isString) && field->sk && getEspRecSharedID(esprecordTree, field->sk))
+    if (field->params.contains(sfieldParam::isString) && field->sk &&
+        getEspRecSharedID(esprecordTree, field->sk))
       m_recordRows.push_back(field->sk);
   entriesOf(esprecordTree)->setEntries(m_recordRows);
   selectEditedRows(sk);
@@ -160,7 +161,8 @@ const tEspNode *TForm2::getDialSubGrup(const tEspNode *dialNode, quint32 id) con
 
 void TForm2::assignDialogNode(trecord *r, tField *fselect) {
   for (const std::unique_ptr<tField> &field : r->fList)
-    if (field->params.contains(sfieldParam::isString) && field->sk && getEspRecSharedID(DialogTree, field->sk))
+    if (field->params.contains(sfieldParam::isString) && field->sk &&
+        getEspRecSharedID(DialogTree, field->sk))
       m_dialogRows.push_back(field->sk);
   entriesOf(DialogTree)->setEntries(m_dialogRows);
   if (fselect && fselect->sk)
@@ -190,7 +192,8 @@ void TForm2::getDialogData(trecord *r, tField *fselect) {
   }
   if (topic) {
     assignDialogNode(topic->record(), fselect);
-    Edit3->setText(QStringLiteral("DIAL: %1[%2]").arg(topic->record()->EdidNameEx(), hex8(topic->record()->headerData.formID)));
+    Edit3->setText(QStringLiteral("DIAL: %1[%2]")
+                       .arg(topic->record()->EdidNameEx(), hex8(topic->record()->headerData.formID)));
   }
   if (responses && responses->grup()) {
     if (Edit3->text().isEmpty())
@@ -216,8 +219,9 @@ void TForm2::espcompareResultList() {
   if (!sk->isEspAssigned())
     return;
   const quint32 id = sk->esp.rec->headerData.formID;
-  const auto it = std::lower_bound(espCompareList.begin(), espCompareList.end(), id,
-                                   [](const std::unique_ptr<trecord> &r, quint32 v) { return r->headerData.formID < v; });
+  const auto it =
+      std::lower_bound(espCompareList.begin(), espCompareList.end(), id,
+                       [](const std::unique_ptr<trecord> &r, quint32 v) { return r->headerData.formID < v; });
   if (it != espCompareList.end() && (*it)->headerData.formID == id)
     getfieldMatch(sk->esp.field, it->get());
 }

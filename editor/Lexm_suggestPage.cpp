@@ -247,7 +247,8 @@ void TForm2::GetStringWords(const QString &s) {
   ListBox1->clear();
   stripColumns = ListBox1->width() / 125;
   // Columns side by side; without columns each item takes the whole width.
-  const int itemWidth = stripColumns > 0 ? ListBox1->viewport()->width() / stripColumns : ListBox1->viewport()->width();
+  const int itemWidth =
+      stripColumns > 0 ? ListBox1->viewport()->width() / stripColumns : ListBox1->viewport()->width();
   ListBox1->setGridSize(QSize(qMax(1, itemWidth), ListBox1->viewport()->height()));
   if (words.isEmpty())
     return;

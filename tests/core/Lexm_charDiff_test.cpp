@@ -26,8 +26,8 @@ TEST(CharDiff, GoldenPairs) {
       {"abc", "abc", "===", "abc", 3, 0, 0, 0},
       {"", "ab", "++", "ab", 0, 2, 0, 0},
       {"ab", "", "--", "ab", 0, 0, 2, 0},
-      {"cat", "cut", "=~=", "cut", 2, 0, 0, 1},      // a deleted and an added character pair up
-      {"abcd", "axyzd", "=~~+=", "axyzd", 2, 1, 0, 2}, // two deletes meet three adds
+      {"cat", "cut", "=~=", "cut", 2, 0, 0, 1},         // a deleted and an added character pair up
+      {"abcd", "axyzd", "=~~+=", "axyzd", 2, 1, 0, 2},  // two deletes meet three adds
       {"Sword", "sword", "~====", "sword", 4, 0, 0, 1}, // case-sensitive
       {"iron sword", "sword", "-----=====", "iron sword", 5, 0, 5, 0},
   };

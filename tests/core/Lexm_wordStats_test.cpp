@@ -18,8 +18,8 @@ protected:
 
   // An analysed dictionary entry of table t; STRINGS entries of one word join oneWordVocab.
   tSkyStr *addEntry(int t, const QString &source, const QString &trans) {
-    auto e = tSkyStr::init(source, trans, t, quint32(vocabLists[size_t(t)].size() + 1), 99, {}, {}, nullptr,
-                           true);
+    auto e =
+        tSkyStr::init(source, trans, t, quint32(vocabLists[size_t(t)].size() + 1), 99, {}, {}, nullptr, true);
     tSkyStr *p = e.get();
     vocabLists[size_t(t)].push_back(std::move(e));
     if (t == 0 && p->has(sStrInternalParam::isOneWord))
@@ -59,13 +59,12 @@ TEST_F(WordStats, WordFreeAnswersFromTheOneWordEntries) {
     const char *src;
     quint32 word;
     bool free;
-  } rows[] = {
-      {nullptr, epee, true},                                  // no source hash
-      {"shield", epee, false},                                // translation of other words only
-      {"sword", epee, true},                                  // first entry's own word
-      {"blade", epee, true},                                  // a later entry's own word: order-free
-      {"shield", strHash(QStringLiteral("lame")), true},      // only a longer source has it
-      {"shield", strHash(QStringLiteral("bouclier")), true}}; // nobody's translation
+  } rows[] = {{nullptr, epee, true},                                  // no source hash
+              {"shield", epee, false},                                // translation of other words only
+              {"sword", epee, true},                                  // first entry's own word
+              {"blade", epee, true},                                  // a later entry's own word: order-free
+              {"shield", strHash(QStringLiteral("lame")), true},      // only a longer source has it
+              {"shield", strHash(QStringLiteral("bouclier")), true}}; // nobody's translation
   for (const auto &r : rows) {
     const quint32 src = r.src ? strHash(QLatin1String(r.src)) : 0;
     EXPECT_EQ(wordFree(src, r.word), r.free) << (r.src ? r.src : "0");
@@ -102,7 +101,8 @@ TEST_F(WordStats, OneWordEntriesAnswerFirst) {
   // The statistics would offer "glaive"; one-word entries bar them from running at all.
   for (int i = 0; i < 5; ++i)
     addEntry(0, QStringLiteral("the sword of fire"), QStringLiteral("glaive de feu"));
-  EXPECT_EQ(suggest(QStringLiteral("  SWORD")), (QStringList{QStringLiteral("lame"), QStringLiteral("epee ")}));
+  EXPECT_EQ(suggest(QStringLiteral("  SWORD")),
+            (QStringList{QStringLiteral("lame"), QStringLiteral("epee ")}));
 }
 
 TEST_F(WordStats, StatisticsThresholdAndBans) {
@@ -137,9 +137,10 @@ TEST_F(WordStats, StatisticsStopPastNinetyNine) {
 
 // ---- the indexed statistics against the walks as written --------------------------------
 
-const char *const vocabulary[] = {"iron",  "sword", "gold",  "fire",   "epee", "lame", "feu",  "piece",
-                                  "shield", "bouclier", "ice", "glace", "dragon", "drake", "of", "the",
-                                  "Steel", "acier", "wolf", "loup", "l'or", "d'acier", "casque", "helm"};
+const char *const vocabulary[] = {"iron",   "sword", "gold",   "fire",     "epee",   "lame",
+                                  "feu",    "piece", "shield", "bouclier", "ice",    "glace",
+                                  "dragon", "drake", "of",     "the",      "Steel",  "acier",
+                                  "wolf",   "loup",  "l'or",   "d'acier",  "casque", "helm"};
 
 QString randomText(QRandomGenerator &rng, int maxWords) {
   const int n = 1 + int(rng.bounded(maxWords));
@@ -177,7 +178,9 @@ TEST_F(WordStats, MatchesTheWrittenWalksOnRandomDictionaries) {
     for (int i = 0; i < entries; ++i) {
       const int t = int(rng.bounded(3));
       const bool oneWord = t == 0 && rng.bounded(4) == 0;
-      addEntry(t, oneWord ? QLatin1String(vocabulary[rng.bounded(int(std::size(vocabulary)))]) : randomText(rng, 6),
+      addEntry(t,
+               oneWord ? QLatin1String(vocabulary[rng.bounded(int(std::size(vocabulary)))])
+                       : randomText(rng, 6),
                oneWord && rng.bounded(2) ? QLatin1String(vocabulary[rng.bounded(int(std::size(vocabulary)))])
                                          : randomText(rng, 8));
     }

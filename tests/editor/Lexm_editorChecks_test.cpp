@@ -41,7 +41,10 @@ TEST_F(EditorChecks, AliasRowsAndPageImage) {
     bool flagged;
   } cases[] = {
       {"Hello", "Salut", {}, false},
-      {"<Alias=A> and <Alias=B>", "<Alias=B> et <Alias=A>", {"<Alias=A>|<Alias=B>|1|1", "<Alias=B>|<Alias=A>|1|1"}, true},
+      {"<Alias=A> and <Alias=B>",
+       "<Alias=B> et <Alias=A>",
+       {"<Alias=A>|<Alias=B>|1|1", "<Alias=B>|<Alias=A>|1|1"},
+       true},
       {"Take <Alias=Item>", "Prends-le", {"<Alias=Item>||2|1"}, true},
       {"Take <Alias=Item>", "Prends <alias=item>", {"<Alias=Item>|<alias=item>|1|1"}, false},
       {"Take it", "Prends <Alias=Item>", {"|<Alias=Item>|1|3"}, true},
@@ -105,10 +108,11 @@ TEST_F(EditorChecks, LengthDisplay) {
     typeTranslation(QString::fromUtf8(c.text));
     EXPECT_EQ(form->Label1->text(), QString::fromUtf8(c.label)) << c.text;
     EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText) != plain, c.red) << c.text;
-    const long gutter = form->Memo2->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK,
-                                                   static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
+    const long gutter = form->Memo2->SendScintilla(
+        QsciScintillaBase::SCI_STYLEGETBACK, static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
     EXPECT_EQ(gutter == 0xAAAAFF, c.alert) << c.text;
-    const long marked = form->Memo2->SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, 1UL, static_cast<long>(0));
+    const long marked =
+        form->Memo2->SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, 1UL, static_cast<long>(0));
     EXPECT_EQ(marked > 0, !c.crAllowed && form->Memo2->lines() > 1) << c.text;
   }
   // Modes 6 and 7 keep the last state.
@@ -133,9 +137,11 @@ TEST_F(EditorChecks, DiffSourcesAndDirection) {
   EXPECT_TRUE(first.endsWith(QStringLiteral("cat"))) << first.toStdString(); // inverted: text 2 is the source
   // The modified character is styled as a modify, the others as matches.
   const long end = form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(end - 2)),
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 2)),
             int(TChangeKind::ckModify));
-  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(end - 1)),
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 1)),
             int(TChangeKind::ckNone));
 
   form->InvertSourceDest1->trigger();
@@ -152,9 +158,11 @@ TEST_F(EditorChecks, DiffStylesMultiByteRuns) {
   const QByteArray all = form->SynEditDiff->text().toUtf8();
   const long end = long(all.size());
   // "ét" match, then "é" over "a": the last character (2 bytes) is one modify run.
-  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(end - 1)),
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 1)),
             int(TChangeKind::ckModify));
-  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(end - 3)),
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 3)),
             int(TChangeKind::ckNone));
 }
 
@@ -220,12 +228,14 @@ TEST(Highlighter, TokenTable) {
     TRangeState in, out;
     const char *tokens;
   } cases[] = {
-      {"Hi <Alias=Name> you", TRangeState::rsUnKnown, TRangeState::rsUnKnown, "I:Hi S:  C:< C:Alias=Name> S:  I:you"},
+      {"Hi <Alias=Name> you", TRangeState::rsUnKnown, TRangeState::rsUnKnown,
+       "I:Hi S:  C:< C:Alias=Name> S:  I:you"},
       {"a <open", TRangeState::rsUnKnown, TRangeState::rshtmlComment, "I:a S:  C:< C:open"},
       {"still> b", TRangeState::rshtmlComment, TRangeState::rsUnKnown, "C:still> S:  I:b"},
       {"x\r\n", TRangeState::rshtmlComment, TRangeState::rshtmlComment, "C:x S:\r\n"},
       {"[note] \"q\"", TRangeState::rsUnKnown, TRangeState::rsUnKnown, "B:[ B:note] S:  T:\" T:q\""},
-      {"SkyRim skyrims skyrim_2", TRangeState::rsUnKnown, TRangeState::rsUnKnown, "K:SkyRim S:  I:skyrims S:  I:skyrim_2"},
+      {"SkyRim skyrims skyrim_2", TRangeState::rsUnKnown, TRangeState::rsUnKnown,
+       "K:SkyRim S:  I:skyrims S:  I:skyrim_2"},
       {"9 é,", TRangeState::rsUnKnown, TRangeState::rsUnKnown, "U:9 S:  U:é U:,"},
   };
   for (const auto &c : cases) {

@@ -79,7 +79,8 @@ protected:
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
   }
   bool flagged(int page) const {
-    return form->PageControl1->tabIcon(page).pixmap(16).toImage() == TForm2::pageIcon(true).pixmap(16).toImage();
+    return form->PageControl1->tabIcon(page).pixmap(16).toImage() ==
+           TForm2::pageIcon(true).pixmap(16).toImage();
   }
 
   // A topic with two responses, and a book whose two fields share one string ID, with a field
@@ -147,8 +148,9 @@ TEST_F(EditorPlugin, DialogueView) {
   open(skInfo2);
   EXPECT_EQ(rows(form->DialogTree), (QList<tSkyStr *>{skTopic, skInfo1, skInfo1b, skInfo2}));
   EXPECT_EQ(form->Edit3->text(), QStringLiteral("DIAL: TopicA[00000100]"));
-  EXPECT_EQ(qobject_cast<tStringTreeModel *>(form->DialogTree->model())->entry(form->DialogTree->currentIndex()),
-            skInfo2);
+  EXPECT_EQ(
+      qobject_cast<tStringTreeModel *>(form->DialogTree->model())->entry(form->DialogTree->currentIndex()),
+      skInfo2);
   EXPECT_TRUE(flagged(pageDialogs));
 
   // Choosing a row opens its string.

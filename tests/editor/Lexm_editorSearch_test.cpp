@@ -53,7 +53,11 @@ TEST_F(EditorSearch, WhatTheSearchFinds) {
     QStringList sources;
   } cases[] = {
       {"sw", true, false, true, 0, {}}, // two characters: nothing
-      {"SWORD", true, false, true, 0,
+      {"SWORD",
+       true,
+       false,
+       true,
+       0,
        {"Iron Sword", "Steel sword", "The sword book", "A SWORD here"}}, // tables 0, 1, 2 in order
       {"sword", true, true, true, 0, {"The sword book"}},                // the current string's table
       {"sword", true, true, false, 2, {"A SWORD here"}},                 // none current: the active page's

@@ -58,7 +58,8 @@ void naiveListWords(QStringList &strings, const QString &s, qint32 max) {
   strings.clear();
   std::vector<rStrSearch> list;
   naiveCountWordsInString(s, list, 0);
-  std::sort(list.begin(), list.end(), [](const rStrSearch &a, const rStrSearch &b) { return cmpWordText(&a, &b) < 0; });
+  std::sort(list.begin(), list.end(),
+            [](const rStrSearch &a, const rStrSearch &b) { return cmpWordText(&a, &b) < 0; });
   for (auto it = list.rbegin(); it != list.rend(); ++it)
     if (strings.size() < max)
       strings.append(it->s);
@@ -89,7 +90,8 @@ std::vector<rStrSearch> naiveSuggestionRanking(const QString &word) {
         break;
     }
   }
-  std::sort(list.begin(), list.end(), [](const rStrSearch &a, const rStrSearch &b) { return cmpWordCount(&a, &b) < 0; });
+  std::sort(list.begin(), list.end(),
+            [](const rStrSearch &a, const rStrSearch &b) { return cmpWordCount(&a, &b) < 0; });
   const qint32 threshold = (best + 5) / 3;
   std::vector<rStrSearch> ranking;
   if (threshold > 1)
