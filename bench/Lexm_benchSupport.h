@@ -7,6 +7,9 @@
 #include <QtGlobal>
 
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -35,4 +38,15 @@ inline std::map<std::string, double> runAndTime() {
 inline void useOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A run that frees megabytes would otherwise hand the memory back to the system, and the next
+// run would spend its time in page faults, which measures the machine, not the code.
+inline void keepFreedMemoryMapped() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // Older glibc refuses a threshold above 32 MiB (and says so); take the largest it accepts.
+  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 }

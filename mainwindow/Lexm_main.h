@@ -4,7 +4,8 @@
 // Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
 // the layout built from the command table (Lexm_layout.cpp) and the command handlers
 // (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the export
-// dispatch (Lexm_exportDispatch.cpp) and the recent files (Lexm_recentFiles.cpp).
+// dispatch (Lexm_exportDispatch.cpp), the recent files (Lexm_recentFiles.cpp) and the script
+// jobs (Lexm_scriptJobs.cpp).
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
@@ -41,6 +42,7 @@ class tMainHost;
 class tStringListsController;
 class tVocabTreeModel;
 struct tCommandDef;
+struct tPexScript;
 
 class TForm1 : public QMainWindow, public tEditorMainLink {
   Q_OBJECT
@@ -190,6 +192,18 @@ public:
   // all three were written.
   bool saveStringTables(const QString &folder, const QString &addonName);
 
+  // ---- compiled scripts (Lexm_scriptJobs.cpp, Lexm_scriptListing.cpp) -------------------
+  // The loaded script (empty when none is); null only before the start-up and after the close.
+  const tPexScript *scriptData() const;
+  // The STRINGS entries of the loaded script, then the lists.
+  void buildPexStrings();
+  // True when ToolButton40 is down and s begins with "$".
+  bool isLockedPexString(const QString &s) const;
+  // The loaded entries' texts into the script written to fileName; False when that failed.
+  bool writePex(const QString &fileName);
+  void pexBuildListing(int topLine);
+  void pexClearListing();
+
   // ---- savers of the other file kinds --------------------------------------------------
   virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);
   virtual void saveMcm(const QString &folder, const QString &addonName);
@@ -330,6 +344,7 @@ private:
   // Destroyed before the tree's model, which never touches it on the way out.
   tVocabCatalog vocabCatalog;
   std::unique_ptr<tUserDictHooks> dictHooks;
+  std::unique_ptr<tPexScript> pexScript;
   tVocabTreeModel *vocabTreeModel = nullptr;
   QHash<QString, QAction *> actions;
   QHash<QString, QMenu *> menus;
