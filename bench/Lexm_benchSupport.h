@@ -62,6 +62,13 @@ inline void putRecordHeader(QByteArray &b, const char *sig, quint32 size, quint3
   putLe32(b, 0);
   putLe32(b, 0);
 }
+// A field: signature, 16-bit size, data.
+inline void putPluginField(QByteArray &b, const char *sig, const QByteArray &data) {
+  b.append(sig, 4);
+  b += char(data.size() & 0xFF);
+  b += char((data.size() >> 8) & 0xFF);
+  b += data;
+}
 
 // A run that frees megabytes would otherwise hand the memory back to the system, and the next
 // run would spend its time in page faults, which measures the machine, not the code.

@@ -27,16 +27,6 @@ namespace {
 constexpr int recordCount = 100000;
 constexpr int perGroup = 1000;
 
-void put16(QByteArray &b, quint16 v) {
-  b += char(v & 0xFF);
-  b += char(v >> 8);
-}
-void putField(QByteArray &b, const char *sig, const QByteArray &data) {
-  b.append(sig, 4);
-  put16(b, quint16(data.size()));
-  b += data;
-}
-
 struct tGenerated {
   QTemporaryDir dir;
   QString path;
@@ -64,7 +54,7 @@ const tGenerated &generated() {
     std::mt19937 rng(11);
     QByteArray out;
     QByteArray tes4;
-    putField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
+    putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
     putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
     out += tes4;
     const QByteArray binary(200, '\x11');
@@ -73,21 +63,21 @@ const tGenerated &generated() {
       for (int i = 0; i < perGroup; ++i) {
         const int n = grp * perGroup + i;
         QByteArray data;
-        putField(data, "EDID", "Item" + QByteArray::number(n) + '\0');
+        putPluginField(data, "EDID", "Item" + QByteArray::number(n) + '\0');
         const char *sig = "BOOK";
         quint32 flags = 0;
         if (n % 10 == 0 || n % 3 == 0) {
-          putField(data, "FULL", words(rng, 30));
-          putField(data, "DESC", words(rng, 220));
-          putField(data, "DATA", binary);
+          putPluginField(data, "FULL", words(rng, 30));
+          putPluginField(data, "DESC", words(rng, 220));
+          putPluginField(data, "DATA", binary);
         } else if (n % 3 == 1) {
           sig = "MISC";
-          putField(data, "DATA", binary);
-          putField(data, "MODL", words(rng, 240));
+          putPluginField(data, "DATA", binary);
+          putPluginField(data, "MODL", words(rng, 240));
         } else {
           sig = "STAT";
-          putField(data, "MODL", words(rng, 240));
-          putField(data, "DATA", binary);
+          putPluginField(data, "MODL", words(rng, 240));
+          putPluginField(data, "DATA", binary);
         }
         if (n % 10 == 0) {
           flags = espCompressedFlag;
@@ -192,7 +182,7 @@ void BM_DeflateAndWrite(benchmark::State &state) {
     if (const trecord *r = n.record(); r && r->compressed && !r->rawRec) {
       QByteArray b;
       for (const auto &f : r->fList) {
-        putField(b, f->header.name.data(), f->buffer);
+        putPluginField(b, f->header.name.data(), f->buffer);
       }
       plain.push_back(b);
     }

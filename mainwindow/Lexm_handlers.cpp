@@ -97,9 +97,7 @@ void TForm1::ExpandAll1Click() { espTree->expandAll(); }
 
 // ---- loaders, savers and the commands of the later subsystems ------------------------
 
-void TForm1::loadEsp(const QString &, bool) {}
-
-void TForm1::saveEsp(const QString &, const QString &, bool) {}
+// The plugin loads, its export and the plugin tree are in Lexm_pluginJobs.cpp.
 
 // The script jobs are in Lexm_scriptJobs.cpp, the MCM jobs in Lexm_mcmJobs.cpp, the plugin
 // compare in Lexm_espCompareJobs.cpp.
@@ -107,14 +105,12 @@ void TForm1::saveEsp(const QString &, const QString &, bool) {}
 // The user-dictionary step of a load is in Lexm_userDictCmds.cpp; loading the dictionaries
 // and exact translation are in Lexm_vocabulary.cpp.
 
-void TForm1::LoadEsp1Click() {}
 void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
 void TForm1::clearPreset1Click() { clearPresets(this); }
 void TForm1::LoadCurrentXML1Click() {}
 void TForm1::xmlSave1Click() {}
-void TForm1::AddFieldCustom1Click() {}
 void TForm1::menuDelete1Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
@@ -139,4 +135,3 @@ void TForm1::freeRecordDefinitions()
 }
 void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
 void TForm1::installPapyrusHighlighter() {}
-void TForm1::clearEsp() { ::clearEsp(); }

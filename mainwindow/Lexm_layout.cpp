@@ -194,6 +194,7 @@ void TForm1::buildLayout()
   vocabBox->addWidget(VocabTree, 1);
 
   espTree = treeView(pagecontrol2, "espTree");
+  setupEspTree();
 
   auto *pexPage = new QWidget(pagecontrol2);
   auto *pexBox = new QVBoxLayout(pexPage);

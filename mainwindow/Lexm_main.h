@@ -3,9 +3,9 @@
 // The methods are split over several sources by concern: start-up and life (Lexm_main.cpp,
 // Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
 // the layout built from the command table (Lexm_layout.cpp) and the command handlers
-// (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the export
-// dispatch (Lexm_exportDispatch.cpp), the recent files (Lexm_recentFiles.cpp) and the script
-// jobs (Lexm_scriptJobs.cpp).
+// (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the plugin jobs
+// and the plugin tree (Lexm_pluginJobs.cpp), the export dispatch (Lexm_exportDispatch.cpp),
+// the recent files (Lexm_recentFiles.cpp) and the script jobs (Lexm_scriptJobs.cpp).
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
@@ -39,6 +39,7 @@ class QsciScintilla;
 class tBusyFilter;
 class tEditorLink;
 class tMainHost;
+class tEspTreeModel;
 class tStringListsController;
 class tVocabTreeModel;
 struct tCommandDef;
@@ -119,6 +120,9 @@ public:
   // ---- command handlers (bound through the command table) ----------------------------
   void LoadEsp1Click();
   void Button1Click();
+  // The open dialog of a load command: the chosen file, or empty when none was chosen or the
+  // chosen one does not exist ("FileNotFound" shown).
+  QString openExistingFile(const QString &title, const QString &startFolder, const QString &filterKey);
   void loadMCMmenu1Click();
   void LoadScriptPex1Click();
   void SaveVKBStringsClick();
@@ -198,6 +202,17 @@ public:
   // The export job: folder + addonName + "_" + destLang + each table's extension. True when
   // all three were written.
   bool saveStringTables(const QString &folder, const QString &addonName);
+
+  // ---- plugins (Lexm_pluginJobs.cpp) --------------------------------------------------
+  // The two load jobs: a plain plugin's texts from its fields (mode 4), a localized one's
+  // string IDs filled from the add-on's string tables (mode 5).
+  void loadEspPlain(const QString &fileName, bool rememberFolder);
+  void loadEspLocalized(const QString &fileName, bool rememberFolder);
+  // Writes the plugin tree to a file; empty: writeEspFile. Tests put a failing writer here.
+  std::function<bool(const QString &fileName)> espWriter;
+  // The plugin tree page: its model, and the double click that opens a record's string.
+  tEspTreeModel *espTreeModel = nullptr;
+  void espTreeDblClick();
 
   // ---- compiled scripts (Lexm_scriptJobs.cpp, Lexm_scriptListing.cpp) -------------------
   // The loaded script (empty when none is); null only before the start-up and after the close.
@@ -344,6 +359,7 @@ private:
   void clearCandidateTree();
   void clearVocabTree();
   void setupVocabTree();
+  void setupEspTree();
   void clearEsp();
   void resetScriptData();
 

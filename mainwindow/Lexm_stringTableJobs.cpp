@@ -154,14 +154,17 @@ void TForm1::Button1Click() {
   const QString startFolder = !stringAddonFolder.isEmpty() && QFileInfo(stringAddonFolder).isDir()
                                   ? stringAddonFolder
                                   : stringsFolder;
-  const QString fileName = openDialog(title, startFolder, QString(), getRes(QStringLiteral("FilterStr")));
-  if (fileName.isEmpty())
-    return;
-  if (!QFileInfo(fileName).isFile()) {
-    addLog(getRes(QStringLiteral("FileNotFound")), true, mbOk);
-    return;
-  }
-  loadStringsFile(fileName, true);
+  const QString fileName = openExistingFile(title, startFolder, QStringLiteral("FilterStr"));
+  if (!fileName.isEmpty())
+    loadStringsFile(fileName, true);
+}
+
+QString TForm1::openExistingFile(const QString &title, const QString &startFolder, const QString &filterKey) {
+  const QString fileName = openDialog(title, startFolder, QString(), getRes(filterKey));
+  if (fileName.isEmpty() || QFileInfo(fileName).isFile())
+    return fileName;
+  addLog(getRes(QStringLiteral("FileNotFound")), true, mbOk);
+  return QString();
 }
 
 // ---- the export job ------------------------------------------------------------------

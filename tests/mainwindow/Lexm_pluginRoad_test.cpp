@@ -1,0 +1,761 @@
+// The plugin road: a plain plugin opened for translation (its texts from its fields), a
+// localized one opened with its string tables (loose or from the add-on's archive), the
+// plugin tree page, and the export of a plain plugin over a backup of the file. Also the
+// failures of that road. Files are built in code or copied from the real test files.
+#include "Lexm_windowFixture.h"
+
+#include "core/Lexm_backup.h"
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "core/view/Lexm_fileDialogs.h"
+#include "core/view/Lexm_stringTreeModel.h"
+#include "dictionary/Lexm_dictFiles.h"
+#include "gamedata/Lexm_espRead.h"
+#include "gamedata/Lexm_espStrings.h"
+#include "gamedata/view/Lexm_espTreeModel.h"
+#include "mainwindow/Lexm_stringFilter.h"
+#include "support/Lexm_bsaBuilder.h"
+#include "support/Lexm_fakeHost.h"
+#include "support/Lexm_pluginBuilder.h"
+#include "support/Lexm_stringTableBuilder.h"
+#include "support/Lexm_testPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+using P = tPluginBuilder;
+
+QByteArray le32(quint32 v) {
+  return tStringTableBuilder::le32(v);
+}
+
+// A plain plugin: texts as the game stores them for English (windows-1252), in three tables,
+// a group of records without texts and a record the rules never parse.
+QByteArray plainPlugin() {
+  P b;
+  b.add(P::group(
+      "WEAP", 0,
+      {P::record("WEAP", 0x800, {P::text("EDID", "IronSword"), P::text("FULL", "\311p\351e de fer")})}));
+  b.add(P::group("BOOK", 0,
+                 {P::record("BOOK", 0x801,
+                            {P::text("EDID", "OldBook"), P::text("FULL", "For\xEAt"),
+                             P::text("DESC", "Un livre tr\xE8s ancien.")})}));
+  b.add(P::group("INFO", 0, {P::record("INFO", 0x802, {P::text("NAM1", "O\xF9 est-il ?")})}));
+  b.add(P::group("GLOB", 0,
+                 {P::record("GLOB", 0x803, {P::text("EDID", "NoText"), P::field("FLTV", le32(1))})}));
+  b.add(P::group("KYWD", 0, {P::record("KYWD", 0x804, {P::text("EDID", "Raw"), P::text("FULL", "Raw")})}));
+  return b.build();
+}
+
+// A localized plugin: string IDs in its fields. ID 2 is used by two books, 0x999 by two
+// others and is missing from the tables; the tables hold 0x50 and 0x200, which no field uses.
+QByteArray localizedPlugin() {
+  P b(true);
+  b.add(P::group("WEAP", 0,
+                 {P::record("WEAP", 0x800, {P::text("EDID", "IronSword"), P::field("FULL", le32(1))})}));
+  b.add(P::group(
+      "BOOK", 0,
+      {P::record("BOOK", 0x801,
+                 {P::text("EDID", "OldBook"), P::field("FULL", le32(2)), P::field("DESC", le32(0x100))}),
+       P::record("BOOK", 0x802, {P::text("EDID", "SameName"), P::field("FULL", le32(2))}),
+       P::record("BOOK", 0x803, {P::text("EDID", "Lost"), P::field("DESC", le32(0x999))}),
+       P::record("BOOK", 0x805, {P::text("EDID", "LostToo"), P::field("DESC", le32(0x999))})}));
+  b.add(P::group("GLOB", 0, {P::record("GLOB", 0x804, {P::text("EDID", "NoText")})}));
+  return b.build();
+}
+
+struct tRow {
+  quint32 id;
+  QByteArray cp1252;
+};
+const QList<tRow> localizedRows[3] = {
+    {{0x1, "\311p\351e de fer"}, {0x2, "Livre"}, {0x50, "Unused"}},
+    {{0x100, "Un livre tr\xE8s ancien."}},
+    {{0x200, "Na\xEFve"}},
+};
+
+QByteArray tableBytes(int t) {
+  tStringTableBuilder b(t);
+  for (const tRow &r : localizedRows[t])
+    b.add(r.id, r.cp1252);
+  return b.build();
+}
+
+QStringList sources(int t) {
+  QStringList r;
+  for (const auto &sk : stringLists[size_t(t)])
+    r << sk->gS;
+  return r;
+}
+
+QList<quint32> ids(const tSkyStrList &list) {
+  QList<quint32> r;
+  for (const auto &sk : list)
+    r << sk->id;
+  return r;
+}
+
+QString realPlugin(const char *name) {
+  return testDataDir() + QStringLiteral("/plugins/campfire/") + QLatin1String(name);
+}
+
+const tEspNode *findRecord(quint32 formID) {
+  const tEspNode *found = nullptr;
+  pluginTree.forEach([&](const tEspNode &n) {
+    if (const trecord *r = n.record(); r && r->headerData.formID == formID)
+      found = &n;
+  });
+  return found;
+}
+
+class PluginRoad : public tRoadTest {
+protected:
+  void SetUp() override {
+    tRoadTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    writePrefs("lexmexpertMode=-1\r\n");
+    dataFolder = mods.filePath(QStringLiteral("Data"));
+    startWatchdog(100);
+  }
+  void closeWindows() override {
+    setFileDialogHook({});
+    resetGameFileBackupHooks();
+    form.reset();
+  }
+
+  TForm1 &start(const QString &commandLineFile = QString()) {
+    form = std::make_unique<TForm1>(program.path(), commandLineFile);
+    form->setEditor(&editor);
+    return *form;
+  }
+  QString dataFile(const QString &name) const { return dataFolder + u'/' + name; }
+  QString plugin(const QByteArray &bytes, const QString &name = QStringLiteral("MyMod.esp")) const {
+    writeTestFile(dataFile(name), bytes);
+    return dataFile(name);
+  }
+  void writeLooseTables() const {
+    const char *const names[3] = {"Strings/MyMod_English.STRINGS", "Strings/mymod_english.dlstrings",
+                                  "Strings/MYMOD_ENGLISH.ILSTRINGS"};
+    for (int t = 0; t < 3; ++t)
+      writeTestFile(dataFile(QLatin1String(names[t])), tableBytes(t));
+  }
+  // The localized plugin with its loose tables in a new window, its messages answered.
+  void loadLocalizedWithLooseTables() {
+    const QString file = plugin(localizedPlugin());
+    writeLooseTables();
+    start();
+    tFakeHost fake;
+    fake.answerAllWith(mrOk);
+    form->loadEsp(file, false);
+  }
+  QString copyReal(const char *name) const {
+    const QString to = dataFile(QLatin1String(name));
+    writeTestFile(to, readTestFile(realPlugin(name)));
+    return to;
+  }
+  int pageOf(QWidget *content) const {
+    for (int i = 0; i < form->pagecontrol2->count(); ++i)
+      if (form->pagecontrol2->widget(i)->isAncestorOf(content) || form->pagecontrol2->widget(i) == content)
+        return i;
+    return -1;
+  }
+  // The shown texts of the tree's top level.
+  QStringList topTexts() const {
+    QStringList r;
+    const QAbstractItemModel *m = form->espTree->model();
+    for (int row = 0; row < m->rowCount(); ++row)
+      r << m->index(row, 0).data().toString();
+    return r;
+  }
+  QModelIndex treeIndexOf(quint32 formID) const { return form->espTreeModel->indexOf(findRecord(formID)); }
+  QStringList backups(const QString &folder, const QString &name) const {
+    return QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+  }
+
+  QString dataFolder;
+  tRecordingEditor editor;
+  std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+// ---- plain plugins -------------------------------------------------------------------
+
+TEST_F(PluginRoad, APlainPluginsTextsComeFromItsFieldsInTreeOrder) {
+  const QString file = plugin(plainPlugin());
+  start();
+  tFakeHost fake;
+  form->loadEsp(file, true);
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+  ASSERT_EQ(currentMode, modeEsp);
+  EXPECT_TRUE(isIdle);
+  EXPECT_EQ(currentAddon, QStringLiteral("MyMod.esp"));
+  EXPECT_EQ(currentLang, sourceLang);
+  EXPECT_EQ(currentFolder, dataFolder + u'/');
+  EXPECT_EQ(espFolder, dataFolder + u'/');
+  EXPECT_EQ(form->recentAddon, QStringList({file}));
+  EXPECT_TRUE(fake.logged(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {3, 4})));
+
+  // Decoded from windows-1252; ids run across the tables in tree and field order.
+  EXPECT_EQ(sources(0), QStringList({QStringLiteral("Épée de fer"), QStringLiteral("Forêt")}));
+  EXPECT_EQ(sources(1), QStringList({QStringLiteral("Un livre très ancien.")}));
+  EXPECT_EQ(sources(2), QStringList({QStringLiteral("Où est-il ?")}));
+  EXPECT_EQ(ids(stringLists[0]), QList<quint32>({1, 2}));
+  EXPECT_EQ(ids(stringLists[1]), QList<quint32>({3}));
+  EXPECT_EQ(ids(stringLists[2]), QList<quint32>({4}));
+  for (const tSkyStrList &list : stringLists)
+    for (const auto &sk : list) {
+      ASSERT_TRUE(sk->isEspAssigned());
+      EXPECT_EQ(sk->esp.field->sk, sk.get());
+      EXPECT_TRUE(sk->has(sStrInternalParam::isSourceInitialized));
+      // No dictionary: the exact pass gives every string its own source.
+      EXPECT_EQ(sk->gTrans, sk->gS);
+    }
+  EXPECT_EQ(form->lists->model(0)->rowCount(), 2);
+  EXPECT_EQ(form->PageControl1->tabText(1), QStringLiteral("DLSTRINGS [1/1]"));
+  EXPECT_TRUE(form->action(QStringLiteral("Save1"))->isEnabled());
+
+  // The whole file is in the tree, TES4 first, every group shown.
+  EXPECT_EQ(pluginTree.root.children.size(), 6u);
+  EXPECT_EQ(topTexts().size(), 6);
+  EXPECT_TRUE(topTexts()[0].startsWith(QStringLiteral("TES4")));
+}
+
+TEST_F(PluginRoad, ALoadThatFailsLeavesNothingToExport) {
+  // Something loaded before, so the failure has a mode and a tree to leave.
+  const QString good = plugin(plainPlugin());
+  QByteArray damaged = plainPlugin();
+  damaged.chop(10);
+  const QString bad = plugin(damaged, QStringLiteral("Damaged.esp"));
+  const QString notPlugin = plugin("not a plugin at all", QStringLiteral("Text.esp"));
+  start();
+  form->loadEsp(good, false);
+  ASSERT_EQ(currentMode, modeEsp);
+
+  tFakeHost fake;
+  form->loadEsp(bad, false);
+  ASSERT_EQ(fake.dialogs.size(), 2); // the reader's message, then the load's
+  EXPECT_EQ(fake.dialogs[1].text, getRes(QStringLiteral("Fbk_Failesp")));
+  EXPECT_EQ(currentMode, modeNone);
+  EXPECT_FALSE(form->action(QStringLiteral("Save1"))->isEnabled());
+  EXPECT_FALSE(form->action(QStringLiteral("Save2"))->isEnabled());
+  EXPECT_TRUE(pluginTree.empty());
+  EXPECT_EQ(form->espTree->model()->rowCount(), 0);
+  EXPECT_TRUE(stringLists[0].empty());
+  EXPECT_EQ(form->recentAddon, QStringList({good}));
+  EXPECT_TRUE(isIdle);
+
+  // Not a plugin: the message, and nothing else changes.
+  form->loadEsp(good, false);
+  fake.dialogs.clear();
+  form->loadEsp(notPlugin, false);
+  ASSERT_EQ(fake.dialogs.size(), 1);
+  EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("Fbk_TES4Error")));
+  EXPECT_EQ(currentMode, modeEsp);
+  EXPECT_EQ(stringLists[0].size(), 2u);
+}
+
+TEST_F(PluginRoad, TheLoadMenuAsksForAPluginInTheRememberedFolder) {
+  const QString file = plugin(plainPlugin());
+  start();
+  espFolder = dataFolder + u'/';
+  QList<tFileDialogRequest> asked;
+  setFileDialogHook([&](const tFileDialogRequest &r) {
+    asked << r;
+    return asked.size() == 1 ? file : dataFile(QStringLiteral("Gone.esp"));
+  });
+  form->action(QStringLiteral("LoadEsp1"))->trigger();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].initialDir, dataFolder + u'/');
+  EXPECT_EQ(asked[0].filter, getRes(QStringLiteral("FilterEsp")));
+  EXPECT_EQ(currentMode, modeEsp);
+
+  tFakeHost fake;
+  form->action(QStringLiteral("LoadEsp1"))->trigger();
+  ASSERT_EQ(fake.dialogs.size(), 1);
+  EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("FileNotFound")));
+  EXPECT_EQ(stringLists[0].size(), 2u);
+}
+
+// ---- localized plugins ---------------------------------------------------------------
+
+TEST_F(PluginRoad, ALocalizedPluginTakesItsTextsFromTheTablesBesideOrInTheArchive) {
+  enum class tWhere { loose, archive };
+  for (const tWhere where : {tWhere::loose, tWhere::archive}) {
+    SCOPED_TRACE(where == tWhere::loose ? "loose" : "archive");
+    form.reset(); // before the next host is installed: the window puts back the one it found
+    QDir(dataFolder).removeRecursively();
+    const QString file = plugin(localizedPlugin());
+    if (where == tWhere::loose) {
+      writeLooseTables();
+    } else {
+      tBsaBuilder bsa;
+      const char *const exts[3] = {".strings", ".dlstrings", ".ilstrings"};
+      for (int t = 0; t < 3; ++t)
+        bsa.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english") + QLatin1String(exts[t]),
+                    tableBytes(t));
+      writeTestFile(dataFile(QStringLiteral("MyMod.bsa")), bsa.build());
+    }
+    start();
+    tFakeHost fake;
+    form->loadEsp(file, false);
+    ASSERT_EQ(currentMode, modeStringsEspLayout);
+    EXPECT_TRUE(isIdle);
+    EXPECT_EQ(currentAddon, QStringLiteral("MyMod"));
+    EXPECT_EQ(currentFolder, dataFolder + QStringLiteral("/strings/"));
+
+    // The notice, the tables' orphans, then the fields whose ID the tables lack.
+    ASSERT_EQ(fake.dialogs.size(), 3);
+    EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("Fbk_TESLocalized2")));
+    EXPECT_EQ(fake.dialogs[0].flags, mbNotice);
+    EXPECT_EQ(fake.dialogs[1].text, getResFmt(QStringLiteral("Fbk_StrOrphean2"), {2, QString()}));
+    EXPECT_EQ(fake.dialogs[2].text, getResFmt(QStringLiteral("Fbk_LoadEspOrphean"), {2}));
+    EXPECT_TRUE(fake.logged(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {6, 6})));
+    // Both fields of the missing ID are dropped; neither is taken for a shared one.
+    for (const char *edid : {"Lost", "LostToo"})
+      EXPECT_TRUE(fake.logged(QStringLiteral("String ID 00999 is missing from the string tables: EDID [%1]")
+                                  .arg(QLatin1String(edid))));
+    EXPECT_TRUE(fake.logged(getResFmt(QStringLiteral("Fbk_LoadEspShareID"), {1, 1})));
+
+    // Each used ID once with its text, the table orphans kept, the dropped field gone.
+    EXPECT_EQ(ids(stringLists[0]), QList<quint32>({0x1, 0x2, 0x50}));
+    EXPECT_EQ(sources(0), QStringList({QStringLiteral("Épée de fer"), "Livre", "Unused"}));
+    EXPECT_TRUE(stringLists[0][2]->has(sStrInternalParam::isOrphean));
+    EXPECT_EQ(ids(stringLists[1]), QList<quint32>({0x100}));
+    EXPECT_EQ(ids(stringLists[2]), QList<quint32>({0x200}));
+    const tSkyStr *book = stringLists[0][1].get();
+    EXPECT_EQ(book->esp.rec->headerData.formID, 0x801u);
+    EXPECT_TRUE(book->has(sStrInternalParam::toLocalizedSharedID));
+
+    // The second field of ID 2 is a child row of the first; its field shows the first.
+    ASSERT_EQ(form->sharedIdList.size(), 1u);
+    const tSkyStr *shared = form->sharedIdList[0].get();
+    EXPECT_EQ(shared->id, 2u);
+    EXPECT_EQ(shared->esp.rec->headerData.formID, 0x802u);
+    EXPECT_FALSE(shared->has(sStrInternalParam::isDeleted));
+    EXPECT_EQ(shared->esp.field->sk, book);
+    EXPECT_EQ(form->lists->model(0)->childRowCount(), 1);
+    const trecord *lost = findRecord(0x803)->record();
+    EXPECT_EQ(lost->fList.back()->sk, nullptr);
+
+    // Only the records with string IDs are in the tree, without TES4; the group of none is hidden.
+    EXPECT_EQ(topTexts(), QStringList({"GRUP - WEAP", "GRUP - BOOK"}));
+  }
+}
+
+TEST_F(PluginRoad, ALocalizedPluginWithoutItsTablesFailsWholly) {
+  const QString file = plugin(localizedPlugin());
+  writeLooseTables();
+  QFile::remove(dataFile(QStringLiteral("Strings/mymod_english.dlstrings")));
+  start();
+  tFakeHost fake;
+  form->loadEsp(file, false);
+  ASSERT_EQ(fake.dialogs.size(), 3);
+  EXPECT_EQ(fake.dialogs[1].text, getRes(QStringLiteral("Fbk_MissingStr")));
+  EXPECT_EQ(fake.dialogs[2].text, getRes(QStringLiteral("Fbk_FailespString")));
+  EXPECT_EQ(currentMode, modeNone);
+  EXPECT_TRUE(pluginTree.empty());
+  EXPECT_EQ(form->espTree->model()->rowCount(), 0);
+  for (const tSkyStrList &list : stringLists)
+    EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(form->sharedIdList.empty());
+  EXPECT_FALSE(form->action(QStringLiteral("Save1"))->isEnabled());
+}
+
+TEST_F(PluginRoad, TheExportOfALocalizedPluginWritesEachUsedIdOnceAndTheTableOrphans) {
+  loadLocalizedWithLooseTables();
+  ASSERT_EQ(currentMode, modeStringsEspLayout);
+  loadedEntry(0, 2)->setTrans(QStringLiteral("Book"));
+  form->action(QStringLiteral("Save1"))->trigger();
+  const QString base = dataFolder + QStringLiteral("/strings/MyMod_french");
+  const QMap<quint32, QString> strings = readTableBack(base + QStringLiteral(".STRINGS"), 0);
+  EXPECT_EQ(strings.keys(), QList<quint32>({0x1, 0x2, 0x50}));
+  EXPECT_EQ(strings.value(2), QStringLiteral("Book"));
+  EXPECT_EQ(readTableBack(base + QStringLiteral(".DLSTRINGS"), 1).keys(), QList<quint32>({0x100}));
+  EXPECT_EQ(readTableBack(base + QStringLiteral(".ILSTRINGS"), 2).keys(), QList<quint32>({0x200}));
+}
+
+// ---- the plugin tree -----------------------------------------------------------------
+
+TEST_F(PluginRoad, TheTreeShowsRecordsAndGroupsAndGreysWhatHasNoText) {
+  const QString file = plugin(plainPlugin());
+  start();
+  form->loadEsp(file, false);
+  ASSERT_EQ(currentMode, modeEsp);
+  struct tCase {
+    quint32 formID; // 0: the group at that top row
+    int topRow;
+    const char *text;
+    bool grey;
+  };
+  const tCase cases[] = {
+      {0, 1, "GRUP - WEAP", false},
+      {0x800, -1, "WEAP IronSword[00000800] [2|0|0]", false},
+      {0, 4, "GRUP - GLOB", true}, // a record without texts is kept raw
+      {0x803, -1, "GLOB NoText[00000803] [0|0|1]", true},
+      {0, 5, "GRUP - KYWD", true},
+      {0x804, -1, "KYWD [00000804] [0|0|1]", true},
+  };
+  const QAbstractItemModel *m = form->espTree->model();
+  for (const tCase &c : cases) {
+    SCOPED_TRACE(c.text);
+    const QModelIndex i = c.formID ? treeIndexOf(c.formID) : m->index(c.topRow, 0);
+    ASSERT_TRUE(i.isValid());
+    EXPECT_EQ(i.data().toString(), QLatin1String(c.text));
+    EXPECT_EQ(i.data(Qt::FontRole).value<QFont>().italic(), c.grey);
+    EXPECT_EQ(i.data(Qt::ForegroundRole).isValid(), c.grey);
+    if (c.grey)
+      EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0));
+  }
+  form->ExpandAll1Click();
+  EXPECT_TRUE(form->espTree->isExpanded(m->index(1, 0)));
+  form->CollapseAll1Click();
+  EXPECT_FALSE(form->espTree->isExpanded(m->index(1, 0)));
+}
+
+TEST_F(PluginRoad, ADoubleClickOpensARecordsFirstStringAndNothingElse) {
+  const QString file = plugin(plainPlugin());
+  start();
+  form->loadEsp(file, false);
+  ASSERT_EQ(currentMode, modeEsp);
+  const QAbstractItemModel *m = form->espTree->model();
+  // A group, a record without texts, a raw record: nothing opens.
+  for (const QModelIndex &i : {m->index(2, 0), treeIndexOf(0x803), treeIndexOf(0x804)}) {
+    form->espTree->setCurrentIndex(i);
+    form->espTreeDblClick();
+  }
+  EXPECT_EQ(editor.opened, 0);
+  EXPECT_EQ(focusedNode.fstring, nullptr);
+
+  // The book opens its title, the first of its two texts.
+  const QModelIndex book = treeIndexOf(0x801);
+  form->espTree->setCurrentIndex(book);
+  form->espTreeDblClick();
+  EXPECT_EQ(editor.opened, 1);
+  ASSERT_NE(focusedNode.fstring, nullptr);
+  EXPECT_EQ(focusedNode.fstring->gS, QStringLiteral("Forêt"));
+  EXPECT_EQ(focusedNode.editedEspNode, static_cast<tTreeNode>(const_cast<tEspNode *>(findRecord(0x801))));
+
+  // Through the view's own double click as well.
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->pagecontrol2->setCurrentIndex(pageOf(form->espTree));
+  form->espTree->expandAll();
+  const QModelIndex weapon = treeIndexOf(0x800);
+  form->espTree->setCurrentIndex(weapon);
+  const QPoint at = form->espTree->visualRect(weapon).center();
+  QTest::mouseClick(form->espTree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(form->espTree->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(editor.opened, 2);
+  EXPECT_EQ(focusedNode.fstring->gS, QStringLiteral("Épée de fer"));
+}
+
+TEST_F(PluginRoad, ADoubleClickOnARecordWhoseStringWasDroppedOpensNothing) {
+  loadLocalizedWithLooseTables();
+  ASSERT_EQ(currentMode, modeStringsEspLayout);
+  // Some row of the lists is focused: it must not be taken for the record's string.
+  form->SkyTree->setCurrentIndex(form->lists->model(0)->index(0, 0));
+  form->espTree->setCurrentIndex(treeIndexOf(0x803));
+  form->espTreeDblClick();
+  EXPECT_EQ(editor.opened, 0);
+  // The second user of a shared ID opens the string they share.
+  form->espTree->setCurrentIndex(treeIndexOf(0x802));
+  form->espTreeDblClick();
+  EXPECT_EQ(editor.opened, 1);
+  EXPECT_EQ(focusedNode.fstring, loadedEntry(0, 2));
+}
+
+TEST_F(PluginRoad, ANewCustomDictionaryStringOnlyWhileTheCustomDictionaryIsEdited) {
+  start();
+  form->AddFieldCustom1Click();
+  EXPECT_TRUE(stringLists[0].empty());
+  currentMode = modeVkbEditCustom;
+  form->PageControl1->setCurrentIndex(1);
+  form->AddFieldCustom1Click();
+  ASSERT_EQ(stringLists[1].size(), 1u);
+  const tSkyStr *added = stringLists[1][0].get();
+  EXPECT_TRUE(added->gS.isEmpty());
+  EXPECT_EQ(added->sparams, sStrParams{sStrParam::incompleteTrans});
+  EXPECT_EQ(added->LDResult, 0.0f);
+  EXPECT_EQ(form->lists->getFocusedString(), added);
+  EXPECT_EQ(focusedNode.fstring, added);
+  EXPECT_EQ(editor.opened, 1);
+}
+
+// ---- the real plugins ----------------------------------------------------------------
+
+TEST_F(PluginRoad, CampfireFromTheCommandLineLoadsWholeAndExportsOverItselfByteForByte) {
+  struct tReal {
+    const char *name;
+    int records, fields, strings, dlstrings;
+  };
+  for (const tReal &r :
+       {tReal{"Campfire.esm", 466, 1039, 701, 338}, tReal{"LastSeed.esp", 165, 266, 194, 72}}) {
+    SCOPED_TRACE(r.name);
+    form.reset();
+    resetGlobals(); // nothing of the plugin before, not even its mode
+    const QString file = copyReal(r.name);
+    const QByteArray original = readTestFile(file);
+    start(file);
+    form->resize(1000, 700);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (int i = 0; i < 400 && currentMode != modeEsp; ++i)
+      QTest::qWait(25);
+    ASSERT_EQ(currentMode, modeEsp);
+    EXPECT_TRUE(
+        form->logText().contains(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {r.records, r.fields})));
+    EXPECT_EQ(int(stringLists[0].size()), r.strings);
+    EXPECT_EQ(int(stringLists[1].size()), r.dlstrings);
+    EXPECT_EQ(stringLists[2].size(), 0u);
+    for (const tSkyStrList &list : stringLists)
+      for (const auto &sk : list)
+        ASSERT_EQ(sk->gTrans, sk->gS);
+
+    if (QLatin1String(r.name) == QLatin1String("Campfire.esm")) {
+      form->pagecontrol2->setCurrentIndex(pageOf(form->espTree));
+      form->espTree->expand(form->espTree->model()->index(1, 0));
+      QCoreApplication::processEvents();
+      const QString shots = binaryDir() + QStringLiteral("/screenshots");
+      QDir().mkpath(shots);
+      EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/mainwindow-plugin-tree.png")));
+    }
+
+    tFakeHost fake;
+    fake.expectQuestion(QLatin1String(r.name), mrYes);
+    form->action(QStringLiteral("Save1"))->trigger();
+    EXPECT_TRUE(fake.allQuestionsAsked());
+    EXPECT_TRUE(readTestFile(file) == original);
+    const QStringList kept = backups(dataFolder, QLatin1String(r.name));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readTestFile(dataFile(kept[0])), original);
+  }
+}
+
+TEST_F(PluginRoad, ACacheTranslationReachesEveryFieldOfThatSourceAndNoOther) {
+  program.write(QStringLiteral("Cache/skyrim_english_french.cache"), [] {
+    tSkyStrLists lists;
+    lists[0].push_back(tSkyStr::init(QStringLiteral("Flickering Campfire"),
+                                     QStringLiteral("Feu de camp vacillant"), 0, 0, 99, {}, {}, nullptr,
+                                     false));
+    return buildCacheBytes(lists);
+  }());
+  const QString file = copyReal("Campfire.esm");
+  start();
+  form->loadEsp(file, false);
+  ASSERT_EQ(currentMode, modeEsp);
+  int translated = 0;
+  for (const auto &sk : stringLists[0])
+    translated += sk->gS == QStringLiteral("Flickering Campfire");
+  ASSERT_GT(translated, 0);
+  // Remember every field's text by record and field position.
+  QMap<QString, QString> before;
+  pluginTree.forEach([&](const tEspNode &n) {
+    if (const trecord *rec = n.record())
+      for (size_t i = 0; i < rec->fList.size(); ++i)
+        if (rec->fList[i]->sk)
+          before.insert(rec->getname() + QString::number(i), rec->fList[i]->sk->gS);
+  });
+
+  const QString out = dataFile(QStringLiteral("Out.esm"));
+  form->saveEsp(dataFolder, QStringLiteral("Out.esm"), true);
+  form.reset();
+  clearEsp();
+  ASSERT_TRUE(readEspFile(out, readRecordsTree, true, 0, true));
+  const tTextDecoder decoder(codepageByNumber(1252));
+  int seen = 0, french = 0;
+  pluginTree.forEach([&](const tEspNode &n) {
+    if (const trecord *rec = n.record())
+      for (size_t i = 0; i < rec->fList.size(); ++i) {
+        const tField &f = *rec->fList[i];
+        if (!f.params.contains(sfieldParam::isString))
+          continue;
+        ++seen;
+        const QString was = before.value(rec->getname() + QString::number(i));
+        const QString now = espFieldText(f, decoder);
+        if (was == QStringLiteral("Flickering Campfire")) {
+          EXPECT_EQ(now, QStringLiteral("Feu de camp vacillant"));
+          ++french;
+        } else {
+          EXPECT_EQ(now, was);
+        }
+      }
+  });
+  EXPECT_EQ(seen, 1039);
+  EXPECT_EQ(french, translated);
+  clearEsp();
+}
+
+// ---- exporting a plain plugin --------------------------------------------------------
+
+namespace {
+
+const QRegularExpression
+    backupStamp(QStringLiteral("^MyMod\\.esp\\.\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}"));
+
+class PluginExport : public PluginRoad {
+protected:
+  void SetUp() override {
+    PluginRoad::SetUp();
+    if (HasFatalFailure())
+      return;
+    original = plainPlugin();
+    file = plugin(original);
+    start();
+    form->loadEsp(file, false);
+    ASSERT_EQ(currentMode, modeEsp);
+    loadedEntry(0, 1)->setTrans(QStringLiteral("Iron sword"));
+  }
+  // The export command over the loaded file, every question answered Yes.
+  QList<tAskedQuestion> exportOver() {
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    form->action(QStringLiteral("Save1"))->trigger();
+    return fake.dialogs;
+  }
+  // The title of the weapon as the file on disk holds it.
+  QString weaponTitle(const QString &path) const {
+    tFakeHost quiet;
+    tEspTree saved;
+    std::swap(saved.root.children, pluginTree.root.children);
+    QString title;
+    if (readEspFile(path, readRecordsTree, true, 0, true))
+      if (const tEspNode *n = findRecord(0x800))
+        title = espFieldText(*n->record()->fList[1], tTextDecoder(codepageByNumber(1252)));
+    clearEsp();
+    std::swap(saved.root.children, pluginTree.root.children);
+    return title;
+  }
+  QStringList backupsBeside() const {
+    QStringList r;
+    for (const QString &name : QDir(dataFolder).entryList(QDir::Files, QDir::Name))
+      if (backupStamp.match(name).hasMatch())
+        r << name;
+    return r;
+  }
+
+  QByteArray original;
+  QString file;
+};
+
+} // namespace
+
+TEST_F(PluginExport, OverTheLoadedFileTheOriginalIsRenamedBesideItFirst) {
+  const QList<tAskedQuestion> asked = exportOver();
+  ASSERT_GE(asked.size(), 2);
+  EXPECT_EQ(asked[0].text,
+            getResFmt(QStringLiteral("Fbk_FinalizeConfirm"),
+                      {QStringLiteral("MyMod.esp"), getRes(QStringLiteral("Fbk_FinalizeBackup"))}));
+  EXPECT_EQ(asked.back().text, getResFmt(QStringLiteral("Fbk_Saved"), {file}));
+  EXPECT_EQ(asked.back().flags, mbNotice);
+  EXPECT_EQ(weaponTitle(file), QStringLiteral("Iron sword"));
+  const QStringList kept = backupsBeside();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(readTestFile(dataFile(kept[0])), original);
+  EXPECT_TRUE(isIdle);
+}
+
+TEST_F(PluginExport, ASecondExportInTheSameSecondOverwritesNoBackup) {
+  gameFileBackupHooks().now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); };
+  exportOver();
+  const QByteArray first = readTestFile(file);
+  loadedEntry(0, 1)->setTrans(QStringLiteral("Sword of iron"));
+  const QList<tAskedQuestion> asked = exportOver();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[1].text, getRes(QStringLiteral("Fbk_RenameError")));
+  EXPECT_EQ(readTestFile(file), first);
+  EXPECT_EQ(backupsBeside(), QStringList({"MyMod.esp.2026_03_01_10_20_30"}));
+  EXPECT_EQ(readTestFile(dataFile(QStringLiteral("MyMod.esp.2026_03_01_10_20_30"))), original);
+}
+
+TEST_F(PluginExport, IntoTheBackupFolderACollisionGetsANewName) {
+  gameFileBackupHooks().now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); };
+  espBackupOptFolder = true;
+  espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
+  exportOver();
+  const QByteArray first = readTestFile(file);
+  loadedEntry(0, 1)->setTrans(QStringLiteral("Sword of iron"));
+  exportOver();
+  EXPECT_TRUE(backupsBeside().isEmpty());
+  const QStringList kept = QDir(espBackupFolder).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(kept, QStringList({"MyMod.esp.2026_03_01_10_20_30", "MyMod.esp.2026_03_01_10_20_30 (2)"}));
+  EXPECT_EQ(readTestFile(espBackupFolder + kept[0]), original);
+  EXPECT_EQ(readTestFile(espBackupFolder + kept[1]), first);
+  EXPECT_EQ(weaponTitle(file), QStringLiteral("Sword of iron"));
+}
+
+TEST_F(PluginExport, ExportAsRenamesNothingAndAsksWithoutTheBackupNote) {
+  const QString other = dataFile(QStringLiteral("Other.esp"));
+  writeTestFile(other, "old");
+  setFileDialogHook([&](const tFileDialogRequest &) { return other; });
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Other.esp"), mrYes);
+  form->action(QStringLiteral("Save2"))->trigger();
+  EXPECT_TRUE(fake.allQuestionsAsked());
+  EXPECT_EQ(fake.dialogs[0].text,
+            getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {QStringLiteral("Other.esp"), QString()}));
+  EXPECT_EQ(weaponTitle(other), QStringLiteral("Iron sword"));
+  EXPECT_EQ(readTestFile(file), original);
+  EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(PluginExport, AnsweringNoOrAFailedBackupWritesNothing) {
+  {
+    tFakeHost fake;
+    fake.expectQuestion(QStringLiteral("MyMod.esp"), mrNo);
+    form->action(QStringLiteral("Save1"))->trigger();
+    EXPECT_EQ(fake.dialogs.size(), 1);
+  }
+  // The backup folder cannot be made: a file stands where its parent would be.
+  writeTestFile(mods.filePath(QStringLiteral("NotAFolder")), "x");
+  espBackupOptFolder = true;
+  espBackupFolder = mods.filePath(QStringLiteral("NotAFolder/Backups")) + u'/';
+  const QList<tAskedQuestion> asked = exportOver();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[1].text, getRes(QStringLiteral("Fbk_RenameError")));
+  EXPECT_EQ(readTestFile(file), original);
+  EXPECT_TRUE(backupsBeside().isEmpty());
+  EXPECT_FALSE(form->logText().contains(getRes(QStringLiteral("Fbk_Saveesp"))));
+  EXPECT_TRUE(isIdle);
+}
+
+TEST_F(PluginExport, AFailedWritePutsTheOriginalBackAtItsPath) {
+  for (const bool intoFolder : {false, true}) {
+    SCOPED_TRACE(intoFolder ? "backup folder" : "beside");
+    espBackupOptFolder = intoFolder;
+    espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
+    form->espWriter = [](const QString &) { return false; };
+    const QList<tAskedQuestion> asked = exportOver();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.back().text, getResFmt(QStringLiteral("Fbk_SavedError"), {file}));
+    EXPECT_EQ(readTestFile(file), original);
+    EXPECT_TRUE(backupsBeside().isEmpty());
+    EXPECT_TRUE(QDir(espBackupFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(isIdle);
+  }
+}
+
+TEST_F(PluginExport, CharactersTheCodePageCannotHoldAreReported) {
+  loadedEntry(0, 1)->setTrans(QStringLiteral("Меч"));
+  form->saveEsp(dataFolder, QStringLiteral("Out.esp"), true);
+  const QString log = form->logText();
+  EXPECT_TRUE(
+      log.contains(getResFmt(QStringLiteral("Fbk_CharsReplaced"),
+                             {dataFile(QStringLiteral("Out.esp")), qint64(3), QStringLiteral("1252")})))
+      << log.toStdString();
+  EXPECT_EQ(weaponTitle(dataFile(QStringLiteral("Out.esp"))), QStringLiteral("???"));
+}
