@@ -122,9 +122,6 @@ void TForm1::AddFieldCustom1Click() {}
 void TForm1::menuDelete1Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
-void TForm1::ToolButton37Click() {}
-void TForm1::ToolButton38Click() {}
-void TForm1::TimerSearchPexTimer() {}
 
 // The heuristic commands and the candidate list are in Lexm_candidateList.cpp.
 
