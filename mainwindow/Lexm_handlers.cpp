@@ -14,6 +14,9 @@
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_hintWindow.h"
 #include "gamedata/Lexm_recordDefs.h"
+#include "papyrus/view/Lexm_papyrusLexer.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QLineEdit>
@@ -139,5 +142,8 @@ void TForm1::freeRecordDefinitions()
   freeFieldSizeIndex();
 }
 void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
-void TForm1::installPapyrusHighlighter() {}
+void TForm1::installPapyrusHighlighter() {
+  if (!SynEdit1->lexer())
+    SynEdit1->setLexer(new tPapyrusLexer(SynEdit1));
+}
 void TForm1::clearEsp() { ::clearEsp(); }

@@ -8,13 +8,13 @@
 #include "papyrus/Lexm_pexListing.h"
 #include "papyrus/view/Lexm_pexListingView.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 

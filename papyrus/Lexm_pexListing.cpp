@@ -153,11 +153,11 @@ QString pexInstructionText(const tPexScript &sc, const std::vector<TpexVarType> 
   case 33:
     return a(0) + u'[' + a(1) + QStringLiteral("] = ") + a(2);
   case 34:
-    return a(1) + QStringLiteral(" = ") + a(0) + QStringLiteral(".find(") + a(2) + QStringLiteral(", ") + a(3) +
-           u')';
+    return a(1) + QStringLiteral(" = ") + a(0) + QStringLiteral(".find(") + a(2) + QStringLiteral(", ") +
+           a(3) + u')';
   case 35:
-    return a(1) + QStringLiteral(" = ") + a(0) + QStringLiteral(".rfind(") + a(2) + QStringLiteral(", ") + a(3) +
-           u')';
+    return a(1) + QStringLiteral(" = ") + a(0) + QStringLiteral(".rfind(") + a(2) + QStringLiteral(", ") +
+           a(3) + u')';
   default:
     return QStringLiteral("unknown OpCode: ") + hexUpper(op.opCode, 2) + u')';
   }
@@ -173,8 +173,8 @@ void pexListFunction(tPexListingWriter &w, TpexFunc *func, const QString &indent
     params += p.vType + u' ' + p.name;
   }
   w.add(pexLineFunction, func,
-        pexFoldSign(func->open) + indent + QStringLiteral(" function ") + func->getReturnType() + func->name + u'(' +
-            params + QStringLiteral(")  ") + pexDocText(func->docString));
+        pexFoldSign(func->open) + indent + QStringLiteral(" function ") + func->getReturnType() + func->name +
+            u'(' + params + QStringLiteral(")  ") + pexDocText(func->docString));
   if (func->open) {
     const QString inner = indent + u'\t';
     for (TpexVarType &l : func->locals)
@@ -198,7 +198,8 @@ void pexGenerateListing(tPexScript &sc, QStringList &lines) {
   const QString tab = QStringLiteral("\t");
   const QString twoTabs = QStringLiteral("\t\t");
   for (const auto &obj : sc.pexObjects) {
-    w.add(pexLinePlain, nullptr, QStringLiteral("objectName %1 extends %2").arg(obj->name, obj->parentClassName));
+    w.add(pexLinePlain, nullptr,
+          QStringLiteral("objectName %1 extends %2").arg(obj->name, obj->parentClassName));
     w.add(pexLinePlain, nullptr, QStringLiteral("autoStateName: \"") + obj->autoStateName + u'"');
     w.add(pexLinePlain, nullptr, QStringLiteral("flags: 0x") + hexUpper(obj->userFlags, 8));
     if (!obj->docString.isEmpty())
@@ -277,14 +278,12 @@ bool pexToggleFold(tpexFeedbackData &fb, int line) {
   if (!l)
     return false;
   switch (l->datatype) {
-  case pexLineState:
-  {
+  case pexLineState: {
     TPexState *st = static_cast<TPexState *>(l->pdata);
     st->open = !st->open;
   }
     return true;
-  case pexLineFunction:
-  {
+  case pexLineFunction: {
     TpexFunc *f = static_cast<TpexFunc *>(l->pdata);
     f->open = !f->open;
   }

@@ -12,11 +12,11 @@
 // Line kinds of tpexObjLine.
 enum : quint8 {
   pexLinePlain = 0,
-  pexLineVariable = 1,    // TpexVar
-  pexLineProperty = 2,    // TpexProp
-  pexLineState = 3,       // TPexState
-  pexLineFunction = 4,    // TpexFunc
-  pexLineLocal = 5,       // TpexVarType
+  pexLineVariable = 1,     // TpexVar
+  pexLineProperty = 2,     // TpexProp
+  pexLineState = 3,        // TPexState
+  pexLineFunction = 4,     // TpexFunc
+  pexLineLocal = 5,        // TpexVarType
   pexLineInstruction = 10, // TpexOp
   pexLineVarsHeader = 20,
   pexLinePropsHeader = 21,

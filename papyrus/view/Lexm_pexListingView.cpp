@@ -3,10 +3,10 @@
 #include "core/view/Lexm_treeProcs.h"
 #include "papyrus/Lexm_pexListing.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QPalette>
 #include <QPoint>
 #include <QToolTip>
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 constexpr int bookmarkMarker = 0;

@@ -10,10 +10,10 @@ class QPoint;
 
 // Search options of pexSearch.
 enum : int {
-  pexSearchFromTop = 8,           // the first match of the whole listing
-  pexSearchWordNext = 2,          // whole words, forward from the caret
-  pexSearchWordPrevious = 6,      // whole words, backward from the caret
-  pexSearchWordFromTop = 10,      // whole words, from the top
+  pexSearchFromTop = 8,      // the first match of the whole listing
+  pexSearchWordNext = 2,     // whole words, forward from the caret
+  pexSearchWordPrevious = 6, // whole words, backward from the caret
+  pexSearchWordFromTop = 10, // whole words, from the top
 };
 
 // Read-only, word wrap, the fixed font, tab width 6, 5-digit line numbers, bookmarks in a

@@ -7,12 +7,13 @@
 #include "core/Lexm_host.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "mainwindow/Lexm_stringFilter.h"
+#include "papyrus/Lexm_papyrusScanner.h"
 #include "papyrus/Lexm_pexListing.h"
 #include "papyrus/Lexm_scriptPex.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_testPaths.h"
 
-#include <Qsci/qsciscintilla.h>
+#include "papyrus/view/Lexm_pexListingView.h"
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
@@ -21,7 +22,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include "papyrus/view/Lexm_pexListingView.h"
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -99,7 +101,8 @@ TEST_F(ScriptListing, RealScriptFoldsJumpsAndKeepsTheTopLine) {
   ASSERT_EQ(view->lines(), 52);
   expectOneLinePerRecord();
   EXPECT_TRUE(view->isReadOnly());
-  EXPECT_EQ(line(20), QStringLiteral("[-]\t function String GetState()  {Function that returns the current state}"));
+  EXPECT_EQ(line(20),
+            QStringLiteral("[-]\t function String GetState()  {Function that returns the current state}"));
   EXPECT_EQ(line(31), QStringLiteral("\t\tif not ::temp0 then jump 6"));
   EXPECT_EQ(pexTopLine(view), 1);
 
@@ -116,7 +119,8 @@ TEST_F(ScriptListing, RealScriptFoldsJumpsAndKeepsTheTopLine) {
   pexSetTopLine(view, 15);
   const int top = pexTopLine(view);
   clickAt(20, 2);
-  EXPECT_EQ(line(20), QStringLiteral("[+]\t function String GetState()  {Function that returns the current state}"));
+  EXPECT_EQ(line(20),
+            QStringLiteral("[+]\t function String GetState()  {Function that returns the current state}"));
   EXPECT_EQ(line(21), QString());
   EXPECT_LT(view->lines(), 52);
   expectOneLinePerRecord();
@@ -128,7 +132,8 @@ TEST_F(ScriptListing, RealScriptFoldsJumpsAndKeepsTheTopLine) {
   EXPECT_EQ(pexTopLine(view), top);
 
   // The variables of every object at once; the first click folds them.
-  const int vars = lineOf(QStringLiteral("[-]vars [count: %1]").arg(form->scriptData()->pexObjects[0]->variables.size()));
+  const int vars =
+      lineOf(QStringLiteral("[-]vars [count: %1]").arg(form->scriptData()->pexObjects[0]->variables.size()));
   ASSERT_GT(vars, 0);
   pexSetTopLine(view, 1);
   clickAt(vars, 3);
@@ -231,6 +236,33 @@ TEST_F(ScriptListing, SearchFromTheBoxButtonsTimerAndList) {
   int l0, x0, l1, x1;
   view->getSelection(&l0, &x0, &l1, &x1);
   EXPECT_EQ(l0 + 1, lineOf(QStringLiteral("\t\t::temp3 = asEventName == \"Frost_StopFrostfall\"")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScriptListing, EveryRealScriptIsHighlighted) {
+  ASSERT_TRUE(view->lexer());
+  EXPECT_STREQ(view->lexer()->language(), "pex");
+  EXPECT_EQ(view->lexer()->description(tkword3), QStringLiteral("word3"));
+  EXPECT_EQ(view->lexer()->description(tkUnknown), QStringLiteral("Unknown"));
+  const QStringList files =
+      QDir(testDataDir() + QStringLiteral("/pex/campfire")).entryList({QStringLiteral("*.pex")}, QDir::Files);
+  for (const QString &name : files) {
+    load(name.toUtf8().constData());
+    const long length = view->length();
+    view->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    // The last byte is styled, and "objectName"'s line carries no open range.
+    EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), length) << name.toStdString();
+  }
+  // A state header: "[" opens Comment3, the event name is word3.
+  load("_Frost_FallbackReceiverMain.pex");
+  view->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+  const int l = lineOf(QStringLiteral("\t\tself.onBeginState()"));
+  ASSERT_GT(l, 0);
+  const long pos = view->positionFromLineIndex(l - 1, 7);
+  EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, ulong(pos)), long(tkword3));
 }
 
 } // namespace

@@ -340,7 +340,8 @@ TEST_F(PexListing, RealScriptGolden) {
   ASSERT_TRUE(parse(readTestFile(campfire("_Frost_FallbackReceiverMain.pex"))));
   const QStringList lines = listing();
   ASSERT_EQ(lines.size(), 52);
-  EXPECT_EQ(lines[19], QStringLiteral("[-]\t function String GetState()  {Function that returns the current state}"));
+  EXPECT_EQ(lines[19],
+            QStringLiteral("[-]\t function String GetState()  {Function that returns the current state}"));
   EXPECT_EQ(lines[30], QStringLiteral("\t\tif not ::temp0 then jump 6"));
   EXPECT_EQ(pexJumpTarget(lines[30], 31, int(lines.size())), 37);
   EXPECT_TRUE(lines[36].startsWith(QStringLiteral("\t\t::temp3 = asEventName == \"")));
