@@ -60,6 +60,7 @@ public:
 
   // ---- what the editor window asks (tEditorMainLink) -----------------------------------
   QTreeView *stringList(int table) const override;
+  int activeListTable() const override;
   // TForm1.ReplaceAllStrings: the other strings of sourceSk's table with the same source
   // are offered its translation in TForm5, every row selected.
   void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override;
@@ -100,6 +101,13 @@ public:
   // rememberFolder: the file's folder becomes the open dialog's next start folder.
   virtual void loadStringsFile(const QString &fileName, bool rememberFolder);
   bool askSaveIfModified();
+  // The end of a load inside its job: when loaded, the file joins the recent files, mode is
+  // set, the add-on's user dictionary userDictName applied (empty: addonBaseName(true) of the
+  // new mode) and the lists filled; otherwise the loaded file is cleared and mode 0 set.
+  void settleLoad(bool loaded, const QString &fileName, tMainMode mode, const QString &userDictName);
+  // After the load's job: when loaded, the dictionaries (if not loaded) and exact
+  // translation; then every category filter pressed.
+  void finishLoad(bool loaded);
   void editString(bool commitPending, tSkyStr *sk, const QString &override);
   tSkyStr *getFocusedString() const;
   void setFilterButtons(bool down);
@@ -217,6 +225,13 @@ public:
   virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);
   virtual void saveMcm(const QString &folder, const QString &addonName);
   virtual void saveEsp(const QString &folder, const QString &fileName, bool noBackup);
+
+  // ---- the two compares (Lexm_espCompareJobs.cpp, Lexm_mcmJobs.cpp) ----------------------
+  // The loaded plugin's strings take the texts of the plain plugin fileName (modes 4 and 5).
+  void espCompare(const QString &fileName);
+  // The loaded MCM file's strings take the texts of the MCM file fileName (mode 6); a ".bsa"
+  // gives its translation file in the destination language.
+  void mcmCompare(const QString &fileName);
 
   // ---- steps of the dictionaries that a load runs --------------------------------------
   virtual void applyVkb(const QString &folder, const QString &addonName);
