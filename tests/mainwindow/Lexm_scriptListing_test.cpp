@@ -27,15 +27,6 @@
 
 namespace {
 
-class tListingForm : public tLoaderRecordingForm {
-public:
-  using tLoaderRecordingForm::tLoaderRecordingForm;
-  void loadPex(const QString &f, bool remember) override { TForm1::loadPex(f, remember); }
-  void applyVkb(const QString &, const QString &) override {}
-  void loadDictionaries() override {}
-  void exactTranslateAll() override {}
-};
-
 class ScriptListing : public tRoadTest {
 protected:
   void SetUp() override {
@@ -45,7 +36,7 @@ protected:
     writePrefs("lexmexpertMode=0\r\n");
     const QString folder = mods.filePath(QStringLiteral("Data/Scripts"));
     QDir().mkpath(folder);
-    form = std::make_unique<tListingForm>(program.path());
+    form = std::make_unique<tQuietScriptForm>(program.path());
     startWatchdog(100);
     form->resize(1000, 800);
     form->show();
@@ -92,7 +83,7 @@ protected:
     return l + 1;
   }
 
-  std::unique_ptr<tListingForm> form;
+  std::unique_ptr<tQuietScriptForm> form;
   QsciScintilla *view = nullptr;
 };
 
