@@ -104,6 +104,8 @@ void TForm1::TimerLDTimer() {
 }
 
 void TForm1::pagecontrol2Change(int index) {
+  if (index == lowerPageScript)
+    TabSheet10Show();
   if (index != lowerPageAutoTranslation || !isIdle)
     return;
   host().processEvents();

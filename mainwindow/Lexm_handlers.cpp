@@ -14,6 +14,9 @@
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_hintWindow.h"
 #include "gamedata/Lexm_recordDefs.h"
+#include "papyrus/view/Lexm_papyrusLexer.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QLineEdit>
@@ -114,9 +117,6 @@ void TForm1::xmlSave1Click() {}
 void TForm1::menuDelete1Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
-void TForm1::ToolButton37Click() {}
-void TForm1::ToolButton38Click() {}
-void TForm1::TimerSearchPexTimer() {}
 
 // The heuristic commands and the candidate list are in Lexm_candidateList.cpp.
 
@@ -134,4 +134,7 @@ void TForm1::freeRecordDefinitions()
   freeFieldSizeIndex();
 }
 void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
-void TForm1::installPapyrusHighlighter() {}
+void TForm1::installPapyrusHighlighter() {
+  if (!SynEdit1->lexer())
+    SynEdit1->setLexer(new tPapyrusLexer(SynEdit1));
+}

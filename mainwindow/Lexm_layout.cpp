@@ -406,6 +406,7 @@ void TForm1::buildCommands()
   controls.timerSearchPex = TimerSearchPex;
   controls.clearCandidates = [this] { clearCandidateTree(); };
   lists->attachControls(controls);
+  setupScriptListing();
 
   // The candidate list: score bands, stripes by row parity, the lowest distance on top.
   entryList(LDtree, tVtListOptions{true, false, true, true}, lists->delegate());

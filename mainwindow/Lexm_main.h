@@ -225,6 +225,16 @@ public:
   bool writePex(const QString &fileName);
   void pexBuildListing(int topLine);
   void pexClearListing();
+  // The listing page's handlers (Lexm_scriptListing.cpp). Lines and columns from 1.
+  void setupScriptListing();
+  void pexSearch(int options);
+  bool SynEdit1MouseCursor(int column, int line); // true when over a fold sign
+  void SynEdit1MouseDown();
+  void SynEdit1GutterClick(int line);
+  void TabSheet10Show();
+  void ButtonedEdit3Change();
+  void ButtonedEdit3LeftButtonClick();
+  void ButtonedEdit3RightButtonClick();
 
   // ---- savers of the other file kinds --------------------------------------------------
   virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);

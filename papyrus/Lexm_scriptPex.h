@@ -48,6 +48,8 @@ struct TpexVarData {
   };
 
   bool isText() const { return ident == pexIdentifier || ident == pexString; }
+  // The value as the listing shows it; addEqual puts "= " in front (Lexm_pexListing.cpp).
+  QString getStrValue(const std::vector<rPex> &table, bool addEqual) const;
   QString text(const std::vector<rPex> &table) const {
     return isText() && index < table.size() ? table[index].s : QString();
   }
@@ -150,9 +152,30 @@ struct TpexObject {
   std::vector<TPexState> states;
 };
 
-// The listing's state; the reader fills the header lines.
+// One line of the listing: its kind and the object it shows (not owned), or none.
+struct tpexObjLine {
+  quint8 datatype = 0;
+  void *pdata = nullptr;
+  void init(quint8 data, void *p) {
+    datatype = data;
+    pdata = p;
+  }
+};
+
+// The listing's state; the reader fills the header lines, the listing the line records.
+// varOpen and propOpen fold the variables and the properties of every object at once.
 struct tpexFeedbackData {
   QStringList header;
+  std::vector<tpexObjLine> LineList;
+  bool varOpen = true;
+  bool propOpen = true;
+
+  void reset() {
+    header.clear();
+    LineList.clear();
+    varOpen = propOpen = true;
+  }
+  void clearLineList() { LineList.clear(); }
 };
 
 // Everything one loaded script holds. A fresh object is an empty script (pexReset).

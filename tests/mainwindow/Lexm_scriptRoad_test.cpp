@@ -17,16 +17,6 @@ namespace {
 
 using V = tPexValueDef;
 
-class tQuietScriptForm : public tLoaderRecordingForm {
-public:
-  using tLoaderRecordingForm::tLoaderRecordingForm;
-  // The real script load; the dictionary steps do nothing here.
-  void loadPex(const QString &f, bool remember) override { TForm1::loadPex(f, remember); }
-  void applyVkb(const QString &, const QString &) override {}
-  void loadDictionaries() override {}
-  void exactTranslateAll() override {}
-};
-
 class ScriptRoad : public tRoadTest {
 protected:
   void SetUp() override {

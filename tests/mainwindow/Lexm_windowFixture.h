@@ -41,6 +41,16 @@ public:
   void loadEsp(const QString &f, bool) override { calls << QStringLiteral("esp:") + f; }
 };
 
+// The real script load, with the dictionary steps doing nothing.
+class tQuietScriptForm : public tLoaderRecordingForm {
+public:
+  using tLoaderRecordingForm::tLoaderRecordingForm;
+  void loadPex(const QString &f, bool remember) override { TForm1::loadPex(f, remember); }
+  void applyVkb(const QString &, const QString &) override {}
+  void loadDictionaries() override {}
+  void exactTranslateAll() override {}
+};
+
 class tRecordingForm : public tLoaderRecordingForm {
 public:
   using tLoaderRecordingForm::tLoaderRecordingForm;

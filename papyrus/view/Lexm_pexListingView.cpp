@@ -1,0 +1,126 @@
+#include "papyrus/view/Lexm_pexListingView.h"
+
+#include "core/view/Lexm_treeProcs.h"
+#include "papyrus/Lexm_pexListing.h"
+
+#include <QPalette>
+#include <QPoint>
+#include <QToolTip>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+constexpr int bookmarkMarker = 0;
+constexpr int lineNumberMargin = 0;
+constexpr int bookmarkMargin = 1;
+
+long send(const QsciScintilla *view, unsigned int msg, unsigned long w = 0, long l = 0) {
+  return const_cast<QsciScintilla *>(view)->SendScintilla(msg, w, l);
+}
+} // namespace
+
+void pexSetupListingView(QsciScintilla *view) {
+  view->setReadOnly(true);
+  view->setUtf8(true);
+  view->setWrapMode(QsciScintilla::WrapWord);
+  view->setFont(vtFixedFont());
+  view->setTabWidth(6);
+  view->setFolding(QsciScintilla::NoFoldStyle);
+  view->setMarginType(lineNumberMargin, QsciScintilla::NumberMargin);
+  view->setMarginWidth(lineNumberMargin, QStringLiteral("000000"));
+  view->setMarginLineNumbers(lineNumberMargin, true);
+  view->setMarginType(bookmarkMargin, QsciScintilla::SymbolMargin);
+  view->setMarginWidth(bookmarkMargin, 14);
+  view->setMarginMarkerMask(bookmarkMargin, 1 << bookmarkMarker);
+  view->setMarginMarkerMask(lineNumberMargin, 0);
+  view->setMarginSensitivity(lineNumberMargin, true);
+  view->setMarginSensitivity(bookmarkMargin, true);
+  view->markerDefine(QsciScintilla::Bookmark, bookmarkMarker);
+  view->setCaretLineVisible(true);
+  view->setCaretLineBackgroundColor(QToolTip::palette().color(QPalette::ToolTipBase));
+}
+
+int pexTopLine(const QsciScintilla *view) {
+  return int(send(view, QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, ulong(view->firstVisibleLine()))) + 1;
+}
+
+void pexSetTopLine(QsciScintilla *view, int line) {
+  const long display = send(view, QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, ulong(qMax(line, 1) - 1));
+  view->setFirstVisibleLine(int(display));
+}
+
+void pexShowListing(QsciScintilla *view, const QStringList &lines, int topLine) {
+  view->setUpdatesEnabled(false);
+  view->setText(lines.join(u'\n'));
+  pexSetTopLine(view, topLine);
+  view->setUpdatesEnabled(true);
+}
+
+bool pexPositionAt(const QsciScintilla *view, const QPoint &pos, int &line, int &column) {
+  const long at = send(view, QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE, ulong(pos.x()), pos.y());
+  if (at < 0)
+    return false;
+  int index = 0;
+  view->lineIndexFromPosition(int(at), &line, &index);
+  line += 1;
+  column = index + 1;
+  return true;
+}
+
+QString pexLineText(const QsciScintilla *view, int line) {
+  QString t = view->text(line - 1);
+  while (t.endsWith(u'\n') || t.endsWith(u'\r'))
+    t.chop(1);
+  return t;
+}
+
+bool pexGutterJump(QsciScintilla *view, int line) {
+  const int target = pexJumpTarget(pexLineText(view, line), line, view->lines());
+  if (target == 0)
+    return false;
+  int caretLine = 0, caretIndex = 0;
+  view->getCursorPosition(&caretLine, &caretIndex);
+  view->markerDeleteAll(bookmarkMarker);
+  view->markerAdd(caretLine, bookmarkMarker);
+  view->setCursorPosition(target - 1, 0);
+  const long display = send(view, QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, ulong(target - 1));
+  const long onScreen = send(view, QsciScintillaBase::SCI_LINESONSCREEN);
+  view->setFirstVisibleLine(int(qMax(0L, display - onScreen / 2)));
+  return true;
+}
+
+void pexGoToBookmark(QsciScintilla *view) {
+  const int line = view->markerFindNext(0, 1 << bookmarkMarker);
+  if (line >= 0) {
+    view->setCursorPosition(line, 0);
+    view->ensureLineVisible(line);
+  }
+}
+
+bool pexFindInListing(QsciScintilla *view, const QString &text, int options) {
+  const QString expr = pexLineMarks(text);
+  const bool wholeWords = options != pexSearchFromTop;
+  const bool forward = options != pexSearchWordPrevious;
+  int lf = 0, xf = 0, lt = 0, xt = 0;
+  view->getSelection(&lf, &xf, &lt, &xt);
+  if (lf < 0) { // no selection: the caret
+    view->getCursorPosition(&lf, &xf);
+    lt = lf;
+    xt = xf;
+  }
+  int line = -1, index = -1;
+  if (options == pexSearchFromTop || options == pexSearchWordFromTop) {
+    line = 0;
+    index = 0;
+  } else if (!forward) {
+    // findFirst starts at the caret, which stands at the end of the last hit.
+    line = lf;
+    index = xf;
+  }
+  if (view->findFirst(expr, false, false, wholeWords, false, forward, line, index, true))
+    return true;
+  if (forward)
+    view->setCursorPosition(lt, xt);
+  else
+    view->setCursorPosition(lf, xf);
+  return false;
+}
