@@ -292,7 +292,7 @@ void freeVocabLists() {
   oneWordVocab.clear();
   for (tSkyStrList &list : vocabLists)
     list.clear();
-  tidyFreedHeap();
+  noteLargeFree();
 }
 
 void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {
