@@ -299,3 +299,9 @@ bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *
     *errorText = file.errorString();
   return false;
 }
+
+QString joinFolder(const QString &folder, const QString &file) {
+  if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+    return folder + file;
+  return folder + u'/' + file;
+}

@@ -11,6 +11,8 @@
 // taken (so an overwrite replaces it instead of creating a second file). Components below
 // the first one that matches nothing are kept as written. "\" counts as a separator.
 QString resolvePathNoCase(const QString &path);
+// folder + file, whether or not folder ends with a separator.
+QString joinFolder(const QString &folder, const QString &file);
 
 // True when fileName is an existing regular file that opens for reading and no one else
 // holds a lock on it (an exclusive, non-blocking flock succeeds). Write access is not

@@ -309,12 +309,6 @@ void appendVkbRecord(QByteArray &out, const tSkyStr *sk) {
 
 // ---- names -----------------------------------------------------------------------------
 
-QString joinFolder(const QString &folder, const QString &file) {
-  if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
-    return folder + file;
-  return folder + u'/' + file;
-}
-
 QString dictionaryFileName(const QString &name, const QString &extension) {
   return QStringLiteral("%1_%2_%3.%4").arg(stripExtension(name), sourceLang, destLang, extension);
 }

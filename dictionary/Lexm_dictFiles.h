@@ -3,6 +3,7 @@
 // dictionaries (".vkb", written from the translator's work), their names, readers and
 // writers. Readers put entries into per-table lists kept sorted by cmpStringFull, free of
 // exact duplicates, where the entry already present (or read first) wins.
+#include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_typedef.h"
 #include "dictionary/Lexm_dictFormat.h"
@@ -29,8 +30,6 @@ public:
 QString dictionaryFileName(const QString &name, const QString &extension);
 // The cache of a game file, with the cache folder.
 QString cacheFileName(const QString &name);
-// folder + file, whether or not folder ends with a separator.
-QString joinFolder(const QString &folder, const QString &file);
 
 // ---- reading ---------------------------------------------------------------------------
 

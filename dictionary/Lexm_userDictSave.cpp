@@ -1,5 +1,6 @@
 #include "dictionary/Lexm_userDictSave.h"
 
+#include "core/Lexm_backup.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
@@ -16,26 +17,12 @@
 // ---- backups ---------------------------------------------------------------------------
 
 bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
-  if (backupPath)
-    backupPath->clear();
   const QString source = resolvePathNoCase(joinFolder(userDictFolder, file));
-  const QString stamp = hooks.now().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
-  const QString target = joinFolder(userDictBackups(), file + u'.' + stamp);
-  bool done = false;
-  try {
-    QString movedTo;
-    // The mover's word is not enough: a backup counts only when it is really there and the
-    // file is really gone, or the save would overwrite the only copy.
-    if (hooks.moveFile(source, target, &movedTo)) {
-      if (movedTo.isEmpty())
-        movedTo = target;
-      done = QFileInfo(movedTo).isFile() && !QFileInfo::exists(source);
-      if (done && backupPath)
-        *backupPath = movedTo;
-    }
-  } catch (...) {
-    done = false;
-  }
+  const QString target = joinFolder(userDictBackups(), file + u'.' + backupTimeStamp(hooks.now()));
+  const bool done = moveToBackup(
+      source, target,
+      [&hooks](const QString &s, const QString &t, QString *m) { return hooks.moveFile(s, t, m); },
+      backupPath);
   if (!done)
     addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
   return done;
@@ -81,14 +68,6 @@ struct rSavePlan {
   bool errorDialog = false;
   bool updateCacheLine = false;
 };
-
-// A write that failed after the backup was made would leave the add-on without its
-// dictionary on disk; the backup goes back so that the file is what it was.
-void restoreBackup(const QString &backupPath, const QString &original) {
-  if (backupPath.isEmpty() || QFileInfo::exists(original))
-    return;
-  QFile::rename(backupPath, original);
-}
 
 tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePlan &plan) {
   tDictJobGuard job(hooks, plan.jobText);

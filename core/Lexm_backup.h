@@ -1,0 +1,44 @@
+#pragma once
+// Backups made before a file is written over: the plugin and script exports, and the user
+// dictionaries. A backup counts only when the moved file is really there and the original is
+// really gone, or the write that follows would overwrite the only copy; a write that fails
+// afterwards puts the backup back, so the original path always holds a whole file.
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// Moves source to target; movedTo gets the name actually used (empty: target).
+using tFileMover = std::function<bool(const QString &source, const QString &target, QString *movedTo)>;
+
+// The time stamp appended to a backup name: "yyyy_MM_dd_HH_mm_ss" in local time.
+QString backupTimeStamp(const QDateTime &now);
+
+// Moves source to target through mover and checks the result on disk. An exception counts as
+// a failure. backupPath (when given) gets the backup's path, or is emptied on failure.
+bool moveToBackup(const QString &source, const QString &target, const tFileMover &mover,
+                  QString *backupPath = nullptr);
+
+// Renames source to target in its folder; never replaces an existing file (a second backup
+// within the same second fails instead of overwriting the first).
+bool renameNoReplace(const QString &source, const QString &target, QString *movedTo);
+
+// After a failed write: moves the backup back to original, unless something is at original.
+void restoreBackup(const QString &backupPath, const QString &original);
+
+// What the game-file backup needs from outside; tests replace members to fail a move or fix
+// the clock, and put the defaults back with resetGameFileBackupHooks.
+struct tGameFileBackupHooks {
+  std::function<QDateTime()> now;
+  tFileMover renameInPlace; // without the backup folder option
+  tFileMover moveToFolder;  // with it (renames on collision)
+};
+tGameFileBackupHooks &gameFileBackupHooks();
+void resetGameFileBackupHooks();
+
+// The backup before a plugin or script is exported over itself. With espBackupOptSimple off
+// nothing happens and the answer is True. Otherwise the file becomes its own name + "." +
+// the time stamp, renamed in its folder, or with espBackupOptFolder moved into
+// espBackupFolder. A failure logs "Fbk_RenameError" with the dialog and answers False.
+// backupPath gets the backup's path (empty when none was made).
+bool backupEsp(const QString &fileName, QString *backupPath = nullptr);
