@@ -6,7 +6,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstdio>
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -35,4 +39,37 @@ inline std::map<std::string, double> runAndTime() {
 inline void useOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// One closing line: what, the ratio of a's time to b's, and the target it should stay under.
+inline void printRatio(std::map<std::string, double> &t, const char *what, const char *a, const char *b,
+                       double target) {
+  if (t[a] > 0 && t[b] > 0)
+    std::printf("%s: %.2f (target %.1f at most)\n", what, t[a] / t[b], target);
+}
+
+// Plugin bytes for the generated plugins: a little-endian 32-bit number, and a record or
+// group header (signature, data size, flags, form ID, two zero words).
+inline void putLe32(QByteArray &b, quint32 v) {
+  for (int i = 0; i < 4; ++i)
+    b += char((v >> (8 * i)) & 0xFF);
+}
+inline void putRecordHeader(QByteArray &b, const char *sig, quint32 size, quint32 flags, quint32 id) {
+  b.append(sig, 4);
+  putLe32(b, size);
+  putLe32(b, flags);
+  putLe32(b, id);
+  putLe32(b, 0);
+  putLe32(b, 0);
+}
+
+// A run that frees megabytes would otherwise hand the memory back to the system, and the next
+// run would spend its time in page faults, which measures the machine, not the code.
+inline void keepFreedMemoryMapped() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // Older glibc refuses a threshold above 32 MiB (and says so); take the largest it accepts.
+  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 }

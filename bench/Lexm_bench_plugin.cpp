@@ -27,10 +27,6 @@ namespace {
 constexpr int recordCount = 100000;
 constexpr int perGroup = 1000;
 
-void put32(QByteArray &b, quint32 v) {
-  for (int i = 0; i < 4; ++i)
-    b += char((v >> (8 * i)) & 0xFF);
-}
 void put16(QByteArray &b, quint16 v) {
   b += char(v & 0xFF);
   b += char(v >> 8);
@@ -39,14 +35,6 @@ void putField(QByteArray &b, const char *sig, const QByteArray &data) {
   b.append(sig, 4);
   put16(b, quint16(data.size()));
   b += data;
-}
-void putHeader(QByteArray &b, const char *sig, quint32 size, quint32 flags, quint32 id) {
-  b.append(sig, 4);
-  put32(b, size);
-  put32(b, flags);
-  put32(b, id);
-  put32(b, 0);
-  put32(b, 0);
 }
 
 struct tGenerated {
@@ -77,7 +65,7 @@ const tGenerated &generated() {
     QByteArray out;
     QByteArray tes4;
     putField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
-    putHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+    putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
     out += tes4;
     const QByteArray binary(200, '\x11');
     for (int grp = 0; grp < recordCount / perGroup; ++grp) {
@@ -104,18 +92,18 @@ const tGenerated &generated() {
         if (n % 10 == 0) {
           flags = espCompressedFlag;
           QByteArray packed;
-          put32(packed, quint32(data.size()));
+          putLe32(packed, quint32(data.size()));
           packed += deflateBytes(data, 9);
           r.originals.push_back(quint32(data.size()));
           data = packed;
         }
         const qsizetype at = out.size() + 24 + group.size() + 24;
-        putHeader(group, sig, quint32(data.size()), flags, quint32(0x01000000 + n));
+        putRecordHeader(group, sig, quint32(data.size()), flags, quint32(0x01000000 + n));
         if (flags)
           r.packed.push_back({at + 4, data.size() - 4});
         group += data;
       }
-      putHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
+      putRecordHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
       out.replace(out.size() - 16, 4, "BOOK");
       out += group;
     }
@@ -246,11 +234,6 @@ void BM_CampfireHeaderWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_CampfireHeaderWalk)->Unit(benchmark::kMicrosecond);
 
-void ratio(std::map<std::string, double> &t, const char *what, const char *a, const char *b, double target) {
-  if (t[a] > 0 && t[b] > 0)
-    std::printf("%s: %.2f (target %.0f at most)\n", what, t[a] / t[b], target);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -260,9 +243,9 @@ int main(int argc, char **argv) {
   std::printf("generated plugin: %lld bytes, %d records, %zu compressed\n",
               static_cast<long long>(generated().bytes.size()), recordCount, generated().packed.size());
   std::map<std::string, double> times = runAndTime();
-  ratio(times, "50 MB plugin read / file read and inflate", "BM_PluginRead", "BM_FileAndInflate", 2);
-  ratio(times, "50 MB plugin write / deflate and one write", "BM_PluginWrite", "BM_DeflateAndWrite", 2);
-  ratio(times, "Campfire.esm read / header walk", "BM_CampfireRead", "BM_CampfireHeaderWalk", 5);
+  printRatio(times, "50 MB plugin read / file read and inflate", "BM_PluginRead", "BM_FileAndInflate", 2);
+  printRatio(times, "50 MB plugin write / deflate and one write", "BM_PluginWrite", "BM_DeflateAndWrite", 2);
+  printRatio(times, "Campfire.esm read / header walk", "BM_CampfireRead", "BM_CampfireHeaderWalk", 5);
   benchmark::Shutdown();
   return 0;
 }

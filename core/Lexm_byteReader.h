@@ -67,12 +67,13 @@ public:
   quint64 u64() { return readLE(8); }
   qint32 i32() { return qint32(u32()); }
   qint64 i64() { return qint64(u64()); }
-  float f32() {
-    const quint32 bits = u32();
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-  }
+  float f32() { return floatFromBits(u32()); }
+
+  // Big-endian reads, for the formats that store their numbers most significant byte first.
+  quint16 u16be() { return quint16(readBE(2)); }
+  quint32 u32be() { return quint32(readBE(4)); }
+  qint32 i32be() { return qint32(u32be()); }
+  float f32be() { return floatFromBits(u32be()); }
 
   // A view of the next count bytes, valid as long as the span; the position moves past them.
   const char *take(qsizetype count) {
@@ -92,6 +93,18 @@ public:
   }
 
 private:
+  static float floatFromBits(quint32 bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+  }
+  quint64 readBE(int width) {
+    const auto *b = reinterpret_cast<const unsigned char *>(take(width));
+    quint64 v = 0;
+    for (int i = 0; i < width; ++i)
+      v = (v << 8) | b[i];
+    return v;
+  }
   quint64 readLE(int width) {
     const auto *b = reinterpret_cast<const unsigned char *>(take(width));
     quint64 v = 0;

@@ -186,6 +186,20 @@ template <quint16 Page> qint32 writeStringIn(const QString &s, QByteArray &fstre
   return qint32(fstream.size() - start);
 }
 
+} // namespace
+
+qsizetype utf8CutLength(const QByteArray &utf8, qsizetype limit) {
+  if (utf8.size() <= limit)
+    return utf8.size();
+  qsizetype n = limit < 0 ? 0 : limit;
+  // Byte n starts the first character left out; continuation bytes belong to the one before.
+  while (n > 0 && (uchar(utf8.at(n)) & 0xC0) == 0x80)
+    --n;
+  return n;
+}
+
+namespace {
+
 template <quint16 Page> qint32 writeBufferIn(const QString &s, QByteArray &b) {
   b.clear();
   appendEncoded(s, Page, b);
@@ -193,8 +207,7 @@ template <quint16 Page> qint32 writeBufferIn(const QString &s, QByteArray &b) {
   if (b.size() > maxText) {
     qsizetype n = maxText;
     if (Page == utf8Page) {
-      while (n > 0 && (uchar(b.at(n)) & 0xC0) == 0x80)
-        --n;
+      n = utf8CutLength(b, maxText);
     } else {
       // Bytes that came from the same source character share an offset; never split them.
       std::vector<int32_t> offsets;

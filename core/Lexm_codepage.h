@@ -22,6 +22,10 @@ struct rCodepage {
 // The largest field a plugin can hold (its size is 16 bits).
 constexpr qsizetype maxFieldBytes = 65535;
 
+// The longest prefix of the UTF-8 bytes of at most limit bytes that ends on a whole character:
+// a text cut to a field's limit never ends in half a character.
+qsizetype utf8CutLength(const QByteArray &utf8, qsizetype limit);
+
 // The language a name carries, lower-cased: the part of its file name (never a folder)
 // after the last "_", without the extension; empty without "_". This is where the program
 // writes the language itself (add-on + "_" + language), so "Voices_German_russian" is

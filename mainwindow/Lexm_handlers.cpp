@@ -97,26 +97,21 @@ void TForm1::ExpandAll1Click() { espTree->expandAll(); }
 
 // ---- loaders, savers and the commands of the later subsystems ------------------------
 
-void TForm1::loadPex(const QString &, bool) {}
-void TForm1::loadMcm(const QString &, bool) {}
 void TForm1::loadEsp(const QString &, bool) {}
 
-void TForm1::savePex(const QString &, const QString &, bool) {}
-void TForm1::saveMcm(const QString &, const QString &) {}
 void TForm1::saveEsp(const QString &, const QString &, bool) {}
+
+// The script jobs are in Lexm_scriptJobs.cpp, the MCM jobs in Lexm_mcmJobs.cpp, the plugin
+// compare in Lexm_espCompareJobs.cpp.
 
 // The user-dictionary step of a load is in Lexm_userDictCmds.cpp; loading the dictionaries
 // and exact translation are in Lexm_vocabulary.cpp.
 
 void TForm1::LoadEsp1Click() {}
-void TForm1::loadMCMmenu1Click() {}
-void TForm1::LoadScriptPex1Click() {}
 void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
 void TForm1::clearPreset1Click() { clearPresets(this); }
-void TForm1::EspCompare1Click() {}
-void TForm1::McmCompare1Click() {}
 void TForm1::LoadCurrentXML1Click() {}
 void TForm1::xmlSave1Click() {}
 void TForm1::AddFieldCustom1Click() {}
@@ -143,8 +138,5 @@ void TForm1::freeRecordDefinitions()
   freeFieldSizeIndex();
 }
 void TForm1::buildFieldSizeIndex() { ::buildFieldSizeIndex(); }
-void TForm1::initScriptGlobals() {}
-void TForm1::freeScriptGlobals() {}
 void TForm1::installPapyrusHighlighter() {}
 void TForm1::clearEsp() { ::clearEsp(); }
-void TForm1::resetScriptData() {}

@@ -11,6 +11,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_heuristic.h"
+#include "papyrus/Lexm_scriptPex.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>

@@ -4,7 +4,8 @@
 // Lexm_startup.cpp), the job frame and clearing (Lexm_jobFrame.cpp), modes (Lexm_modes.cpp),
 // the layout built from the command table (Lexm_layout.cpp) and the command handlers
 // (Lexm_handlers.cpp), the string-table jobs (Lexm_stringTableJobs.cpp), the export
-// dispatch (Lexm_exportDispatch.cpp) and the recent files (Lexm_recentFiles.cpp).
+// dispatch (Lexm_exportDispatch.cpp), the recent files (Lexm_recentFiles.cpp) and the script
+// jobs (Lexm_scriptJobs.cpp).
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_typedef.h"
@@ -41,6 +42,7 @@ class tMainHost;
 class tStringListsController;
 class tVocabTreeModel;
 struct tCommandDef;
+struct tPexScript;
 
 class TForm1 : public QMainWindow, public tEditorMainLink {
   Q_OBJECT
@@ -98,6 +100,13 @@ public:
   // rememberFolder: the file's folder becomes the open dialog's next start folder.
   virtual void loadStringsFile(const QString &fileName, bool rememberFolder);
   bool askSaveIfModified();
+  // The end of a load inside its job: when loaded, the file joins the recent files, mode is
+  // set, the add-on's user dictionary userDictName applied (empty: addonBaseName(true) of the
+  // new mode) and the lists filled; otherwise the loaded file is cleared and mode 0 set.
+  void settleLoad(bool loaded, const QString &fileName, tMainMode mode, const QString &userDictName);
+  // After the load's job: when loaded, the dictionaries (if not loaded) and exact
+  // translation; then every category filter pressed.
+  void finishLoad(bool loaded);
   void editString(bool commitPending, tSkyStr *sk, const QString &override);
   tSkyStr *getFocusedString() const;
   void setFilterButtons(bool down);
@@ -189,10 +198,29 @@ public:
   // all three were written.
   bool saveStringTables(const QString &folder, const QString &addonName);
 
+  // ---- compiled scripts (Lexm_scriptJobs.cpp, Lexm_scriptListing.cpp) -------------------
+  // The loaded script (empty when none is); null only before the start-up and after the close.
+  const tPexScript *scriptData() const;
+  // The STRINGS entries of the loaded script, then the lists.
+  void buildPexStrings();
+  // True when ToolButton40 is down and s begins with "$".
+  bool isLockedPexString(const QString &s) const;
+  // The loaded entries' texts into the script written to fileName; False when that failed.
+  bool writePex(const QString &fileName);
+  void pexBuildListing(int topLine);
+  void pexClearListing();
+
   // ---- savers of the other file kinds --------------------------------------------------
   virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);
   virtual void saveMcm(const QString &folder, const QString &addonName);
   virtual void saveEsp(const QString &folder, const QString &fileName, bool noBackup);
+
+  // ---- the two compares (Lexm_espCompareJobs.cpp, Lexm_mcmJobs.cpp) ----------------------
+  // The loaded plugin's strings take the texts of the plain plugin fileName (modes 4 and 5).
+  void espCompare(const QString &fileName);
+  // The loaded MCM file's strings take the texts of the MCM file fileName (mode 6); a ".bsa"
+  // gives its translation file in the destination language.
+  void mcmCompare(const QString &fileName);
 
   // ---- steps of the dictionaries that a load runs --------------------------------------
   virtual void applyVkb(const QString &folder, const QString &addonName);
@@ -329,6 +357,7 @@ private:
   // Destroyed before the tree's model, which never touches it on the way out.
   tVocabCatalog vocabCatalog;
   std::unique_ptr<tUserDictHooks> dictHooks;
+  std::unique_ptr<tPexScript> pexScript;
   tVocabTreeModel *vocabTreeModel = nullptr;
   QHash<QString, QAction *> actions;
   QHash<QString, QMenu *> menus;

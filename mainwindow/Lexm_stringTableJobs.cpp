@@ -141,26 +141,9 @@ void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder) {
     tJobGuard job(this, getResFmt(QStringLiteral("FbK_LoadindAddonStr"), {fileName}));
     // Only the tables beside the chosen file: an add-on's archive may hold older ones.
     loaded = readStringTables(currentFolder, ansiLowerCase(currentAddon), currentLang, mergeInitAdd, false);
-    if (loaded) {
-      addRecent(fileName);
-      currentMode = modeStrings;
-      setModeUI(true);
-      applyVkb(userDictFolder, ansiLowerCase(stripExtension(currentAddon)));
-      lists->fillStringTrees(stringLists, sharedIdList);
-    } else {
-      // Nothing is loaded any more: mode 0 before the job's end sets the commands, so the
-      // export is not offered for the tables that failed.
-      clearLoadedData();
-      currentMode = modeNone;
-      setModeUI(true);
-    }
+    settleLoad(loaded, fileName, modeStrings, ansiLowerCase(stripExtension(currentAddon)));
   }
-  if (loaded) {
-    if (!vocabLoaded)
-      loadDictionaries();
-    exactTranslateAll();
-  }
-  setFilterButtons(true);
+  finishLoad(loaded);
 }
 
 void TForm1::Button1Click() {

@@ -1,0 +1,205 @@
+// The two compares against the load they follow, in one run:
+// - a generated plain plugin of 100,000 records (a FULL and a DESC each, every tenth
+//   compressed) compared with a translated copy: reading the copy flat, sorting it and handing
+//   every text over, against the plain load of the plugin (read into the tree, an entry built
+//   per text) (target: 1.5 times at most);
+// - an MCM file of 20,000 lines compared with another of the same keys in other letter case:
+//   reading the compared file and taking its texts, against loading one file (target: 2 times
+//   at most).
+#include "core/Lexm_codepage.h"
+#include "core/Lexm_compress.h"
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "gamedata/Lexm_espCompare.h"
+#include "gamedata/Lexm_espRead.h"
+#include "gamedata/Lexm_mcmFile.h"
+#include "gamedata/Lexm_recordDefs.h"
+
+#include "Lexm_benchSupport.h"
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int recordCount = 100000;
+constexpr int perGroup = 1000;
+constexpr int mcmLines = 20000;
+
+void putField(QByteArray &b, const char *sig, const QByteArray &text) {
+  b.append(sig, 4);
+  b += char((text.size() + 1) & 0xFF);
+  b += char((text.size() + 1) >> 8);
+  b += text;
+  b += '\0';
+}
+
+// Books of EDID, FULL and DESC; every tenth record compressed. prefix marks the language.
+QByteArray plugin(const QByteArray &prefix) {
+  QByteArray out;
+  QByteArray tes4;
+  putField(tes4, "HEDR", QByteArray(11, '\0'));
+  putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+  out += tes4;
+  for (int grp = 0; grp < recordCount / perGroup; ++grp) {
+    QByteArray group;
+    for (int i = 0; i < perGroup; ++i) {
+      const int n = grp * perGroup + i;
+      const QByteArray num = QByteArray::number(n);
+      QByteArray data;
+      putField(data, "EDID", "Book" + num);
+      putField(data, "FULL", prefix + "Book of the ancient dragon " + num);
+      putField(data, "DESC",
+               prefix + "A worn volume about the frost of the northern holds, number " + num +
+                   ", read by every scholar of the college.");
+      quint32 flags = 0;
+      if (n % 10 == 0) {
+        flags = espCompressedFlag;
+        QByteArray packed;
+        putLe32(packed, quint32(data.size()));
+        packed += deflateBytes(data, 6);
+        data = packed;
+      }
+      putRecordHeader(group, "BOOK", quint32(data.size()), flags, quint32(0x01000000 + n));
+      group += data;
+    }
+    putRecordHeader(out, "GRUP", quint32(24 + group.size()), 0, 0);
+    out.replace(out.size() - 16, 4, "BOOK");
+    out += group;
+  }
+  return out;
+}
+
+QByteArray mcmFile(bool upperKeys, const QString &prefix) {
+  QString text;
+  for (int i = 0; i < mcmLines; ++i) {
+    const QString key = QStringLiteral("$MyModOption%1").arg(i);
+    text += (upperKeys ? key.toUpper() : key) + u'\t' + prefix +
+            QStringLiteral("Option text number %1").arg(i) + QStringLiteral("\r\n");
+  }
+  QByteArray out("\xFF\xFE", 2);
+  for (const QChar c : text) {
+    out += char(c.unicode() & 0xFF);
+    out += char(c.unicode() >> 8);
+  }
+  return out;
+}
+
+struct tFiles {
+  QTemporaryDir dir;
+  QString plain, translated, mcmFolder;
+  tFiles() {
+    plain = dir.path() + QStringLiteral("/MyMod.esp");
+    translated = dir.path() + QStringLiteral("/MyMod_fr.esp");
+    mcmFolder = dir.path() + u'/';
+    saveBytesAtomic(plain, plugin(""));
+    saveBytesAtomic(translated, plugin("FR "));
+    saveBytesAtomic(mcmFolder + QStringLiteral("mymod_english.txt"), mcmFile(false, QString()));
+    saveBytesAtomic(mcmFolder + QStringLiteral("mymod_french.txt"), mcmFile(true, QStringLiteral("FR ")));
+  }
+};
+
+const tFiles &files() {
+  static tFiles f;
+  return f;
+}
+
+tSkyStrList pluginEntries;
+
+// The plain load: the tree, then an entry per translatable field pointing both ways.
+void plainLoad() {
+  clearEsp();
+  pluginEntries.clear();
+  readEspFile(files().plain, readRecordsTree, true, 0, true);
+  const rCodepage cp = codepageByNumber(1252);
+  pluginTree.forEach([&cp](const tEspNode &n) {
+    trecord *r = n.record();
+    if (!r)
+      return;
+    for (const auto &f : r->fList)
+      if (f->params.contains(sfieldParam::isString)) {
+        const QString text = decodeBytes(f->buffer.constData(), f->buffer.size(), cp);
+        auto sk =
+            tSkyStr::init(text, text, f->listIndex, quint32(pluginEntries.size()), 99, {}, {}, nullptr, true);
+        sk->esp = {r, f.get()};
+        f->sk = sk.get();
+        pluginEntries.push_back(std::move(sk));
+      }
+  });
+}
+
+void BM_PluginPlainLoad(benchmark::State &state) {
+  for (auto _ : state) {
+    plainLoad();
+    state.PauseTiming();
+    clearEsp();
+    pluginEntries.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PluginPlainLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PluginCompare(benchmark::State &state) {
+  plainLoad();
+  currentMode = modeEsp;
+  for (auto _ : state) {
+    espCompareList.clear();
+    if (!readEspFile(files().translated, readRecordsFlat, false, 0, false)) {
+      state.SkipWithError("compared plugin not read");
+      break;
+    }
+    sortEspCompareList();
+    if (applyEspCompare(filterAll, false) != 2 * recordCount) {
+      state.SkipWithError("not every text taken");
+      break;
+    }
+  }
+  clearEsp();
+  pluginEntries.clear();
+}
+BENCHMARK(BM_PluginCompare)->Unit(benchmark::kMillisecond);
+
+void BM_McmLoad(benchmark::State &state) {
+  for (auto _ : state) {
+    tSkyStrList list;
+    QStringList keys;
+    loadMcmFromFile(files().mcmFolder, QStringLiteral("mymod"), QStringLiteral("english"), list, keys);
+    benchmark::DoNotOptimize(list.data());
+  }
+}
+BENCHMARK(BM_McmLoad)->Unit(benchmark::kMillisecond);
+
+void BM_McmCompare(benchmark::State &state) {
+  tSkyStrList loaded;
+  QStringList loadedKeys;
+  loadMcmFromFile(files().mcmFolder, QStringLiteral("mymod"), QStringLiteral("english"), loaded, loadedKeys);
+  for (auto _ : state) {
+    tSkyStrList compared;
+    QStringList comparedKeys;
+    // As the compare job reads it: the compared entries only carry their texts.
+    loadMcmFromFile(files().mcmFolder, QStringLiteral("mymod"), QStringLiteral("french"), compared,
+                    comparedKeys, false);
+    if (applyMcmCompare(filterAll, compared, comparedKeys, loaded, loadedKeys) != mcmLines) {
+      state.SkipWithError("not every key found");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_McmCompare)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  QStringList rules;
+  for (const char *l : defaultRecordRules)
+    rules << QLatin1String(l);
+  loadDefinitions(rules);
+  files();
+  std::map<std::string, double> times = runAndTime();
+  printRatio(times, "plugin compare / plain load", "BM_PluginCompare", "BM_PluginPlainLoad", 1.5);
+  printRatio(times, "MCM compare / MCM load", "BM_McmCompare", "BM_McmLoad", 2);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// MCM translation files: the text files of an add-on's in-game configuration menu, one line
+// per text as "$KEY", a tab and the text, one file per language (add-on + "_" + language +
+// ".txt"), loose in interface/translations/ or inside the add-on's archive. Reading keeps the
+// "$" lines in order (an entry's id is its key's index); writing gives the lines back as
+// UTF-16LE with a BOM and CR LF between lines, as the game's own files are. The compare takes
+// the texts of another MCM file by key. Costs: one pass over the lines; the compare builds one
+// hash of the loaded keys and looks each compared key up once.
+#include "core/Lexm_sortedLists.h"
+#include "core/Lexm_typedef.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Appends an entry (table 0, id = its key's index in keys) and its key for every line that
+// is not empty, starts with "$" and holds a tab. The key runs up to the first tab ("$"
+// included); the text is the rest, further tabs and all. Other lines are skipped. Entries are
+// fully initialised (their source analysed) unless analyse is false: a compared file's
+// entries only carry their texts, and a big menu is read twice as fast without it.
+void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys, bool analyse = true);
+
+// The MCM file addon + "_" + language + ".txt" in the archive's folder interface/translations.
+// A missing entry logs "MCMnotFoundinBSA" with the dialog; false then, nothing appended.
+bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
+                    tSkyStrList &list, QStringList &keys, bool analyse = true);
+// The loose file folder + addon + "_" + language + ".txt", found without regard to case. A
+// missing or unreadable file is logged with the dialog; false then, nothing appended.
+bool loadMcmFromFile(const QString &folder, const QString &addon, const QString &language, tSkyStrList &list,
+                     QStringList &keys, bool analyse = true);
+
+// The bytes of an MCM file: per entry in list order its key (keys[id]), a tab and its
+// translation, whose line breaks (CR LF, CR, LF) are written as the two characters "\n" so
+// that a text stays on its line. Lines are separated by CR LF, none after the last; UTF-16LE
+// with FF FE. An entry whose id names no key is refused: false, out untouched.
+bool mcmFileBytes(const tSkyStrList &list, const QStringList &keys, QByteArray &out);
+// Writes the loaded MCM file (stringLists[0] with mcmKeys) to fileName, found without regard
+// to case, through an atomic save. A failure is logged (without the dialog, the caller says
+// what failed) and gives false.
+bool writeMcm(const QString &fileName);
+
+// The name saveMcm writes: folder + addonName + "_" + the upper-cased language + ".txt", the
+// game's own spelling ("Campfire_FRENCH.txt").
+QString mcmExportName(const QString &folder, const QString &addonName, const QString &language);
+
+// For each compared entry in file order: the first loaded key equal to its key without regard
+// to case names loaded entry i; when the filter accepts it, it takes the compared text as a
+// partial translation (takeComparedText). Returns the number of entries that took a text.
+int applyMcmCompare(tStringFilter filter, const tSkyStrList &compared, const QStringList &comparedKeys,
+                    const tSkyStrList &loaded, const QStringList &loadedKeys);

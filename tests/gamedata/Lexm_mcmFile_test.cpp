@@ -1,0 +1,347 @@
+// MCM translation files: the line rule, the writer's bytes (a hand-written golden and the real
+// Campfire files written back unchanged), reading from a folder and from an archive, and
+// taking the texts of a compared file by key.
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "gamedata/Lexm_mcmFile.h"
+#include "support/Lexm_bsaBuilder.h"
+#include "support/Lexm_fakeHost.h"
+#include "support/Lexm_mcmTestFiles.h"
+#include "support/Lexm_testFiles.h"
+#include "support/Lexm_testPaths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class McmFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetGlobals();
+    resetUiTexts();
+    resList().setLines({"MCMnotFoundinBSA=No MCM file %s.txt", "FileNotFound=File not found."});
+    ASSERT_TRUE(dir.isValid());
+  }
+  void TearDown() override {
+    resetUiTexts();
+    resetGlobals();
+  }
+  QString path(const QString &name) const { return dir.path() + u'/' + name; }
+
+  tFakeHost fake;
+  QTemporaryDir dir;
+};
+
+QString campfireFolder() {
+  return testDataDir() + QStringLiteral("/mcm/campfire/");
+}
+
+// An MCM file's entries: table 0, id = key index, heuristic value 0, nothing else.
+void expectEntries(const tSkyStrList &list, const QStringList &sources) {
+  ASSERT_EQ(list.size(), size_t(sources.size()));
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i]->gS, sources[qsizetype(i)]) << i;
+    EXPECT_EQ(list[i]->id, quint32(i));
+    EXPECT_EQ(list[i]->listIndex, 0);
+    EXPECT_EQ(list[i]->LDResult, 0.0f);
+    EXPECT_TRUE(list[i]->gTrans.isEmpty());
+    EXPECT_TRUE(list[i]->sparams.empty());
+    EXPECT_TRUE(list[i]->has(sStrInternalParam::isSourceInitialized));
+  }
+}
+
+} // namespace
+
+// ---- the line rule --------------------------------------------------------------------------
+
+TEST_F(McmFile, OnlyDollarLinesWithATabCountAndOnlyTheFirstTabSeparates) {
+  const QStringList lines = {
+      QStringLiteral("$Title\tCampfire"),
+      QString(),                                  // empty
+      QStringLiteral("$NoTab here"),              // "$" but no tab
+      QStringLiteral(" $Blank\tleading blank"),   // does not start with "$"
+      QStringLiteral("; comment\twith a tab"),    // not a key
+      QStringLiteral("$Empty\t"),                 // ends at its tab: empty source
+      QStringLiteral("$Tabs\ta\tb\t"),            // further tabs belong to the text
+      QStringLiteral("$Break\tOn.\\nDefault: x"), // "\n" as the files write it stays as it is
+      QStringLiteral("$\tno name"),               // a bare "$" is still a key
+  };
+  tSkyStrList list;
+  QStringList keys;
+  parseMcmLines(lines, list, keys);
+  EXPECT_EQ(keys, QStringList({"$Title", "$Empty", "$Tabs", "$Break", "$"}));
+  expectEntries(list, {"Campfire", "", "a\tb\t", "On.\\nDefault: x", "no name"});
+
+  // Read as a compared file (texts only, no analysis): the same keys and texts.
+  tSkyStrList light;
+  QStringList lightKeys;
+  parseMcmLines(lines, light, lightKeys, false);
+  EXPECT_EQ(lightKeys, keys);
+  ASSERT_EQ(light.size(), list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    EXPECT_EQ(light[i]->gS, list[i]->gS);
+
+  // A second file appends: ids keep following the keys.
+  parseMcmLines({QStringLiteral("$More\tmore")}, list, keys);
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[5]->id, 5u);
+  EXPECT_EQ(keys[5], QStringLiteral("$More"));
+}
+
+TEST_F(McmFile, EveryEncodingAndLineEndOfATextFileGivesTheSameEntries) {
+  const QString text = QStringLiteral("$A\tÉpée\r\n$B\tx\n$C\ty\r$D\tz");
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray utf16be("\xFE\xFF", 2);
+  for (const QChar c : text) {
+    utf16be += char(c.unicode() >> 8);
+    utf16be += char(c.unicode() & 0xFF);
+  }
+  const std::pair<const char *, QByteArray> cases[] = {
+      {"UTF-16LE with BOM", utf16File(text)},
+      {"UTF-16BE with BOM", utf16be},
+      {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + utf8},
+      {"UTF-8 without BOM", utf8},
+      {"windows-1252", QByteArray("$A\t\xC9p\xE9\x65\r\n$B\tx\n$C\ty\r$D\tz")},
+      {"UTF-16LE with an odd last byte", utf16File(text) + 'Q'},
+  };
+  for (const auto &[what, bytes] : cases) {
+    tSkyStrList list;
+    QStringList keys;
+    parseMcmLines(splitTextLines(bytes), list, keys);
+    EXPECT_EQ(keys, QStringList({"$A", "$B", "$C", "$D"})) << what;
+    ASSERT_EQ(list.size(), 4u) << what;
+    EXPECT_EQ(list[0]->gS, QStringLiteral("Épée")) << what;
+    EXPECT_EQ(list[3]->gS, QStringLiteral("z")) << what;
+  }
+}
+
+// ---- the writer ---------------------------------------------------------------------------
+
+TEST_F(McmFile, WrittenBytesMatchTheHandWrittenGolden) {
+  parseMcmLines({QStringLiteral("$A\tsource a"), QStringLiteral("$B\tsource b")}, stringLists[0], mcmKeys);
+  stringLists[0][0]->setTrans(QStringLiteral("x"));
+  QByteArray bytes;
+  ASSERT_TRUE(mcmFileBytes(stringLists[0], mcmKeys, bytes));
+  EXPECT_EQ(bytes.toHex(' '), QByteArray("ff fe 24 00 41 00 09 00 78 00 0d 00 0a 00 24 00 42 00 09 00"));
+
+  // No lines: the BOM alone.
+  ASSERT_TRUE(mcmFileBytes(tSkyStrList(), QStringList(), bytes));
+  EXPECT_EQ(bytes, QByteArray("\xFF\xFE", 2));
+}
+
+TEST_F(McmFile, LineBreaksInATranslationAreWrittenAsBackslashN) {
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("a\r\nb"), QStringLiteral("a\\nb")},
+      {QStringLiteral("a\nb"), QStringLiteral("a\\nb")},
+      {QStringLiteral("a\rb"), QStringLiteral("a\\nb")},
+      {QStringLiteral("a\r\n\r\nb\n"), QStringLiteral("a\\n\\nb\\n")},
+      {QStringLiteral("a\n\rb"), QStringLiteral("a\\n\\nb")},
+      {QStringLiteral("already\\nescaped"), QStringLiteral("already\\nescaped")},
+  };
+  for (const auto &[trans, written] : cases) {
+    tSkyStrList list;
+    QStringList keys;
+    parseMcmLines({QStringLiteral("$K\tsource"), QStringLiteral("$L\tnext")}, list, keys);
+    list[0]->setTrans(trans);
+    list[1]->setTrans(QStringLiteral("n"));
+    QByteArray bytes;
+    ASSERT_TRUE(mcmFileBytes(list, keys, bytes));
+    // Read back, the file has its two lines and the text its escaped breaks.
+    tSkyStrList back;
+    QStringList backKeys;
+    parseMcmLines(splitTextLines(bytes), back, backKeys);
+    EXPECT_EQ(backKeys, keys) << trans.toStdString();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]->gS, written) << trans.toStdString();
+    EXPECT_EQ(back[1]->gS, QStringLiteral("n"));
+  }
+}
+
+TEST_F(McmFile, TheWriterFollowsListOrderAndRefusesAnEntryWithoutKey) {
+  parseMcmLines({QStringLiteral("$A\ta"), QStringLiteral("$B\tb")}, stringLists[0], mcmKeys);
+  for (const auto &sk : stringLists[0])
+    sk->setTrans(sk->gS);
+  std::swap(stringLists[0][0], stringLists[0][1]);
+  QByteArray bytes;
+  ASSERT_TRUE(mcmFileBytes(stringLists[0], mcmKeys, bytes));
+  EXPECT_EQ(bytes, utf16File(QStringLiteral("$B\tb\r\n$A\ta")));
+
+  stringLists[0][0]->id = 7;
+  const QByteArray before = bytes;
+  EXPECT_FALSE(mcmFileBytes(stringLists[0], mcmKeys, bytes));
+  EXPECT_EQ(bytes, before);
+  const QString target = path(QStringLiteral("MyMod_FRENCH.txt"));
+  writeTestFile(target, "old");
+  EXPECT_FALSE(writeMcm(target));
+  EXPECT_EQ(readTestFile(target), QByteArray("old"));
+}
+
+TEST_F(McmFile, WriteMcmOverwritesACaseVariantAndNamesTheLanguageInUpperCase) {
+  EXPECT_EQ(mcmExportName(QStringLiteral("/d/"), QStringLiteral("Campfire"), QStringLiteral("french")),
+            QStringLiteral("/d/Campfire_FRENCH.txt"));
+  parseMcmLines({QStringLiteral("$A\ta")}, stringLists[0], mcmKeys);
+  stringLists[0][0]->setTrans(QStringLiteral("b"));
+  writeTestFile(path(QStringLiteral("campfire_french.txt")), "old");
+  ASSERT_TRUE(
+      writeMcm(mcmExportName(dir.path() + u'/', QStringLiteral("Campfire"), QStringLiteral("french"))));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"campfire_french.txt"}));
+  EXPECT_EQ(readTestFile(path(QStringLiteral("campfire_french.txt"))), utf16File(QStringLiteral("$A\tb")));
+  // A folder that cannot be written: false, logged without a dialog (the export says it).
+  EXPECT_FALSE(writeMcm(path(QStringLiteral("campfire_french.txt/inside.txt"))));
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+}
+
+// ---- the real files ---------------------------------------------------------------------------
+
+TEST_F(McmFile, CampfireFilesParseInLineOrderAndWriteBackByteForByte) {
+  const QStringList names = QDir(campfireFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+  ASSERT_EQ(names.size(), 9);
+  for (const QString &name : names) {
+    const QByteArray bytes = readTestFile(campfireFolder() + name);
+    ASSERT_EQ(bytes.size(), 34120) << name.toStdString();
+    resetGlobals();
+    parseMcmLines(splitTextLines(bytes), stringLists[0], mcmKeys);
+    ASSERT_EQ(stringLists[0].size(), 132u) << name.toStdString();
+    EXPECT_EQ(mcmKeys[0], QStringLiteral("$CampfireGameplayPage"));
+    EXPECT_EQ(stringLists[0][0]->gS, QStringLiteral("Gameplay"));
+    for (size_t i = 0; i < stringLists[0].size(); ++i)
+      ASSERT_EQ(stringLists[0][i]->id, quint32(i));
+    for (const auto &sk : stringLists[0])
+      sk->setTrans(sk->gS);
+    QByteArray written;
+    ASSERT_TRUE(mcmFileBytes(stringLists[0], mcmKeys, written));
+    EXPECT_EQ(written, bytes) << name.toStdString();
+  }
+}
+
+TEST_F(McmFile, ALooseFileIsFoundWithoutRegardToCase) {
+  // The load asks for the lower-cased add-on: only the case resolver finds the real name.
+  ASSERT_TRUE(loadMcmFromFile(campfireFolder(), QStringLiteral("campfire"), QStringLiteral("ENGLISH"),
+                              stringLists[0], mcmKeys));
+  EXPECT_EQ(stringLists[0].size(), 132u);
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+
+  tSkyStrList list;
+  QStringList keys;
+  EXPECT_FALSE(
+      loadMcmFromFile(campfireFolder(), QStringLiteral("campfire"), QStringLiteral("klingon"), list, keys));
+  EXPECT_TRUE(list.empty());
+  ASSERT_EQ(fake.dialogs.size(), 1);
+  EXPECT_TRUE(fake.dialogs[0].text.startsWith(QStringLiteral("File not found.")));
+}
+
+TEST_F(McmFile, AnArchiveEntryIsReadFromInterfaceTranslations) {
+  tBsaBuilder b(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed |
+                         tBsaBuilder::embeddedNames);
+  b.addFile(QStringLiteral("interface\\translations"), QStringLiteral("mymod_english.txt"),
+            utf16File(QStringLiteral("$A\tOne\r\n$B\tTwo")));
+  b.addFile(QStringLiteral("interface\\translations"), QStringLiteral("mymod_french.txt"),
+            utf16File(QStringLiteral("$A\tUn")));
+  const QString bsa = path(QStringLiteral("MyMod.bsa"));
+  writeTestFile(bsa, b.build());
+
+  ASSERT_TRUE(
+      loadMcmFromBsa(QStringLiteral("mymod"), QStringLiteral("english"), bsa, stringLists[0], mcmKeys));
+  EXPECT_EQ(mcmKeys, QStringList({"$A", "$B"}));
+  expectEntries(stringLists[0], {"One", "Two"});
+
+  const std::pair<const char *, QString> missing[] = {
+      {"language not in the archive", bsa},
+      {"no archive", path(QStringLiteral("None.bsa"))},
+  };
+  for (const auto &[what, file] : missing) {
+    tSkyStrList list;
+    QStringList keys;
+    fake.dialogs.clear();
+    EXPECT_FALSE(loadMcmFromBsa(QStringLiteral("mymod"), QStringLiteral("german"), file, list, keys)) << what;
+    EXPECT_TRUE(list.empty() && keys.isEmpty()) << what;
+    ASSERT_EQ(fake.dialogs.size(), 1) << what;
+    EXPECT_EQ(fake.dialogs[0].text, QStringLiteral("No MCM file mymod_german.txt")) << what;
+  }
+}
+
+// ---- the compare ----------------------------------------------------------------------------
+
+TEST_F(McmFile, ACompareFillsTheFirstKeyOfAnyCaseAsTheFilterAllows) {
+  struct tCase {
+    const char *what;
+    int filterIndex;
+    std::vector<const char *> expected; // translations of $A, $B, $a (second key), $C, $D
+  };
+  const tCase cases[] = {
+      {"overwrite_All", 0, {"A2", "B2", "", "C2", "old d"}},
+      {"overwrite_NoTrans", 1, {"A2", "B2", "", "old c", "old d"}},
+      {"overwrite_NoValid", 2, {"A2", "old b", "", "old c", "old d"}},
+      {"overwrite_Selection", 3, {"old a", "B2", "", "old c", "old d"}},
+  };
+  for (const tCase &c : cases) {
+    resetGlobals();
+    parseMcmLines({QStringLiteral("$A\ta"), QStringLiteral("$B\tb"), QStringLiteral("$a\tlower"),
+                   QStringLiteral("$C\tc"), QStringLiteral("$D\td")},
+                  stringLists[0], mcmKeys);
+    tSkyStr &a = *stringLists[0][0];
+    tSkyStr &bStr = *stringLists[0][1];
+    tSkyStr &cStr = *stringLists[0][3];
+    a.setTrans(QStringLiteral("old a"));
+    a.sInternalparams.include(sStrInternalParam::nTrans);
+    bStr.setTrans(QStringLiteral("old b"));
+    bStr.sparams = {sStrParam::validated};
+    cStr.setTrans(QStringLiteral("old c"));
+    cStr.sparams = {sStrParam::translated};
+    cStr.sInternalparams.include(sStrInternalParam::nTransUser);
+    stringLists[0][4]->setTrans(QStringLiteral("old d"));
+    fake.selected = {&bStr};
+
+    tSkyStrList compared;
+    QStringList comparedKeys;
+    parseMcmLines({QStringLiteral("$a\tA2"), QStringLiteral("$b\tB2"), QStringLiteral("$C\tC2"),
+                   QStringLiteral("$Z\tnot loaded"), QStringLiteral("$A\tA3")},
+                  compared, comparedKeys);
+    comparedKeys[4] = QStringLiteral("$unknown"); // only "$a" names the first key
+    isModified = false;
+    applyMcmCompare(stringFilterFor(c.filterIndex), compared, comparedKeys, stringLists[0], mcmKeys);
+
+    for (size_t i = 0; i < 5; ++i) {
+      const tSkyStr &sk = *stringLists[0][i];
+      const QString want = QString::fromUtf8(c.expected[i]);
+      if (i == 2) {
+        EXPECT_TRUE(sk.gTrans.isEmpty()) << c.what << ": a key loaded twice fills only the first";
+        continue;
+      }
+      EXPECT_EQ(sk.gTrans, want) << c.what << " " << i;
+      if (!want.startsWith(QStringLiteral("old"))) {
+        EXPECT_EQ(sk.sparams, sStrParams{sStrParam::incompleteTrans}) << c.what << " " << i;
+        EXPECT_FALSE(sk.has(sStrInternalParam::nTrans) || sk.has(sStrInternalParam::nTransUser))
+            << c.what << " " << i;
+      }
+    }
+    // No dictionaries: a compare is no work a user dictionary would lose.
+    EXPECT_FALSE(isModified) << c.what;
+  }
+}
+
+TEST_F(McmFile, ACompareMarksUnsavedWorkWhenDictionariesAreLoaded) {
+  parseMcmLines({QStringLiteral("$A\ta")}, stringLists[0], mcmKeys);
+  tSkyStrList compared;
+  QStringList comparedKeys;
+  parseMcmLines({QStringLiteral("$A\tb")}, compared, comparedKeys);
+  vocabLoaded = true;
+  EXPECT_EQ(applyMcmCompare(filterAll, compared, comparedKeys, stringLists[0], mcmKeys), 1);
+  EXPECT_TRUE(isModified);
+}
+
+// Seeds for the MCM fuzz target: the real file's start, each encoding, odd lines.
+TEST(McmFuzzSeeds, WritesTheSeedCorpus) {
+  const QString dir = binaryDir() + QStringLiteral("/fuzz-seeds/fuzz_mcm");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString text = QStringLiteral("$A\tÉpée\r\n$B\t\r\n; c\r\n$C\ta\tb\n$D no tab\r$E\t\\n");
+  QList<QByteArray> seeds;
+  seeds << readTestFile(campfireFolder() + QStringLiteral("Campfire_ENGLISH.txt")).left(2048);
+  seeds << utf16File(text) << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text.toLatin1();
+  seeds << QByteArray("\xFE\xFF\x00$\x00\x41\x00\t\x00x", 9) << QByteArray("\xFF\xFE$", 3);
+  for (int i = 0; i < seeds.size(); ++i)
+    writeTestFile(dir + QStringLiteral("/seed%1.txt").arg(i, 2, 10, QLatin1Char('0')), seeds[i]);
+}

@@ -1,0 +1,210 @@
+// The script road in the window: the disclaimer, the load job (mode 7, one STRINGS entry per
+// table entry, kept and compared entries marked), a translation saved over the script with a
+// backup and read back, Save as without a backup, and the loads that fail or stop halfway.
+#include "Lexm_windowFixture.h"
+
+#include "core/Lexm_globals.h"
+#include "core/view/Lexm_fileDialogs.h"
+#include "papyrus/Lexm_scriptPex.h"
+#include "support/Lexm_fakeHost.h"
+#include "support/Lexm_pexBuilder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using V = tPexValueDef;
+
+class tQuietScriptForm : public tLoaderRecordingForm {
+public:
+  using tLoaderRecordingForm::tLoaderRecordingForm;
+  // The real script load; the dictionary steps do nothing here.
+  void loadPex(const QString &f, bool remember) override { TForm1::loadPex(f, remember); }
+  void applyVkb(const QString &, const QString &) override {}
+  void loadDictionaries() override {}
+  void exactTranslateAll() override {}
+};
+
+class ScriptRoad : public tRoadTest {
+protected:
+  void SetUp() override {
+    tRoadTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    writePrefs("lexmexpertMode=0\r\n");
+    program.write(QStringLiteral("pexNoTransProc.txt"), "Trace\r\n");
+    scriptFolder = mods.filePath(QStringLiteral("Data/Scripts"));
+    QDir().mkpath(scriptFolder);
+    form = std::make_unique<tQuietScriptForm>(program.path());
+    startWatchdog(100);
+  }
+  void closeWindows() override {
+    setFileDialogHook({});
+    form.reset();
+  }
+
+  // A quest script: a message shown to the player, a trace line, a compared key and a name.
+  QByteArray questScript() {
+    tPexBuilder b;
+    b.debugFlag = 1;
+    b.userFlags = {{"hidden", 0}, {"conditional", 1}};
+    tPexObjectDef o;
+    o.name = "MyQuest";
+    tPexFuncDef f;
+    f.name = "OnInit";
+    f.locals = {{"::temp0", "Bool"}};
+    f.code = {{23, {V::id("Show"), V::id("Debug"), V::id("::NoneVar"), V::integer(1), V::str("Hello there")}},
+              {23, {V::id("Trace"), V::id("Debug"), V::id("::NoneVar"), V::integer(1), V::str("debug only")}},
+              {15, {V::id("::temp0"), V::id("::temp0"), V::str("$MyKey")}},
+              {15, {V::id("::temp0"), V::id("::temp0"), V::str("Compared")}}};
+    o.states.push_back({"", {f}});
+    b.objects.push_back(o);
+    return b.build();
+  }
+  QString writeScript(const QString &name, const QByteArray &bytes) {
+    const QString path = scriptFolder + u'/' + name;
+    writeTestFile(path, bytes);
+    return path;
+  }
+  tSkyStr *entry(const QString &text) const {
+    for (const auto &sk : stringLists[0])
+      if (sk->gS == text)
+        return sk.get();
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    return nullptr;
+  }
+  QStringList filesInFolder() const { return QDir(scriptFolder).entryList(QDir::Files, QDir::Name); }
+
+  QString scriptFolder;
+  std::unique_ptr<tQuietScriptForm> form;
+};
+
+TEST_F(ScriptRoad, TranslateSaveOverWithBackupAndReadBack) {
+  const QByteArray original = questScript();
+  const QString path = writeScript(QStringLiteral("MyQuest.pex"), original);
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Load the script?"), mrYes);
+  form->loadPex(path, false);
+  ASSERT_EQ(currentMode, modeScriptPex);
+  EXPECT_EQ(currentAddon, QStringLiteral("MyQuest.pex"));
+  const tPexScript *script = form->scriptData();
+  ASSERT_TRUE(script);
+  ASSERT_EQ(stringLists[0].size(), script->pexStringTable.size());
+  for (size_t i = 0; i < stringLists[0].size(); ++i)
+    EXPECT_EQ(stringLists[0][i]->id, quint32(i));
+  tSkyStr *hello = entry(QStringLiteral("Hello there"));
+  ASSERT_TRUE(hello);
+  EXPECT_FALSE(hello->has(sStrInternalParam::pexNoTrans));
+  EXPECT_TRUE(entry(QStringLiteral("debug only"))->has(sStrInternalParam::pexNoTrans));
+  EXPECT_TRUE(entry(QStringLiteral("OnInit"))->has(sStrInternalParam::pexNoTrans));
+  EXPECT_TRUE(entry(QStringLiteral("Compared"))->has(sStrInternalParam::pexWarn));
+  // Locked by the "$" button (down at start): kept, and not marked as compared.
+  EXPECT_TRUE(entry(QStringLiteral("$MyKey"))->has(sStrInternalParam::pexNoTrans));
+  EXPECT_FALSE(entry(QStringLiteral("$MyKey"))->has(sStrInternalParam::pexWarn));
+
+  hello->setTrans(QStringLiteral("Bonjour\r\nlà"));
+  entry(QStringLiteral("debug only"))->setTrans(QStringLiteral("never written"));
+  fake.expectQuestion(QString(), mrYes); // the export warning
+  fake.expectQuestion(QStringLiteral("The current file is backed up first."), mrYes);
+  form->Save1Click();
+  EXPECT_TRUE(fake.allQuestionsAsked());
+
+  const QStringList files = filesInFolder();
+  ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+  const QString backup = files[0] == QStringLiteral("MyQuest.pex") ? files[1] : files[0];
+  EXPECT_TRUE(backup.startsWith(QStringLiteral("MyQuest.pex.")));
+  EXPECT_EQ(readTestFile(scriptFolder + u'/' + backup), original);
+
+  tPexScript back;
+  ASSERT_TRUE(pexParse(back, readTestFile(path), {}));
+  EXPECT_TRUE(back.bodyComplete);
+  EXPECT_EQ(back.pexHead, script->pexHead);
+  EXPECT_EQ(back.pexTail, script->pexTail);
+  QStringList texts, expected;
+  for (const rPex &e : back.pexStringTable)
+    texts << e.s;
+  for (const rPex &e : script->pexStringTable)
+    expected << (e.s == QStringLiteral("Hello there") ? QStringLiteral("Bonjour\nlà") : e.s);
+  EXPECT_EQ(texts, expected);
+
+  // Save as to a new name: no overwrite question, no backup.
+  const QString copy = scriptFolder + QStringLiteral("/Copy.pex");
+  setFileDialogHook([&](const tFileDialogRequest &) { return copy; });
+  fake.expectQuestion(QString(), mrYes); // the export warning
+  form->Save2Click();
+  EXPECT_TRUE(fake.allQuestionsAsked());
+  EXPECT_EQ(filesInFolder().size(), 3);
+  EXPECT_EQ(readTestFile(copy), readTestFile(path));
+}
+
+TEST_F(ScriptRoad, AFailedWritePutsTheBackupBack) {
+  expertMode = true;
+  const QByteArray original = questScript();
+  const QString path = writeScript(QStringLiteral("MyQuest.pex"), original);
+  tFakeHost fake;
+  form->loadPex(path, false);
+  ASSERT_EQ(currentMode, modeScriptPex);
+  // An entry the table does not have: the writer refuses rather than write a wrong count.
+  appendTestEntry(0, QStringLiteral("stray"), QStringLiteral("stray"));
+  fake.expectQuestion(QStringLiteral("Overwrite"), mrYes);
+  form->Save1Click();
+  EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("MyQuest.pex")});
+  EXPECT_EQ(readTestFile(path), original);
+  ASSERT_FALSE(fake.dialogs.isEmpty());
+  EXPECT_TRUE(fake.dialogs.last().text.startsWith(QStringLiteral("Could not save")))
+      << fake.dialogs.last().text.toStdString();
+}
+
+TEST_F(ScriptRoad, DisclaimerNoChangesNothingAndExpertModeAsksNothing) {
+  const QString path = writeScript(QStringLiteral("MyQuest.pex"), questScript());
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("Load the script?"), mrNo);
+  form->loadPex(path, true);
+  EXPECT_EQ(currentMode, modeNone);
+  EXPECT_TRUE(stringLists[0].empty());
+  EXPECT_TRUE(currentAddon.isEmpty());
+
+  expertMode = true;
+  form->loadPex(path, true);
+  EXPECT_EQ(currentMode, modeScriptPex);
+  EXPECT_EQ(papyrusPexFolder, scriptFolder + u'/');
+}
+
+TEST_F(ScriptRoad, ARefusedScriptLeavesNothingToExport) {
+  expertMode = true;
+  QByteArray damaged = questScript();
+  damaged[0] = 'X';
+  const QString path = writeScript(QStringLiteral("Broken.pex"), damaged);
+  tFakeHost fake;
+  form->loadPex(path, false);
+  EXPECT_EQ(currentMode, modeNone);
+  EXPECT_TRUE(stringLists[0].empty());
+  EXPECT_FALSE(form->action(QStringLiteral("Save1"))->isEnabled());
+  ASSERT_FALSE(fake.dialogs.isEmpty());
+  EXPECT_EQ(fake.dialogs.last().text, QStringLiteral("The script could not be loaded."));
+  EXPECT_EQ(readTestFile(path), damaged);
+}
+
+TEST_F(ScriptRoad, ABodyErrorLoadsEveryStringKeptAndSavesUnchanged) {
+  expertMode = true;
+  QByteArray bytes = questScript();
+  bytes.chop(3); // the last instruction is cut
+  const QString path = writeScript(QStringLiteral("Cut.pex"), bytes);
+  tFakeHost fake;
+  form->loadPex(path, false);
+  ASSERT_EQ(currentMode, modeScriptPex);
+  ASSERT_FALSE(stringLists[0].empty());
+  for (const auto &sk : stringLists[0])
+    EXPECT_TRUE(sk->has(sStrInternalParam::pexNoTrans)) << sk->gS.toStdString();
+  EXPECT_TRUE(fake.logged(QStringLiteral("**Error** fStream.pos=")));
+
+  entry(QStringLiteral("Hello there"))->setTrans(QStringLiteral("Bonjour"));
+  const QString copy = scriptFolder + QStringLiteral("/Copy.pex");
+  setFileDialogHook([&](const tFileDialogRequest &) { return copy; });
+  form->Save2Click();
+  EXPECT_EQ(readTestFile(copy), bytes);
+}
+
+} // namespace
