@@ -74,7 +74,7 @@ tSkyStrLists tempLists;
 tSkyStrLists userDictAlternatives;
 std::array<tLdPairList, 3> ldPairs;
 std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
-tSkyStrRefs oneWordVocab;
+tOneWordVocab oneWordVocab;
 QStringList appliedDictNames;
 QStringList mcmKeys;
 QStringList mcmCompareKeys;

@@ -4,6 +4,7 @@
 // Everything here lives on the UI thread. The window objects (string trees, progress bar,
 // log, main window) are reached through host(), never held here.
 #include "core/Lexm_typedef.h"
+#include "core/Lexm_wordStats.h"
 
 #include <QLatin1StringView>
 #include <QString>
@@ -133,7 +134,7 @@ extern std::array<tLdPairList, 3> ldPairs;
 // The heuristic's index of each list of vocabLists, built on first use (dictionary/).
 class tHeuristicTableIndex;
 extern std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
-extern tSkyStrRefs oneWordVocab;
+extern tOneWordVocab oneWordVocab;
 extern QStringList appliedDictNames;
 extern QStringList mcmKeys;
 extern QStringList mcmCompareKeys;

@@ -151,7 +151,7 @@ void removeEntriesOfNode(tSkyFolder *node, tDictJobHooks &hooks) {
   hooks.dictionariesUnloading();
   dropHeuristicIndex();
   dropPairsOfNode(node);
-  std::erase_if(oneWordVocab, [node](const tSkyStr *sk) { return sk->pNode == node; });
+  oneWordVocab.removeIf([node](const tSkyStr *sk) { return sk->pNode == node; });
   for (tSkyStrList &list : vocabLists)
     std::erase_if(list, [node](const std::unique_ptr<tSkyStr> &sk) { return sk->pNode == node; });
 }

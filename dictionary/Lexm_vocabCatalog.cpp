@@ -307,6 +307,7 @@ void buildOneWordVocab() {
   for (const std::unique_ptr<tSkyStr> &sk : vocabLists[0])
     if (sk->has(sStrInternalParam::isOneWord))
       oneWordVocab.push_back(sk.get());
+  oneWordVocab.buildIndex();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "core/view/Lexm_translateForm.h"
 #include "editor/Lexm_editorHost.h"
 #include "editor/Lexm_editorPlacement.h"
+#include "editor/Lexm_highlighter.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
@@ -59,8 +61,9 @@ void TForm2::FormCreate() {
   const int h = qMin(screenSize.height(), editorWindowPos.height);
   setGeometry(editorWindowPos.left, editorWindowPos.top, w, h);
   // Compared with the stored height, so the stored panel never outgrows the stored window.
+  // Never below 0: a stored window under 100 pixels high would give a negative panel.
   if (editorWindowPos.Control1 > editorWindowPos.height - 100)
-    editorWindowPos.Control1 = editorWindowPos.height - 100;
+    editorWindowPos.Control1 = qMax(0, editorWindowPos.height - 100);
   setPanel1Height(editorWindowPos.Control1);
 
   applyEditorFont();
@@ -126,8 +129,13 @@ void TForm2::editNewString(const QString &newstring) {
 }
 
 void TForm2::refreshStringPages() {
-  // The diff view, the record and dialogue views, the alias check, the length display and
-  // the compare results rebuild themselves for the shown string here once they exist.
+  getEspData();
+  getDiff(QString());
+  CheckAlias();
+  updateLengthLabel();
+  refreshGutterMarks(Memo1);
+  refreshGutterMarks(Memo2);
+  espcompareResultList();
 }
 
 // ---- committing ------------------------------------------------------------------------
@@ -285,7 +293,13 @@ void TForm2::applyEditorFont() {
   for (QsciScintilla *m : {Memo1, Memo2, Memo3, SynEditDiff}) {
     m->setFont(f);
     m->setMarginsFont(f);
+    // A memo with a lexer draws with the lexer's fonts: every style takes the font.
+    if (auto *lexer = qobject_cast<tEditorLexer *>(m->lexer()))
+      lexer->setBaseFont(f);
   }
+  // The gutters hold the line-break mark; the diff view has none.
+  for (QsciScintilla *m : {Memo1, Memo2, Memo3})
+    m->setMarginWidth(0, QFontMetrics(f).horizontalAdvance(QStringLiteral("[!]")) + 6);
 }
 
 // ---- closing and geometry --------------------------------------------------------------
@@ -306,6 +320,9 @@ void clearTree(QTreeView *t) {
 } // namespace
 
 void TForm2::clearPages() {
+  m_searchRows.clear();
+  m_recordRows.clear();
+  m_dialogRows.clear();
   for (QTreeView *t : {espCompareTree, esprecordTree, searchTree, AliasTree, DialogTree})
     clearTree(t);
 }

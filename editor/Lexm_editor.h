@@ -6,13 +6,14 @@
 // keys and text commands (Lexm_editorKeys.cpp), moving between strings
 // (Lexm_editorNavigate.cpp) and where the window first appears (Lexm_editorPlacement.cpp).
 #include "core/Lexm_typedef.h"
-#include "editor/Lexm_editorRules.h"
 #include "editor/Lexm_editorLink.h"
+#include "editor/Lexm_editorRules.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QIcon;
@@ -28,10 +29,15 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class QModelIndex;
+class QPoint;
+class TFormsText;
 class QsciScintilla;
 class tEditorMainLink;
 class tSkyStrDelegate;
 class trecord;
+class tField;
+struct tEspNode;
 
 // Pages of PageControl1 by index; hidden pages keep theirs.
 enum : int {
@@ -78,6 +84,8 @@ public:
   void commitAndClose() override;
   // The job frame repaints the record view.
   void repaintRecordTree() override;
+  // The dictionary entries are about to be freed: the search rows and their text go.
+  void dictionariesUnloading() override;
 
   // ---- keys, buttons and menu ------------------------------------------------------------
   // The key preview: acts on the key and never consumes it.
@@ -94,6 +102,43 @@ public:
   void sendCaseCommand(QsciScintilla *memo, tCaseCommand cmd);
   // synFont on the three memos and the diff view.
   void applyEditorFont();
+
+  // ---- dictionary search and word suggestions (Lexm_suggestPage.cpp) ----------------------
+  void search();
+  // Appends the entries of vocabLists[listindex] whose lower-cased source (or translation)
+  // holds s to the search rows.
+  void searchEx(int listindex, const QString &s);
+  void executeSearchAction(QsciScintilla *aMemo);
+  void GetStringWords(const QString &s);
+  void ListBoxKeyClick(int id);
+  void getWordMatchCelltext(const QString &itext, int startText);
+  void UseTransClick(); // "Menu_UseTrans"
+
+  // ---- alias check, length display and diff view (Lexm_diffPage.cpp) --------------------
+  void CheckAlias();
+  void updateLengthLabel();
+  void getDiff(const QString &OriginalSourceString);
+  void InvertDiffClick(); // "Menu_InvertDiff"
+
+  // ---- record view, dialogue view and compare results (Lexm_recordPage.cpp) --------------
+  void getEspData();
+  void getDialogData(trecord *r, tField *fselect);
+  void espcompareResultList();
+  bool getEspRecSharedID(QTreeView *tree, const tSkyStr *sk) const;
+  void assignDialogNode(trecord *r, tField *fselect);
+  const tEspNode *getDialGrup() const;
+  const tEspNode *getSubRec(const tEspNode *dialNode, quint32 id, const char *hSig) const;
+  const tEspNode *getDialSubGrup(const tEspNode *dialNode, quint32 id) const;
+  void getfieldMatch(const tField *f1, const trecord *r);
+  // A double click on a record or dialogue row, or Enter in the record view.
+  void chooseEntryRow(QTreeView *tree);
+
+  // ---- find (Lexm_findDialog.cpp) -------------------------------------------------------
+  void ToolButton1Click(); // find
+  void ToolButton2Click(); // find next
+  void ToolButton4Click(); // find previous
+  enum class tFindFrom { entireScope, caret, backwards };
+  void findInMemo(tFindFrom from);
 
   // ---- geometry --------------------------------------------------------------------------
   int panel1Height() const;
@@ -133,6 +178,7 @@ public:
   QTreeView *AliasTree = nullptr;
   QTreeView *espCompareTree = nullptr;
   QLineEdit *Edit3 = nullptr;
+  QLineEdit *Edit2 = nullptr; // the record's header line
   QTreeView *DialogTree = nullptr;
   QWidget *Panel1 = nullptr;
   QSplitter *Splitter3 = nullptr; // Panel7 beside the translation
@@ -159,6 +205,16 @@ public:
   QAction *SpChar = nullptr;
   QAction *ChangeFont = nullptr;
   QTimer *Timer1 = nullptr;
+  QLineEdit *Edit1 = nullptr;         // search text
+  QToolButton *ToolButton3 = nullptr; // search the sources
+  QToolButton *ToolButton8 = nullptr; // search the translations
+  QToolButton *ToolButton9 = nullptr; // the current string's table only
+  QMenu *PopupMenu2 = nullptr;        // searchTree's
+  QAction *UseTrans = nullptr;
+  QMenu *PopupMenu3 = nullptr; // the diff view's
+  QAction *InvertSourceDest1 = nullptr;
+  // The strip's column count as GetStringWords set it (0: one list column).
+  int stripColumns = 0;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,9 +243,19 @@ private:
   void placeBesideFocusedRow(const tSkyStr *sk);
   bool gotoNextRecordRow(bool forward);
   void memoMarginClicked(QsciScintilla *from, int line);
+  void connectPages();
+  void memoMouseUp(QsciScintilla *memo);
+  void searchRowFocused(const QModelIndex &index);
+  void aliasMouseUp(const QPoint &pos, Qt::MouseButton button);
+  void refreshGutterMarks(QsciScintilla *memo);
+  void memo2Changed();
+  void addDiffRun(QByteArray &text, std::vector<std::pair<int, int>> &runs, const QString &c, int kind);
   void showPopupMenu(QsciScintilla *memo, const QPoint &pos);
 
   tEditorMainLink *m_mainLink = nullptr;
+  tSkyStrRefs m_searchRows;
+  tSkyStrRefs m_recordRows;
+  tSkyStrRefs m_dialogRows;
   // The entry the memos were filled from; a commit writes only to it.
   const tSkyStr *m_shownString = nullptr;
   tSkyStrDelegate *m_delegate = nullptr;

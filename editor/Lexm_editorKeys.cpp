@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeView>
 
 namespace {
@@ -27,6 +28,16 @@ QsciScintilla *memoOf(QWidget *w) {
 } // namespace
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto *me = static_cast<QMouseEvent *>(event);
+    if (watched == Memo1->viewport())
+      memoMouseUp(Memo1);
+    else if (watched == Memo2->viewport())
+      memoMouseUp(Memo2);
+    else if (watched == AliasTree->viewport())
+      aliasMouseUp(me->position().toPoint(), me->button());
+    return false;
+  }
   if (event->type() == QEvent::KeyRelease)
     m_keyInFlight = nullptr;
   if (event->type() != QEvent::KeyPress)
@@ -81,8 +92,8 @@ void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   case Qt::Key_Enter:
     if (ctrl)
       Button1Click();
-    // Without Ctrl, Enter in the record view opens the row's string (the record view's
-    // double click); the view has no rows to open yet.
+    else if (esprecordTree->hasFocus())
+      chooseEntryRow(esprecordTree); // as a double click on its focused row
     break;
   case Qt::Key_Escape:
     close();
@@ -105,6 +116,15 @@ void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
       gotoNextString(true);
     else if (mods == Qt::ControlModifier)
       gotoNextString(false);
+    break;
+  case Qt::Key_1:
+  case Qt::Key_2:
+  case Qt::Key_3:
+  case Qt::Key_4:
+  case Qt::Key_5:
+    // The main keyboard's digits and the keypad's give the same key.
+    if (ctrl)
+      ListBoxKeyClick(key - Qt::Key_0);
     break;
   default:
     break;

@@ -11,6 +11,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -78,7 +79,7 @@ QVBoxLayout *fill(QWidget *w) {
 
 void TForm2::buildLayout() {
   m_delegate = new tSkyStrDelegate(this);
-  const tVtListOptions recordOptions{true, false, true, true};
+  const tVtListOptions recordOptions{true, false, true, true, true};
   const tVtListOptions searchOptions{false, false, true, true};
 
   Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -95,9 +96,35 @@ void TForm2::buildLayout() {
   TabSheet5 = page(PageControl1, "TabSheet5", "EspCompRes");
   TabSheet6 = page(PageControl1, "TabSheet6", "Dialogs");
 
+  Edit2 = new QLineEdit(TabSheet4);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  Edit2->setReadOnly(true);
+  Edit2->setFont(QFont(QStringLiteral("Courier New")));
   esprecordTree = tree(TabSheet4, "esprecordTree");
   entryList(esprecordTree, recordOptions, m_delegate);
-  fill(TabSheet4)->addWidget(esprecordTree);
+  QVBoxLayout *record = fill(TabSheet4);
+  record->addWidget(Edit2);
+  record->addWidget(esprecordTree, 1);
+
+  Edit1 = new QLineEdit(TabSheet1);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setClearButtonEnabled(true);
+  auto *searchBar = new QToolBar(TabSheet1);
+  searchBar->setObjectName(QStringLiteral("ToolBar2"));
+  ToolButton3 = toolButton(searchBar, "ToolButton3", "Hint_SearchSource", QStringLiteral("S"), true);
+  ToolButton8 = toolButton(searchBar, "ToolButton8", "Hint_SearchDest", QStringLiteral("T"), true);
+  searchBar->addSeparator();
+  ToolButton9 = toolButton(searchBar, "ToolButton9", "hint_SearchCurrent", QStringLiteral("1"), true);
+  // Exactly one of the pair is down.
+  auto *searchIn = new QButtonGroup(searchBar);
+  searchIn->setExclusive(true);
+  searchIn->addButton(ToolButton3);
+  searchIn->addButton(ToolButton8);
+  ToolButton3->setChecked(true);
+  ToolButton9->setChecked(true);
+  auto *searchTop = new QHBoxLayout;
+  searchTop->addWidget(Edit1, 1);
+  searchTop->addWidget(searchBar);
 
   Splitter2 = new QSplitter(Qt::Horizontal, TabSheet1);
   Splitter2->setObjectName(QStringLiteral("Splitter2"));
@@ -111,13 +138,16 @@ void TForm2::buildLayout() {
   Splitter2->addWidget(Memo3);
   Splitter2->setStretchFactor(1, 1);
   Splitter2->setSizes({520, 380});
-  fill(TabSheet1)->addWidget(Splitter2);
+  QVBoxLayout *searchPage = fill(TabSheet1);
+  searchPage->addLayout(searchTop);
+  searchPage->addWidget(Splitter2, 1);
 
   SynEditDiff = new QsciScintilla(TabSheet2);
   SynEditDiff->setObjectName(QStringLiteral("SynEditDiff"));
   setupMemo(SynEditDiff, true);
   fill(TabSheet2)->addWidget(SynEditDiff);
 
+  SynEditDiff->setMarginWidth(0, 0);
   AliasTree = tree(TabSheet3, "AliasTree");
   fill(TabSheet3)->addWidget(AliasTree);
 
@@ -231,6 +261,7 @@ void TForm2::buildLayout() {
   Timer1->setSingleShot(true);
 
   buildPopupMenu();
+  connectPages();
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
@@ -280,9 +311,10 @@ void TForm2::setupMemo(QsciScintilla *memo, bool readOnly) {
   memo->setWrapMode(QsciScintilla::WrapWord);
   // A narrow gutter for the line-break marks in place of line numbers; a click in it lines
   // the other memo up with this line.
-  memo->setMarginType(0, QsciScintilla::TextMargin);
+  // In this order: turning the line numbers off makes the margin a symbol margin.
   memo->setMarginLineNumbers(0, false);
-  memo->setMarginWidth(0, 14);
+  memo->setMarginType(0, QsciScintilla::TextMargin);
+  memo->setMarginWidth(0, QStringLiteral("[!]"));
   memo->setMarginSensitivity(0, true);
   for (int m = 1; m < memo->margins(); ++m)
     memo->setMarginWidth(m, 0);

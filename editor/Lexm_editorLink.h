@@ -32,4 +32,6 @@ public:
   virtual void editNewString(const QString &override) = 0;
   // After a command changed many strings at once: the record view shows their new state.
   virtual void repaintRecordTree() {}
+  // The loaded dictionaries' entries are about to be freed: nothing shown may point at them.
+  virtual void dictionariesUnloading() {}
 };

@@ -43,11 +43,6 @@ void TForm2::gotoNextString(bool forward) {
     esprecordTree->setFocus();
 }
 
-bool TForm2::gotoNextPluginString(bool) {
-  // The walk through the plugin tree belongs with the plugin tree's loader.
-  return false;
-}
-
 bool TForm2::gotoNextRecordRow(bool forward) {
   const tStringTreeModel *model = entryModel(esprecordTree);
   if (!model)

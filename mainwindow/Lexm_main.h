@@ -60,6 +60,7 @@ public:
 
   // ---- what the editor window asks (tEditorMainLink) -----------------------------------
   QTreeView *stringList(int table) const override;
+  int activeListTable() const override;
   // TForm1.ReplaceAllStrings: the other strings of sourceSk's table with the same source
   // are offered its translation in TForm5, every row selected.
   void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override;

@@ -16,6 +16,11 @@ QTreeView *TForm1::stringList(int table) const {
   return table >= 0 && table < 3 ? skyTrees[size_t(table)] : nullptr;
 }
 
+int TForm1::activeListTable() const {
+  const int t = PageControl1 ? PageControl1->currentIndex() : 0;
+  return t >= 0 && t < 3 ? t : 0;
+}
+
 void TForm1::ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) {
   ::replaceAllStrings(this, sourceSk, v1, v2, autoAccept);
 }

@@ -51,7 +51,11 @@ public:
   void fillStringTrees() override { form->lists->fillStringTrees(stringLists, form->sharedIdList); }
   void showAllCategories() override { form->setFilterButtons(true); }
   void clearLoadedData() override { form->clearLoadedData(); }
-  void dictionariesUnloading() override { form->clearCandidateTree(); }
+  void dictionariesUnloading() override {
+    form->clearCandidateTree();
+    if (tEditorLink *editor = form->editor())
+      editor->dictionariesUnloading();
+  }
   void tableTranslated(int listIndex) override {
     tStringTreeModel *model = form->lists->model(listIndex);
     model->sortBy(vtColScore, Qt::AscendingOrder, vtIdAsText());

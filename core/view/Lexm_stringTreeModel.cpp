@@ -460,7 +460,7 @@ QVariant tStringTreeModel::data(const QModelIndex &index, int role) const {
     return QVariant();
   switch (role) {
   case Qt::DisplayRole:
-    return vtGetText(*e, index.column(), m_options.oneLine, isChild(index) && m_options.showShared);
+    return vtRowText(*e, index.column(), m_options, isChild(index));
   case Qt::SizeHintRole:
     return QSize(-1, rowHeight(index));
   default:

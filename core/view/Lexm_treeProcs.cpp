@@ -83,6 +83,12 @@ QString vtIdText(const tSkyStr &e) {
   return vtHexId(e.id);
 }
 
+QString vtRowText(const tSkyStr &e, int column, const tVtListOptions &o, bool child) {
+  if (column == vtColId && o.fieldId && isModeEsp() && e.isEspAssigned())
+    return sigToString(e.esp.field->header.name);
+  return vtGetText(e, column, o.oneLine, child && o.showShared);
+}
+
 QString vtCellText(const QString &s, bool oneLine, bool shared) {
   if (shared)
     return QStringLiteral("[shared String]");
@@ -622,7 +628,7 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
       content.setLeft(content.left() + 18);
     }
   }
-  const QString text = vtGetText(*e, column, o.oneLine, child && o.showShared);
+  const QString text = vtRowText(*e, column, o, child);
   if (!text.isEmpty() && content.width() > 0) {
     const QFont font = vtCellFont(*e, column, option.font, m_fixedFont);
     painter->setFont(font);
@@ -653,7 +659,7 @@ QSize tSkyStrDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     return QStyledItemDelegate::sizeHint(option, index);
   const tVtListOptions &o = model->options();
   const int column = index.column();
-  const QString text = vtGetText(*e, column, o.oneLine, model->isChild(index) && o.showShared);
+  const QString text = vtRowText(*e, column, o, model->isChild(index));
   const QFontMetrics fm(vtCellFont(*e, column, option.font, m_fixedFont));
   int width = fm.horizontalAdvance(text.left(200)) + 2 + vtEdgeWidth + 4;
   if (vtGetImageIndex(*e, column, m_warn) != vtImgNone)

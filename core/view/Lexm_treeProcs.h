@@ -39,6 +39,7 @@ struct tVtListOptions {
   bool useAltColor = true; // stripes from the altColor flag rather than the row parity
   bool oneLine = true;     // CR LF shown as one blank
   bool showShared = true;  // child rows shown as "[shared String]"
+  bool fieldId = false;    // the ID column of a plugin string shows its field's signature only
 };
 
 // Row heights: the default height of a row and of a child row.
@@ -73,6 +74,9 @@ QString vtCellText(const QString &s, bool oneLine, bool shared);
 QString vtScoreText(int candidates, float score);
 // The text of a cell; sharedRow: the row is a child row and the list shows them as shared.
 QString vtGetText(const tSkyStr &e, int column, bool oneLine, bool sharedRow);
+
+// vtGetText as a list with these options shows it.
+QString vtRowText(const tSkyStr &e, int column, const tVtListOptions &o, bool child);
 
 // ---- sorting ---------------------------------------------------------------------------
 

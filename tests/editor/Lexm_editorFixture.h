@@ -49,6 +49,7 @@ public:
       models[size_t(t)]->fill(stringLists[size_t(t)], nullptr);
   }
   QTreeView *stringList(int table) const override { return views[size_t(table)].get(); }
+  int activeListTable() const override { return activeTable; }
   void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override {
     calls.push_back({sourceSk, v1, v2, autoAccept});
     if (runDialog)
@@ -59,6 +60,7 @@ public:
   std::array<tStringTreeModel *, 3> models{};
   std::vector<tReplaceCall> calls;
   bool runDialog = false;
+  int activeTable = 0;
 };
 
 // Acts on the next modal dialog once it shows; the action must close it. A dialog that is

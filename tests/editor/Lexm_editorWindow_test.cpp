@@ -28,6 +28,12 @@ TEST_F(EditorWindow, StoredPanelNeverOutgrowsTheStoredWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   EXPECT_EQ(form->panel1Height(), 200);
   EXPECT_GE(form->height(), 480) << "the window's minimum height";
+
+  // A stored window under 100 pixels high gives no negative panel.
+  form.reset();
+  editorWindowPos = rwindowpos{700, 60, 40, 30, 300};
+  form = std::make_unique<TForm2>(&link);
+  EXPECT_EQ(editorWindowPos.Control1, 0);
 }
 
 TEST_F(EditorWindow, ShrinkingTheWindowKeepsRoomAboveThePanel) {
@@ -257,6 +263,12 @@ TEST_F(EditorWindow, Screenshot) {
   const QPixmap shot = form->grab();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(dir + QStringLiteral("/editor.png")));
+
+  // The diff page: the string against the source of the dictionary entry offered.
+  form->PageControl1->setCurrentIndex(pageDiff);
+  form->getDiff(QStringLiteral("Bring <Alias=Target> the Steel Sword to Whiterun.\r\nBe quick."));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/editor-diff.png")));
   resetUiTexts();
 }
 

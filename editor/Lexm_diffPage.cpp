@@ -1,0 +1,247 @@
+// Three checks redrawn while the translator types: the alias check (the game tags of the
+// source and of the translation side by side), the length display under the memos, and the
+// diff view (how the string's source differs from the dictionary source whose translation
+// is offered).
+#include "editor/Lexm_editor.h"
+
+#include "core/Lexm_charDiff.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_sortedLists.h"
+#include "core/Lexm_text.h"
+#include "core/Lexm_textAnalysis.h"
+#include "core/view/Lexm_treeProcs.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+
+// Cell colours of the alias check ($BBGGRR): equal, differing here, source tag missing from
+// the translation, translation tag not in the source.
+constexpr quint32 aliasColors[4] = {0xFFFFFF, 0xF0DDDD, 0xDDDDFF, 0xAAAAFF};
+constexpr quint32 gutterAlertColor = 0xAAAAFF;
+constexpr quint32 lengthOverColor = 0x0000FF;
+
+// The diff view's styles by change kind: text colour, background, bold and underlined.
+struct rDiffStyle {
+  quint32 fore;
+  quint32 back;
+  bool marked;
+};
+constexpr rDiffStyle diffStyles[4] = {
+    {0x000000, 0xC0C0C0, false}, // ckNone
+    {0x0000FF, 0xDDDDFF, true},  // ckAdd
+    {0xC0C0C0, 0xDDDDFF, true},  // ckDelete
+    {0xFF0000, 0xDDDDFF, true},  // ckModify
+};
+
+bool holdsIgnoringCase(const QStringList &tags, const QString &tag) {
+  const QString t = ansiLowerCase(tag);
+  for (const QString &x : tags)
+    if (ansiLowerCase(x) == t)
+      return true;
+  return false;
+}
+
+QStandardItemModel *aliasModel(QTreeView *tree) {
+  auto *m = qobject_cast<QStandardItemModel *>(tree->model());
+  if (!m) {
+    m = new QStandardItemModel(0, 2, tree);
+    m->setHorizontalHeaderLabels(
+        {getRes(QStringLiteral("Alias_Source")), getRes(QStringLiteral("Alias_Dest"))});
+    tree->setModel(m);
+    tree->setColumnWidth(0, 220);
+    tree->setColumnWidth(1, 220);
+  }
+  return m;
+}
+
+} // namespace
+
+// ---- the alias check -------------------------------------------------------------------
+
+void TForm2::CheckAlias() {
+  QStandardItemModel *m = aliasModel(AliasTree);
+  m->removeRows(0, m->rowCount());
+  QStringList source;
+  QStringList trans;
+  rParse r1;
+  rParse r2;
+  parseTags(Memo1->text(), &source, r1);
+  parseTags(Memo2->text(), &trans, r2);
+  PageControl1->setTabIcon(pageAlias, pageIcon(r1.sTagHash != r2.sTagHash));
+
+  const qsizetype n = std::max(source.size(), trans.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const QString s1 = i < source.size() ? source[i] : QString();
+    const QString s2 = i < trans.size() ? trans[i] : QString();
+    int c1 = 0;
+    int c2 = 0;
+    if (s1 != s2)
+      c1 = c2 = 1;
+    if (!s1.isEmpty() && !holdsIgnoringCase(trans, s1))
+      c1 = 2;
+    if (!s2.isEmpty() && !holdsIgnoringCase(source, s2))
+      c2 = 3;
+    auto *a = new QStandardItem(s1);
+    auto *b = new QStandardItem(s2);
+    a->setBackground(vtColorBgr(aliasColors[c1]));
+    b->setBackground(vtColorBgr(aliasColors[c2]));
+    a->setData(c1, Qt::UserRole);
+    b->setData(c2, Qt::UserRole);
+    a->setEditable(false);
+    b->setEditable(false);
+    m->appendRow({a, b});
+  }
+}
+
+void TForm2::aliasMouseUp(const QPoint &pos, Qt::MouseButton button) {
+  if (button != Qt::RightButton)
+    return;
+  const QModelIndex index = AliasTree->indexAt(pos);
+  if (!index.isValid())
+    return;
+  const QString tag = AliasTree->model()->index(index.row(), 0).data().toString();
+  // A row without a source tag has nothing to offer; inserting nothing would only delete the
+  // translator's selection.
+  if (tag.isEmpty())
+    return;
+  getWordMatchCelltext(tag, 0);
+  Memo2->setFocus();
+}
+
+// ---- the length display ----------------------------------------------------------------
+
+namespace {
+// The length as the game file stores it: every line break as CR LF.
+int storedLength(const QString &text) {
+  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+  const QStringList lines = text.split(lineBreak);
+  int n = 0;
+  for (const QString &l : lines)
+    n += int(l.size());
+  return n + 2 * int(lines.size() - 1);
+}
+} // namespace
+
+void TForm2::updateLengthLabel() {
+  if (currentMode == modeMCMTranslate || currentMode == modeScriptPex)
+    return;
+  const int length = storedLength(Memo2->text());
+  const bool over = CurrentMaxStringLength >= 1 && length > CurrentMaxStringLength;
+  QPalette pal = Label1->palette();
+  pal.setColor(QPalette::WindowText,
+               over ? vtColorBgr(lengthOverColor) : palette().color(QPalette::WindowText));
+  Label1->setPalette(pal);
+  const bool crBad = !CurrentCRState && Memo2->lines() > 1;
+  Memo2->setMarginsBackgroundColor(over || crBad ? vtColorBgr(gutterAlertColor)
+                                                 : palette().color(QPalette::Base));
+  Label1->setText(QStringLiteral("%1/%2 %3")
+                      .arg(length)
+                      .arg(CurrentMaxStringLength)
+                      .arg(crBad ? QStringLiteral("[!]") : QString()));
+}
+
+void TForm2::refreshGutterMarks(QsciScintilla *memo) {
+  memo->clearMarginText();
+  if (CurrentCRState)
+    return;
+  for (int line = 1; line < memo->lines(); ++line)
+    memo->setMarginText(line, QStringLiteral("[!]"), QsciScintillaBase::STYLE_LINENUMBER);
+}
+
+void TForm2::memo2Changed() {
+  CheckAlias();
+  updateLengthLabel();
+  refreshGutterMarks(Memo2);
+}
+
+// ---- the diff view ---------------------------------------------------------------------
+
+void TForm2::addDiffRun(QByteArray &text, std::vector<std::pair<int, int>> &runs, const QString &c,
+                        int kind) {
+  if (c.isEmpty())
+    return;
+  const QByteArray bytes = c.toUtf8();
+  text += bytes;
+  runs.emplace_back(int(bytes.size()), kind);
+}
+
+void TForm2::getDiff(const QString &OriginalSourceString) {
+  SynEditDiff->clear();
+  tSkyStr *sk = focusedNode.fstring;
+  if (!sk)
+    return;
+  QString s = OriginalSourceString;
+  if (s.isEmpty()) {
+    if (!focusedNode.bestLDString.isEmpty()) {
+      s = focusedNode.bestLDString;
+      focusedNode.bestLDString.clear(); // it serves once
+    } else {
+      s = pairSource(sk);
+    }
+  }
+
+  // The styles after the font: a font change resets every style.
+  for (int k = 0; k < 4; ++k) {
+    const auto style = static_cast<unsigned long>(k);
+    SynEditDiff->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, long(diffStyles[k].fore));
+    SynEditDiff->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, long(diffStyles[k].back));
+    SynEditDiff->SendScintilla(QsciScintillaBase::SCI_STYLESETBOLD, style, long(diffStyles[k].marked));
+    SynEditDiff->SendScintilla(QsciScintillaBase::SCI_STYLESETUNDERLINE, style, long(diffStyles[k].marked));
+  }
+  SynEditDiff->setPaper(vtColorBgr(diffStyles[0].back));
+
+  QByteArray text;
+  std::vector<std::pair<int, int>> runs;
+  const int none = int(TChangeKind::ckNone);
+  if (s.isEmpty()) {
+    addDiffRun(text, runs, getRes(QStringLiteral("Fbk_DiffViewer")), none);
+  } else {
+    backupOriginalSourceString = s;
+    const bool inverted = InvertSourceDest1->isChecked();
+    const QString memo = Memo1->text();
+    const rCharDiff d = inverted ? charDiff(s, memo) : charDiff(memo, s);
+    addDiffRun(text, runs,
+               getResFmt(QStringLiteral("Fbk_Diff1"), {globalTexts().txtDiffStr[inverted ? 1 : 0]}), none);
+    addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff2"), {d.matches}), none);
+    addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff3"), {d.modifies}), int(TChangeKind::ckModify));
+    addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff4"), {d.adds}), int(TChangeKind::ckAdd));
+    addDiffRun(text, runs, getResFmt(QStringLiteral("Fbk_Diff5"), {d.deletes}), int(TChangeKind::ckDelete));
+    QString run;
+    TChangeKind runKind = TChangeKind::ckNone;
+    for (const rCharChange &c : d.changes) {
+      if (c.kind != runKind) {
+        addDiffRun(text, runs, run, int(runKind));
+        run.clear();
+        runKind = c.kind;
+      }
+      run.append(c.kind == TChangeKind::ckDelete ? c.c1 : c.c2);
+    }
+    addDiffRun(text, runs, run, int(runKind));
+  }
+
+  // The text once, then its runs styled by their UTF-8 lengths.
+  SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0UL);
+  SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
+  SynEditDiff->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+  for (const auto &[length, kind] : runs)
+    SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(length),
+                               long(kind));
+  SynEditDiff->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
+  SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+}
+
+void TForm2::InvertDiffClick() {
+  // The action has toggled itself.
+  getDiff(backupOriginalSourceString);
+}

@@ -1,0 +1,273 @@
+// The alias check, the length display, the diff view, the find commands and the highlighter.
+#include "Lexm_editorFixture.h"
+#include "core/Lexm_charDiff.h"
+#include "editor/Lexm_findDialog.h"
+#include "editor/Lexm_highlighter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+class EditorChecks : public EditorTest {
+protected:
+  bool pageFlagged(int page) const {
+    return form->PageControl1->tabIcon(page).pixmap(16).toImage() ==
+           TForm2::pageIcon(true).pixmap(16).toImage();
+  }
+  // Each alias row as "source|translation|code|code".
+  QStringList aliasRows() const {
+    QStringList out;
+    const QAbstractItemModel *m = form->AliasTree->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+      out << QStringLiteral("%1|%2|%3|%4")
+                 .arg(m->index(r, 0).data().toString(), m->index(r, 1).data().toString())
+                 .arg(m->index(r, 0).data(Qt::UserRole).toInt())
+                 .arg(m->index(r, 1).data(Qt::UserRole).toInt());
+    return out;
+  }
+  QString diffText() const { return form->SynEditDiff->text(); }
+};
+
+TEST_F(EditorChecks, AliasRowsAndPageImage) {
+  const struct {
+    const char *source, *trans;
+    QStringList rows;
+    bool flagged;
+  } cases[] = {
+      {"Hello", "Salut", {}, false},
+      {"<Alias=A> and <Alias=B>",
+       "<Alias=B> et <Alias=A>",
+       {"<Alias=A>|<Alias=B>|1|1", "<Alias=B>|<Alias=A>|1|1"},
+       true},
+      {"Take <Alias=Item>", "Prends-le", {"<Alias=Item>||2|1"}, true},
+      {"Take <Alias=Item>", "Prends <alias=item>", {"<Alias=Item>|<alias=item>|1|1"}, false},
+      {"Take it", "Prends <Alias=Item>", {"|<Alias=Item>|1|3"}, true},
+      {"Take <Alias=Item>", "Prends <Alias=Item>", {"<Alias=Item>|<Alias=Item>|0|0"}, false},
+  };
+  tSkyStr *sk = add(0, QStringLiteral("x"), QStringLiteral("y"));
+  open(sk);
+  for (const auto &c : cases) {
+    form->Memo1->setText(QString::fromUtf8(c.source));
+    typeTranslation(QString::fromUtf8(c.trans)); // every change of the translation checks
+    EXPECT_EQ(aliasRows(), c.rows) << c.source << " / " << c.trans;
+    EXPECT_EQ(pageFlagged(pageAlias), c.flagged) << c.source << " / " << c.trans;
+  }
+}
+
+TEST_F(EditorChecks, AliasRightClickInsertsTheSourceTagOnly) {
+  tSkyStr *sk = add(0, QStringLiteral("Take it"), QStringLiteral("Prends <Alias=Item> vite"));
+  open(sk);
+  form->PageControl1->setCurrentIndex(pageAlias);
+  form->Memo2->setSelection(0, 0, 0, 6);
+  const QRect row = form->AliasTree->visualRect(form->AliasTree->model()->index(0, 0));
+  QTest::mouseClick(form->AliasTree->viewport(), Qt::RightButton, {}, row.center());
+  // The row has no source tag: the translator's selection stays.
+  EXPECT_EQ(translationShown(), QStringLiteral("Prends <Alias=Item> vite"));
+  EXPECT_EQ(form->Memo2->selectedText(), QStringLiteral("Prends"));
+
+  tSkyStr *other = add(0, QStringLiteral("Take <Alias=Item>"), QStringLiteral("Prends le"));
+  open(other);
+  form->Memo2->setSelection(0, 7, 0, 9);
+  const QRect row2 = form->AliasTree->visualRect(form->AliasTree->model()->index(0, 0));
+  QTest::mouseClick(form->AliasTree->viewport(), Qt::LeftButton, {}, row2.center());
+  EXPECT_EQ(translationShown(), QStringLiteral("Prends le")); // a left click does nothing
+  QTest::mouseClick(form->AliasTree->viewport(), Qt::RightButton, {}, row2.center());
+  EXPECT_EQ(translationShown(), QStringLiteral("Prends <Alias=Item>"));
+}
+
+TEST_F(EditorChecks, LengthDisplay) {
+  const struct {
+    tMainMode mode;
+    int max;
+    bool crAllowed;
+    const char *text;
+    const char *label;
+    bool red, alert;
+  } cases[] = {
+      {modeEsp, 50, true, "12345678901234567890123456789012345678901234567890", "50/50 ", false, false},
+      {modeEsp, 50, true, "123456789012345678901234567890123456789012345678901", "51/50 ", true, true},
+      {modeEsp, 0, true, "123456789012345678901234567890123456789012345678901", "51/0 ", false, false},
+      {modeEsp, 4, true, "ab\r\ncd", "6/4 ", true, true}, // a line break counts two
+      {modeEsp, 0, false, "ab\ncd", "6/0 [!]", false, true},
+      {modeStrings, 0, false, "one\r\ntwo", "8/0 [!]", false, true},
+      {modeStrings, 0, false, "one line", "8/0 ", false, false},
+  };
+  tSkyStr *sk = add(0, QStringLiteral("a\r\nb"), QStringLiteral("y"));
+  open(sk);
+  const QColor plain = form->palette().color(QPalette::WindowText);
+  for (const auto &c : cases) {
+    currentMode = c.mode;
+    form->CurrentMaxStringLength = c.max;
+    form->CurrentCRState = c.crAllowed;
+    typeTranslation(QString::fromUtf8(c.text));
+    EXPECT_EQ(form->Label1->text(), QString::fromUtf8(c.label)) << c.text;
+    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText) != plain, c.red) << c.text;
+    const long gutter = form->Memo2->SendScintilla(
+        QsciScintillaBase::SCI_STYLEGETBACK, static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
+    EXPECT_EQ(gutter == 0xAAAAFF, c.alert) << c.text;
+    const long marked =
+        form->Memo2->SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, 1UL, static_cast<long>(0));
+    EXPECT_EQ(marked > 0, !c.crAllowed && form->Memo2->lines() > 1) << c.text;
+  }
+  // Modes 6 and 7 keep the last state.
+  currentMode = modeScriptPex;
+  typeTranslation(QStringLiteral("x"));
+  EXPECT_EQ(form->Label1->text(), QStringLiteral("8/0 "));
+}
+
+TEST_F(EditorChecks, DiffSourcesAndDirection) {
+  tSkyStr *sk = add(0, QStringLiteral("cat"), QStringLiteral("chat"));
+  open(sk);
+  EXPECT_EQ(diffText(), QStringLiteral("Fbk_DiffViewer")); // no pair, no candidate
+  form->backupOriginalSourceString = QStringLiteral("kept");
+  form->getDiff(QString());
+  EXPECT_EQ(form->backupOriginalSourceString, QStringLiteral("kept"));
+
+  focusedNode.bestLDString = QStringLiteral("cut");
+  form->getDiff(QString());
+  EXPECT_TRUE(focusedNode.bestLDString.isEmpty()); // it serves once
+  EXPECT_EQ(form->backupOriginalSourceString, QStringLiteral("cut"));
+  const QString first = diffText();
+  EXPECT_TRUE(first.endsWith(QStringLiteral("cat"))) << first.toStdString(); // inverted: text 2 is the source
+  // The modified character is styled as a modify, the others as matches.
+  const long end = form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 2)),
+            int(TChangeKind::ckModify));
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 1)),
+            int(TChangeKind::ckNone));
+
+  form->InvertSourceDest1->trigger();
+  EXPECT_FALSE(form->InvertSourceDest1->isChecked());
+  EXPECT_TRUE(diffText().endsWith(QStringLiteral("cut")));
+  form->InvertSourceDest1->trigger();
+  EXPECT_EQ(diffText(), first);
+}
+
+TEST_F(EditorChecks, DiffStylesMultiByteRuns) {
+  tSkyStr *sk = add(0, QStringLiteral("été"), QStringLiteral("x"));
+  open(sk);
+  form->getDiff(QStringLiteral("éta"));
+  const QByteArray all = form->SynEditDiff->text().toUtf8();
+  const long end = long(all.size());
+  // "ét" match, then "é" over "a": the last character (2 bytes) is one modify run.
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 1)),
+            int(TChangeKind::ckModify));
+  EXPECT_EQ(form->SynEditDiff->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                             static_cast<unsigned long>(end - 3)),
+            int(TChangeKind::ckNone));
+}
+
+// ---- find ------------------------------------------------------------------------------
+
+TEST_F(EditorChecks, FindHistoryAndNotFound) {
+  tSkyStr *sk = add(0, QStringLiteral("x"), QStringLiteral("one Two one"));
+  open(sk);
+  form->ssearchHistory = QStringLiteral("a\r\nb\r\nTWO\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni");
+  onNextModal([](QDialog *d) {
+    auto *f = qobject_cast<TFormsText *>(d);
+    f->cbSearchText->setEditText(QStringLiteral("two"));
+    f->memoButtons[1]->setChecked(true);
+    f->reject(); // any way of closing searches
+  });
+  form->ToolButton1Click();
+  EXPECT_EQ(form->ssearchHistory, QStringLiteral("two\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni"));
+  EXPECT_EQ(form->ssearchText, QStringLiteral("two"));
+  EXPECT_TRUE(form->ToolButton2->isEnabled());
+  EXPECT_EQ(form->Memo2->selectedText(), QStringLiteral("Two")); // case ignored, from the start
+
+  onNextModal([](QDialog *d) {
+    qobject_cast<TFormsText *>(d)->cbSearchText->setEditText(QStringLiteral("one"));
+    d->accept();
+  });
+  form->ToolButton1Click();
+  EXPECT_EQ(form->ssearchHistory.split(QStringLiteral("\r\n")).size(), 10); // the 11th went
+  form->ToolButton2Click();
+  int line = 0, index = 0;
+  form->Memo2->getCursorPosition(&line, &index);
+  EXPECT_EQ(index, 11);
+  host.dialogs.clear();
+  form->ToolButton2Click(); // after the last match
+  ASSERT_EQ(host.dialogs.size(), 1);
+  EXPECT_EQ(host.dialogs[0].text, QStringLiteral("NoResult"));
+  EXPECT_FALSE(form->Memo2->hasSelectedText());
+  form->Memo2->getCursorPosition(&line, &index);
+  EXPECT_EQ(index, 11);
+  form->ToolButton4Click(); // backwards: the last "one"
+  EXPECT_EQ(form->Memo2->selectedText(), QStringLiteral("one"));
+  form->ToolButton4Click();
+  form->ToolButton4Click(); // none before the first: collapses to its start
+  EXPECT_FALSE(form->Memo2->hasSelectedText());
+  form->Memo2->getCursorPosition(&line, &index);
+  EXPECT_EQ(index, 0);
+}
+
+// ---- the highlighter -------------------------------------------------------------------
+
+QString tokens(const QString &line, TRangeState &range) {
+  std::vector<rHlToken> out;
+  range = scanHighlightLine(line, range, out);
+  QString s;
+  for (const rHlToken &t : out)
+    s += QStringLiteral("%1:%2 ").arg("CBIKNSTU"[int(t.kind)]).arg(line.mid(t.start, t.length));
+  s.chop(1); // the last separator
+  return s;
+}
+
+TEST(Highlighter, TokenTable) {
+  const struct {
+    const char *line;
+    TRangeState in, out;
+    const char *tokens;
+  } cases[] = {
+      {"Hi <Alias=Name> you", TRangeState::rsUnKnown, TRangeState::rsUnKnown,
+       "I:Hi S:  C:< C:Alias=Name> S:  I:you"},
+      {"a <open", TRangeState::rsUnKnown, TRangeState::rshtmlComment, "I:a S:  C:< C:open"},
+      {"still> b", TRangeState::rshtmlComment, TRangeState::rsUnKnown, "C:still> S:  I:b"},
+      {"x\r\n", TRangeState::rshtmlComment, TRangeState::rshtmlComment, "C:x S:\r\n"},
+      {"[note] \"q\"", TRangeState::rsUnKnown, TRangeState::rsUnKnown, "B:[ B:note] S:  T:\" T:q\""},
+      {"SkyRim skyrims skyrim_2", TRangeState::rsUnKnown, TRangeState::rsUnKnown,
+       "K:SkyRim S:  I:skyrims S:  I:skyrim_2"},
+      {"9 é,", TRangeState::rsUnKnown, TRangeState::rsUnKnown, "U:9 S:  U:é U:,"},
+  };
+  for (const auto &c : cases) {
+    TRangeState r = c.in;
+    EXPECT_EQ(tokens(QString::fromUtf8(c.line), r), QString::fromUtf8(c.tokens)) << c.line;
+    EXPECT_EQ(r, c.out) << c.line;
+  }
+}
+
+TEST_F(EditorChecks, HighlighterStylesTheMemos) {
+  tSkyStr *sk = add(0, QStringLiteral("été <Alias=Ñame> x\r\n<open\r\nstill> y"), QStringLiteral("z"));
+  open(sk);
+  QsciScintilla *m = form->Memo1;
+  m->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+  const QByteArray text = m->text().toUtf8();
+  auto styleAt = [&](const char *what) {
+    const int pos = int(text.indexOf(what));
+    return int(m->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+  };
+  EXPECT_EQ(styleAt("<Alias"), tEditorLexer::styleComment2);
+  EXPECT_EQ(styleAt("me>"), tEditorLexer::styleComment2); // after a two-byte letter
+  EXPECT_EQ(styleAt(" x"), tEditorLexer::styleSpace);
+  EXPECT_EQ(styleAt("still"), tEditorLexer::styleComment2); // the open tag carried over
+  EXPECT_EQ(styleAt(" y"), tEditorLexer::styleSpace);
+  // The chosen font on every style, the tags still bold.
+  synFont = QStringLiteral("DejaVu Sans Mono");
+  form->applyEditorFont();
+  auto *lexer = qobject_cast<tEditorLexer *>(m->lexer());
+  ASSERT_NE(lexer, nullptr);
+  EXPECT_EQ(lexer->font(tEditorLexer::styleString).family(), synFont);
+  EXPECT_TRUE(lexer->font(tEditorLexer::styleComment2).bold());
+  EXPECT_NE(form->Memo2->lexer(), lexer); // one per memo
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// The "Search" page and the word-suggestion strip.
+#include "Lexm_editorFixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+class EditorSearch : public EditorTest {
+protected:
+  tSkyStr *dict(int table, const QString &source, const QString &trans) {
+    auto e = tSkyStr::init(source, trans, table, quint32(vocabLists[size_t(table)].size() + 1), 99, {}, {},
+                           nullptr, true);
+    tSkyStr *p = e.get();
+    vocabLists[size_t(table)].push_back(std::move(e));
+    if (table == 0 && p->has(sStrInternalParam::isOneWord))
+      oneWordVocab.push_back(p);
+    return p;
+  }
+  tStringTreeModel *rows() const { return qobject_cast<tStringTreeModel *>(form->searchTree->model()); }
+  QStringList rowSources() const {
+    QStringList out;
+    for (int r = 0; r < rows()->rowCount(); ++r)
+      out << rows()->entry(rows()->index(r, 0))->gS;
+    return out;
+  }
+  void searchFor(const QString &text) {
+    form->PageControl1->setCurrentIndex(pageSearch);
+    form->Edit1->setText(text);
+    form->search();
+  }
+  QStringList strip() const {
+    QStringList out;
+    for (int i = 0; i < form->ListBox1->count(); ++i)
+      out << form->ListBox1->item(i)->text();
+    return out;
+  }
+};
+
+TEST_F(EditorSearch, WhatTheSearchFinds) {
+  dict(0, QStringLiteral("Iron Sword"), QStringLiteral("Epee de fer"));
+  dict(0, QStringLiteral("Steel sword"), QStringLiteral("Epee d'acier"));
+  dict(1, QStringLiteral("The sword book"), QStringLiteral("Le livre"));
+  dict(2, QStringLiteral("A SWORD here"), QStringLiteral("Une epee"));
+  tSkyStr *current = add(1, QStringLiteral("x"), QStringLiteral("y"));
+  const struct {
+    const char *text;
+    bool inSource, currentOnly, withString;
+    int activeTable;
+    QStringList sources;
+  } cases[] = {
+      {"sw", true, false, true, 0, {}}, // two characters: nothing
+      {"SWORD",
+       true,
+       false,
+       true,
+       0,
+       {"Iron Sword", "Steel sword", "The sword book", "A SWORD here"}}, // tables 0, 1, 2 in order
+      {"sword", true, true, true, 0, {"The sword book"}},                // the current string's table
+      {"sword", true, true, false, 2, {"A SWORD here"}},                 // none current: the active page's
+      {"sword", false, false, true, 0, {}},                              // only in sources
+      {"epee d", false, false, true, 0, {"Iron Sword", "Steel sword"}},  // in translations, no trim
+  };
+  for (const auto &c : cases) {
+    focusedNode.fstring = c.withString ? current : nullptr;
+    link.activeTable = c.activeTable;
+    (c.inSource ? form->ToolButton3 : form->ToolButton8)->setChecked(true);
+    form->ToolButton9->setChecked(c.currentOnly);
+    searchFor(QLatin1String(c.text));
+    EXPECT_EQ(rowSources(), c.sources) << c.text;
+  }
+}
+
+TEST_F(EditorSearch, SearchesOnlyOnItsPage) {
+  dict(0, QStringLiteral("Iron Sword"), QStringLiteral("Epee de fer"));
+  form->PageControl1->setCurrentIndex(pageDiff);
+  form->Edit1->setText(QStringLiteral("iron"));
+  QTest::qWait(350); // the timer fires, the page is hidden
+  EXPECT_EQ(rows()->rowCount(), 0);
+  form->PageControl1->setCurrentIndex(pageSearch);
+  EXPECT_EQ(rowSources(), QStringList{QStringLiteral("Iron Sword")});
+  // Typing waits for the timer; the timer searches.
+  form->Edit1->setText(QStringLiteral("xyz"));
+  EXPECT_EQ(rows()->rowCount(), 1);
+  QTest::qWait(350);
+  EXPECT_EQ(rows()->rowCount(), 0);
+  // While a job runs the timer does nothing.
+  form->Edit1->setText(QStringLiteral("iron"));
+  isIdle = false;
+  QTest::qWait(350);
+  isIdle = true;
+  EXPECT_EQ(rows()->rowCount(), 0);
+}
+
+TEST_F(EditorSearch, RowsShowAndGiveTheirTexts) {
+  tSkyStr *e = dict(0, QStringLiteral("Iron Sword"), QStringLiteral("Epee <Alias=Hero>"));
+  tSkyStr *sk = add(0, QStringLiteral("A steel sword"), QStringLiteral("old"));
+  open(sk);
+  searchFor(QStringLiteral("iron"));
+  ASSERT_EQ(rows()->rowCount(), 1);
+  form->searchTree->setCurrentIndex(rows()->index(0, vtColTrans));
+  EXPECT_EQ(form->Memo3->text(), e->gTrans);
+  form->searchTree->setCurrentIndex(rows()->index(0, vtColSource));
+  EXPECT_EQ(form->Memo3->text(), e->gS);
+  form->UseTrans->trigger();
+  EXPECT_EQ(translationShown(), e->gTrans);
+  EXPECT_EQ(form->backupOriginalSourceString, e->gS);
+  EXPECT_EQ(sk->gTrans, QStringLiteral("old")); // nothing committed
+}
+
+TEST_F(EditorSearch, DictionaryUnloadLeavesNothingDangling) {
+  dict(0, QStringLiteral("Iron Sword"), QStringLiteral("Epee de fer"));
+  searchFor(QStringLiteral("iron"));
+  form->searchTree->setCurrentIndex(rows()->index(0, vtColSource));
+  ASSERT_FALSE(form->Memo3->text().isEmpty());
+  form->dictionariesUnloading();
+  vocabLists[0].clear();
+  oneWordVocab.clear();
+  EXPECT_EQ(rows()->rowCount(), 0);
+  EXPECT_TRUE(form->Memo3->text().isEmpty());
+  form->searchTree->grab(); // paints without reaching a freed entry
+  // A new search after the reload sees only what is loaded then.
+  dict(0, QStringLiteral("Iron helm"), QStringLiteral("Casque"));
+  form->search();
+  EXPECT_EQ(rowSources(), QStringList{QStringLiteral("Iron helm")});
+}
+
+TEST_F(EditorSearch, StripColumnsAndItems) {
+  for (const char *t : {"lame", "glaive", "epee", "sabre", "brand"})
+    dict(0, QStringLiteral("sword"), QLatin1String(t));
+  const struct {
+    int width;
+    QStringList items;
+  } cases[] = {
+      {595, {"sword:", "1: lame", "2: glaive", "3: epee"}},
+      {100, {"sword:", "1: lame", "2: glaive", "3: epee", "4: sabre", "5: brand"}},
+  };
+  for (const auto &c : cases) {
+    form->ListBox1->resize(c.width, 24);
+    form->GetStringWords(QStringLiteral("the sword"));
+    QStringList got = strip();
+    // Equal counts come in any order.
+    ASSERT_EQ(got.size(), c.items.size()) << c.width;
+    EXPECT_EQ(got[0], c.items[0]);
+    EXPECT_EQ(form->stripColumns, c.width / 125);
+  }
+  form->GetStringWords(QStringLiteral("the")); // no word of more than 3 characters
+  EXPECT_TRUE(strip().isEmpty());
+}
+
+TEST_F(EditorSearch, SuggestionsGoIntoTheTranslation) {
+  dict(0, QStringLiteral("sword"), QStringLiteral("lame"));
+  dict(0, QStringLiteral("sword"), QStringLiteral("lame"));
+  dict(0, QStringLiteral("sword"), QStringLiteral("glaive"));
+  dict(0, QStringLiteral("sword"), QStringLiteral("glaive"));
+  dict(0, QStringLiteral("sword"), QStringLiteral("glaive"));
+  dict(0, QStringLiteral("sword"), QStringLiteral("epee"));
+  tSkyStr *sk = add(0, QStringLiteral("A sword"), QStringLiteral("Une arme"));
+  open(sk);
+  form->ListBox1->resize(800, 24);
+  form->GetStringWords(QStringLiteral("sword"));
+  ASSERT_EQ(strip(), (QStringList{"sword:", "1: glaive", "2: lame", "3: epee"}));
+
+  // Ctrl+5 with three suggestions: nothing inserted, the translation has the focus.
+  form->Memo2->setSelection(0, 4, 0, 8); // "arme"
+  form->FormKeyDown(Qt::Key_5, Qt::ControlModifier);
+  EXPECT_EQ(translationShown(), QStringLiteral("Une arme"));
+  // With a selection, the suggestion replaces it and is selected.
+  form->FormKeyDown(Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(translationShown(), QStringLiteral("Une glaive"));
+  EXPECT_EQ(form->Memo2->selectedText(), QStringLiteral("glaive"));
+  // Without one, it goes in at the caret and is selected.
+  form->Memo2->setCursorPosition(0, 0);
+  form->ListBoxKeyClick(2);
+  EXPECT_EQ(translationShown(), QStringLiteral("lameUne glaive"));
+  EXPECT_EQ(form->Memo2->selectedText(), QStringLiteral("lame"));
+  EXPECT_TRUE(form->Memo2->hasFocus());
+  EXPECT_EQ(sk->gTrans, QStringLiteral("Une arme"));
+}
+
+} // namespace
