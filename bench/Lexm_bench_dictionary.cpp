@@ -7,6 +7,7 @@
 // entries hold is reported per entry, and the resident size after a load and after a close.
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "core/Lexm_slabPool.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictFiles.h"
@@ -80,7 +81,7 @@ const rFixture &fixture() {
   return *f;
 }
 
-// The program's close of the dictionaries.
+// The program's close of the dictionaries (the window gives the memory back only once it is idle).
 void freeVocab() {
   freeVocabLists();
 }
@@ -242,9 +243,12 @@ void reportMemory() {
   std::printf("dictionary sizeof(tSkyStr): %zu bytes\n", sizeof(tSkyStr));
   const long rssLoaded = currentRssKb();
   freeVocab();
-  std::printf("dictionary resident size: %.1f MB before the load, %.1f MB loaded, %.1f MB after the close "
-              "(%zu entry slabs in use)\n",
-              rssBefore / 1024.0, rssLoaded / 1024.0, currentRssKb() / 1024.0, tSkyStr::entrySlabs());
+  const long rssClosed = currentRssKb();
+  tidyFreedHeap(); // what the window runs once the program is idle after the close
+  std::printf("dictionary resident size: %.1f MB before the load, %.1f MB loaded, %.1f MB after the close, "
+              "%.1f MB after the idle tidy (%zu entry slabs in use)\n",
+              rssBefore / 1024.0, rssLoaded / 1024.0, rssClosed / 1024.0, currentRssKb() / 1024.0,
+              tSkyStr::entrySlabs());
 }
 
 } // namespace

@@ -36,6 +36,7 @@ struct tPageConverter {
   quint64 unmapped = 0; // characters written as the substitute so far
   bool singleByte = false;
   bool asciiSame = false; // bytes 0-127 decode to themselves
+  bool latinSame = false; // bytes 160-255 do as well (1252): only 128-159 need the table
   std::array<char16_t, 256> toUnicode{};
   std::array<uchar, 256> lowByte{}; // toUnicode's low bytes
 
@@ -66,6 +67,9 @@ struct tPageConverter {
       asciiSame = true;
       for (int b = 0; b < 128; ++b)
         asciiSame = asciiSame && toUnicode[size_t(b)] == char16_t(b);
+      latinSame = asciiSame;
+      for (int b = 160; b < 256; ++b)
+        latinSame = latinSame && toUnicode[size_t(b)] == char16_t(b);
     }
   }
   ~tPageConverter() {
@@ -77,17 +81,27 @@ struct tPageConverter {
 
   void decodeSingleByte(const uchar *in, qsizetype len, char16_t *out) const {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time are widened as they stand when none is above 127; a block with
-    // one goes through the table, byte by byte (patching each such byte after widening costs
-    // more than the lookup where most letters are above 127, as in Cyrillic). The last block
-    // overlaps the one before instead of leaving a tail byte by byte.
+    // Sixteen bytes at a time are widened as they stand when none needs the table; a block
+    // with one goes through the table, byte by byte (patching each such byte after widening
+    // costs more than the lookup where most letters are above 127, as in Cyrillic). In a page
+    // whose bytes from 160 on decode to themselves only 128-159 need the table, and those are
+    // rare (quotes, dashes): they are patched after widening. The last block overlaps the one
+    // before instead of leaving a tail byte by byte.
     if (asciiSame && len >= 16) {
       const __m128i zero = _mm_setzero_si128();
+      const __m128i below160 = _mm_set1_epi8(char(160 - 256)); // signed: 128-159 lie below it
       auto block = [&](qsizetype i) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        if (_mm_movemask_epi8(b) == 0) {
+        int special = _mm_movemask_epi8(b);
+        if (special != 0 && latinSame)
+          special = _mm_movemask_epi8(_mm_cmplt_epi8(b, below160));
+        if (special == 0 || latinSame) {
           _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(b, zero));
           _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+          for (; special != 0; special &= special - 1) {
+            const qsizetype k = i + __builtin_ctz(unsigned(special));
+            out[k] = toUnicode[in[k]];
+          }
           return;
         }
         for (qsizetype k = i; k < i + 16; ++k)
@@ -369,6 +383,13 @@ QString tTextDecoder::decode(const char *data, qsizetype len) const {
 
 const uchar *tTextDecoder::hashBytes() const {
   return pc && pc->singleByte ? pc->lowByte.data() : nullptr;
+}
+
+bool tTextDecoder::decodeSingleByteInto(const char *data, qsizetype len, char16_t *out) const {
+  if (!pc || !pc->singleByte)
+    return false;
+  pc->decodeSingleByte(reinterpret_cast<const uchar *>(data), len, out);
+  return true;
 }
 
 QString decodeBytes(const char *data, qsizetype len, const rCodepage &c) {

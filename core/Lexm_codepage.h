@@ -59,6 +59,9 @@ public:
   // For a single-byte page, the low byte of the UTF-16 unit each byte decodes to (what
   // strHash reads), so that a text can be hashed from its stored bytes; null for other pages.
   const uchar *hashBytes() const;
+  // For a single-byte page: out[i] := the unit of data[i], for len units (decode without the
+  // allocation, for readers that decode a whole block at once). False for other pages.
+  bool decodeSingleByteInto(const char *data, qsizetype len, char16_t *out) const;
 
 private:
   bool utf8 = false;

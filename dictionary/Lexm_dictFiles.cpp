@@ -7,6 +7,7 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
+#include "core/Lexm_textChunks.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,8 +167,12 @@ void cutTrailingNuls(QString &s) {
   qsizetype n = s.size();
   while (n > 0 && s.at(n - 1).unicode() == 0)
     --n;
-  if (n != s.size())
-    s.truncate(n);
+  // Cut by sharing: truncating a text that shares its block would copy it. The unit after
+  // the cut is one of the NULs, so the text stays NUL-ended.
+  if (n == 0)
+    s.truncate(0);
+  else if (n != s.size())
+    s = sliceOfText(s, s.constData(), n);
 }
 
 // Records become entries a batch at a time: the hashes of a batch's texts are taken side by
@@ -227,7 +232,8 @@ void readRecords(tByteReader &reader, const rDictReadPlan &plan, std::array<tSky
   const bool user = plan.kind == tDictKind::user;
   const int progressStep = user ? 50 : 100;
   tEntryBatch entries(plan, fresh);
-  tDictRecordReader records(reader, plan.kind);
+  tTextChunks chunks;
+  tDictRecordReader records(reader, plan.kind, &chunks);
   rDictRecord rec;
   int progress = 0;
   try {

@@ -11,13 +11,15 @@ quint32 dictMagicValue(tDictKind kind) {
   return qFromLittleEndian<quint32>(dictMagicBytes(kind).constData());
 }
 
-QString readDictText(tByteReader &r) {
+QString readDictText(tByteReader &r, tTextChunks *chunks) {
   const quint32 len = r.u32();
   // A text is whole UTF-16 units; the check against the remaining bytes comes before the
   // string is sized, so a damaged length never allocates.
   if (len % 2 != 0)
     throw eReadError();
   const char *bytes = r.take(qsizetype(len));
+  if (chunks)
+    return chunks->addUtf16Le(bytes, qsizetype(len / 2));
   QString s(qsizetype(len / 2), Qt::Uninitialized);
   if (len != 0) {
     std::memcpy(s.data(), bytes, len);
@@ -36,8 +38,8 @@ bool tDictRecordReader::next(rDictRecord &rec) {
   if (rec.listIndex > 2)
     throw eReadError();
   rec.status = kind == tDictKind::user ? r.u8() : 0;
-  rec.source = readDictText(r);
-  rec.trans = readDictText(r);
+  rec.source = readDictText(r, chunks);
+  rec.trans = readDictText(r, chunks);
   return true;
 }
 

@@ -5,6 +5,7 @@
 // that many bytes of UTF-16LE. There is no count, no terminator and no checksum, so a
 // record is found only by reading the one before it.
 #include "core/Lexm_byteReader.h"
+#include "core/Lexm_textChunks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +30,9 @@ struct rDictRecord {
 // past the end raises eReadError before anything is allocated for that text.
 class tDictRecordReader {
 public:
-  // r must stand just after the magic.
-  tDictRecordReader(tByteReader &r, tDictKind kind) : r(r), kind(kind) {}
+  // r must stand just after the magic. With chunks, the texts are carved from its blocks.
+  tDictRecordReader(tByteReader &r, tDictKind kind, tTextChunks *chunks = nullptr)
+      : r(r), kind(kind), chunks(chunks) {}
   // False at the end of the data; the record is filled otherwise.
   bool next(rDictRecord &rec);
   qsizetype pos() const { return r.pos(); }
@@ -38,10 +40,11 @@ public:
 private:
   tByteReader &r;
   tDictKind kind;
+  tTextChunks *chunks;
 };
 
-// Reads one length-prefixed UTF-16LE text.
-QString readDictText(tByteReader &r);
+// Reads one length-prefixed UTF-16LE text, into chunks when given.
+QString readDictText(tByteReader &r, tTextChunks *chunks = nullptr);
 
 // Appends the UTF-16LE units of s (the caller writes the byte length first).
 void writeStreamString(QByteArray &out, const QString &s);

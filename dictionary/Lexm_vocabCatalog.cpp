@@ -292,7 +292,7 @@ void freeVocabLists() {
   oneWordVocab.clear();
   for (tSkyStrList &list : vocabLists)
     list.clear();
-  tidyFreedHeap();
+  noteLargeFree();
 }
 
 void unloadDictionaries(tVocabCatalog &catalog, tDictJobHooks &hooks) {
@@ -339,9 +339,12 @@ void loadCheckedDictionaries(tVocabCatalog &catalog) {
 void prepareForLookup() {
   dropHeuristicIndex(); // the sort below moves the entries
   // Stable, so that one dictionary's translations of a source keep the order they were read in.
+  // The load leaves one dictionary already in this order: a pass that finds it so saves the sort
+  // its n log n comparisons through scattered entries.
+  const auto before = [](const auto &a, const auto &b) { return cmpHashSourceId(a.get(), b.get()) < 0; };
   for (tSkyStrList &list : vocabLists)
-    std::stable_sort(list.begin(), list.end(),
-                     [](const auto &a, const auto &b) { return cmpHashSourceId(a.get(), b.get()) < 0; });
+    if (!std::is_sorted(list.begin(), list.end(), before))
+      std::stable_sort(list.begin(), list.end(), before);
   initShortStrings(vocabLists, totalCount(vocabLists));
   markEqualHashes(vocabLists, sStrInternalParam::nTrans);
   buildOneWordVocab();

@@ -8,6 +8,7 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
+#include "core/Lexm_textChunks.h"
 #include "gamedata/Lexm_espRecord.h"
 
 #include <QFile>
@@ -144,12 +145,18 @@ int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tI
 
 // The texts of one table, each decoded and hashed once: directory entries that give one offset
 // share its text (a written table shares equal texts; a damaged one may point thousands of
-// entries at one long text). Texts are decoded as they are first asked for and hashed a batch
-// at a time (hashPending), from their stored bytes where the page is single-byte.
+// entries at one long text). Texts are hashed a batch at a time (hashPending), from their
+// stored bytes where the page is single-byte. In a single-byte page the whole data block is
+// decoded once, at the first text, and each text is a slice of it: one allocation instead of
+// one per text, and texts that overlap (a damaged directory) cost nothing more. The block
+// lives while any entry holds one of its texts. Other pages decode text by text.
 class tTableTexts {
 public:
   struct rText {
-    rHashedText text;
+    QString own;            // the decoded text, unless it is a slice of the block
+    qsizetype blockAt = -1; // where the slice starts in the block
+    qsizetype size = 0;
+    quint32 hash = 0;
     bool repaired = false;       // cut or emptied by stringTableText
     tSkyStr *analysed = nullptr; // an entry that holds the text with its source analysed
   };
@@ -182,6 +189,12 @@ public:
     return quint32(texts.size() - 1);
   }
   rText &operator[](quint32 index) { return texts[index]; }
+  // The text for an entry: every entry of one offset gets the same data.
+  rHashedText text(const rText &t) const {
+    if (t.blockAt < 0)
+      return {t.own, t.hash};
+    return {sliceOfText(block, block.constData() + t.blockAt, t.size), t.hash};
+  }
 
   // Hashes the texts decoded since the last call.
   void hashPending() {
@@ -194,7 +207,7 @@ public:
       strHashes(pendingViews.data(), hashes.data(), qsizetype(pendingViews.size()));
     }
     for (size_t i = 0; i < hashes.size(); ++i)
-      texts[from + i].text.hash = hashes[i];
+      texts[from + i].hash = hashes[i];
     pendingBytes.clear();
     pendingViews.clear();
   }
@@ -210,18 +223,42 @@ private:
     while (n > 0 && bytes[n - 1] == 0)
       --n;
     bytes.truncate(n);
-    t.text.s = decoder.decode(bytes.data(), bytes.size());
+    t.size = n;
+    if (!lowByte || !placeInBlock(bytes, t))
+      t.own = decoder.decode(bytes.data(), bytes.size());
     // A text is kept only with its place in the pending hashes.
     texts.push_back(std::move(t));
     try {
       if (lowByte)
         pendingBytes.push_back(bytes);
       else
-        pendingViews.push_back(texts.back().text.s);
+        pendingViews.push_back(texts.back().own);
     } catch (...) {
       texts.pop_back();
       throw;
     }
+  }
+
+  // Where bytes (inside the data block) lie in the decoded block, decoded at the first text.
+  // A QString's text is followed by a NUL unit (utf16() promises it): false for a text that
+  // a damaged length prefix cuts before some other byte, which gets a decode of its own.
+  bool placeInBlock(QByteArrayView bytes, rText &t) {
+    if (bytes.isEmpty())
+      return false;
+    const char *blockBytes = table.data() + dataStart;
+    if (block.isNull()) {
+      const qsizetype n = table.size() - dataStart;
+      QString decoded(n + 1, Qt::Uninitialized);
+      char16_t *units = reinterpret_cast<char16_t *>(decoded.data());
+      decoder.decodeSingleByteInto(blockBytes, n, units);
+      units[n] = 0;
+      block = std::move(decoded);
+    }
+    const char *end = bytes.data() + bytes.size();
+    if (end != table.data() + table.size() && *end != 0)
+      return false;
+    t.blockAt = bytes.data() - blockBytes;
+    return true;
   }
 
   QByteArrayView table;
@@ -229,6 +266,7 @@ private:
   int listIndex;
   tTextDecoder decoder;
   const uchar *lowByte;
+  QString block; // single-byte pages: the data block decoded, and a NUL unit after it
   std::vector<rText> texts;
   std::vector<std::pair<quint32, quint32>> rising; // offsets above all before: (offset, text)
   std::unordered_map<quint32, quint32> others;     // the other offsets met
@@ -299,7 +337,7 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
         if (t.repaired)
           ++result.repaired;
         auto sk =
-            std::make_unique<tSkyStr>(t.text, rHashedText{QString(), noTransHash}, listIndex,
+            std::make_unique<tSkyStr>(texts.text(t), rHashedText{QString(), noTransHash}, listIndex,
                                       le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset,
                                       ld, sStrParams{}, sStrInternalParams{}, nullptr);
         if (mergeMode == mergeInitAdd) {

@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
@@ -193,6 +194,7 @@ QString jobSeparatorLine() { return QString(41, u'-'); }
 // ---- job frame -----------------------------------------------------------------------
 
 namespace {
+constexpr int heapTidyDelayMs = 2000;
 const char *const jobMenus[] = {"File1", "TranslationMenu1", "Tools1", "CustomDictionary1", "Vocabulary1", "XML1"};
 }
 
@@ -279,6 +281,13 @@ void TForm1::endJob(bool logTime)
   setStatusMessage(QString());
   updateStatusLanguages(); // the job may have loaded or unloaded the file
   isIdle = true;
+  // What a job freed in bulk goes back to the system once the program has stayed idle a
+  // moment; a job started before then (a reload after close-all) reuses it still mapped.
+  if (isHeapTidyPending())
+    QTimer::singleShot(heapTidyDelayMs, this, [] {
+      if (isIdle && isHeapTidyPending())
+        tidyFreedHeap();
+    });
 }
 
 void TForm1::setStatusMessage(const QString &text)

@@ -172,11 +172,14 @@ TEST(Codepage, SingleBytePagesDecodeAsIcuAtEveryLengthAndAlignment) {
     const rCodepage c = codepageByNumber(page);
     const tTextDecoder decoder(c);
     for (int len = 0; len <= 70; ++len) {
-      for (int round = 0; round < 4; ++round) {
+      for (int round = 0; round < 5; ++round) {
         QByteArray bytes(len, '\0');
+        // Round 4: accented letters (160-255) beside quotes and dashes (128-159), several in
+        // one block, which a Western page patches after widening.
         for (char &b : bytes)
           b = char(round == 0                      ? 32 + rng() % 95
                    : round == 1 && rng() % 24 != 0 ? 32 + rng() % 95
+                   : round == 4                    ? (rng() % 3 == 0 ? 128 + rng() % 32 : 32 + rng() % 224)
                                                    : 1 + rng() % 255);
         std::vector<UChar> expected(size_t(len) + 1);
         err = U_ZERO_ERROR;
@@ -186,6 +189,10 @@ TEST(Codepage, SingleBytePagesDecodeAsIcuAtEveryLengthAndAlignment) {
         const QString want = QString::fromUtf16(reinterpret_cast<const char16_t *>(expected.data()), n);
         EXPECT_EQ(decoder.decode(bytes.constData(), len), want) << page << " length " << len;
         EXPECT_EQ(decodeBytes(bytes.constData(), len, c), want) << page << " length " << len;
+        std::vector<char16_t> into(size_t(len) + 1, u'#');
+        ASSERT_TRUE(decoder.decodeSingleByteInto(bytes.constData(), len, into.data()));
+        EXPECT_EQ(QStringView(into.data(), len), want) << page << " length " << len;
+        EXPECT_EQ(into[size_t(len)], u'#') << page << " length " << len;
       }
     }
     ucnv_close(icu);

@@ -312,6 +312,85 @@ TEST_F(StringTableTest, ManyEntriesOnOneLongTextDecodeItOnce) {
   EXPECT_EQ(list[7999]->gS.size(), text.size());
 }
 
+// Texts of a single-byte page are read out of one decode of the data block. Each must still
+// behave as a string of its own: ended by a NUL unit (utf16() promises one), alive after the
+// table's bytes are gone, and changed without touching its neighbours.
+TEST_F(StringTableTest, TextsOfOneBlockStandAlone) {
+  struct rCase {
+    const char *what;
+    int listIndex;
+    std::function<void(tB &)> fill;
+    std::vector<QByteArray> expected; // in directory order
+  };
+  const std::vector<rCase> cases = {
+      {"plain texts",
+       0,
+       [](tB &b) {
+         b.add(1, "Iron sword");
+         b.add(2, "caf\xE9");
+       },
+       {"Iron sword", "caf\xC3\xA9"}},
+      {"an offset inside another text",
+       0,
+       [](tB &b) {
+         const quint32 at = b.add(1, "Iron sword");
+         b.addEntry(2, at + 5);
+       },
+       {"Iron sword", "sword"}},
+      // The table's last byte is never part of a text: what is left ends before a letter.
+      {"text at the table's end without its NUL",
+       0,
+       [](tB &b) { b.addUnterminated(1, "Dragon"); },
+       {"Drago"}},
+      {"sound texts",
+       1,
+       [](tB &b) {
+         b.add(1, "Fus");
+         b.add(2, "Ro Dah");
+       },
+       {"Fus", "Ro Dah"}},
+      {"a length field that ends inside the text",
+       1,
+       [](tB &b) {
+         b.addEntry(1, b.addTextWithLength("Dragonborn", 7));
+         b.add(2, "next");
+       },
+       {"Dragon", "next"}},
+      {"a length field running past the table",
+       1,
+       [](tB &b) { b.addEntry(1, b.addTextWithLength("Fus", 90)); },
+       {"Fus"}},
+  };
+  for (const rCase &c : cases) {
+    tSkyStrList list;
+    {
+      tB b(c.listIndex);
+      c.fill(b);
+      QByteArray table = b.build();
+      parse(table, list, mergeAdd, c.listIndex);
+      table.fill('x'); // the texts must not point at the file's bytes
+    }
+    ASSERT_EQ(list.size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const QString &s = list[i]->gS;
+      EXPECT_EQ(s, QString::fromUtf8(c.expected[i])) << c.what << " " << i;
+      EXPECT_EQ(s.utf16()[s.size()], 0) << c.what << " " << i;
+      EXPECT_EQ(list[i]->hash, strHash(s)) << c.what << " " << i;
+    }
+    // Growing one text leaves the others as they were.
+    const std::vector<QString> before = [&] {
+      std::vector<QString> v;
+      for (const auto &sk : list)
+        v.push_back(QString(sk->gS.constData(), sk->gS.size()));
+      return v;
+    }();
+    list[0]->gS.append(QStringLiteral(" of fire"));
+    EXPECT_EQ(list[0]->gS, before[0] + QStringLiteral(" of fire")) << c.what;
+    for (size_t i = 1; i < list.size(); ++i)
+      EXPECT_EQ(list[i]->gS, before[i]) << c.what << " " << i;
+  }
+}
+
 TEST_F(StringTableTest, ModeOneAnalysesEveryEntry) {
   tB b(1);
   b.add(1, "Read <Alias=Player> now");
