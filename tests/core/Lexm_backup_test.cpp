@@ -2,26 +2,13 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_testFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray readFile(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class GameFileBackupTest : public ::testing::Test {
 protected:
@@ -51,45 +38,45 @@ protected:
 } // namespace
 
 TEST_F(GameFileBackupTest, InPlaceRenameWithTheFileNameAndStamp) {
-  writeFile(at("Data/Mod.esp"), "plugin");
+  writeTestFile(at("Data/Mod.esp"), "plugin");
   QString backup;
   EXPECT_TRUE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_EQ(backup, at("Data/Mod.esp.2026_03_04_05_06_07"));
-  EXPECT_EQ(readFile(backup), QByteArray("plugin"));
+  EXPECT_EQ(readTestFile(backup), QByteArray("plugin"));
   EXPECT_FALSE(QFileInfo::exists(at("Data/Mod.esp")));
 
   // A second backup within the same second replaces nothing: it fails and says so.
-  writeFile(at("Data/Mod.esp"), "second");
+  writeTestFile(at("Data/Mod.esp"), "second");
   EXPECT_FALSE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_TRUE(backup.isEmpty());
-  EXPECT_EQ(readFile(at("Data/Mod.esp.2026_03_04_05_06_07")), QByteArray("plugin"));
-  EXPECT_EQ(readFile(at("Data/Mod.esp")), QByteArray("second"));
+  EXPECT_EQ(readTestFile(at("Data/Mod.esp.2026_03_04_05_06_07")), QByteArray("plugin"));
+  EXPECT_EQ(readTestFile(at("Data/Mod.esp")), QByteArray("second"));
   EXPECT_TRUE(host.logged(getRes(QStringLiteral("Fbk_RenameError"))));
 }
 
 TEST_F(GameFileBackupTest, IntoTheBackupFolderRenamesOnCollision) {
   espBackupOptFolder = true;
-  writeFile(at("Data/Mod.esp"), "one");
+  writeTestFile(at("Data/Mod.esp"), "one");
   QString backup;
   EXPECT_TRUE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_EQ(backup, at("backup/Mod.esp.2026_03_04_05_06_07"));
-  writeFile(at("Data/Mod.esp"), "two");
+  writeTestFile(at("Data/Mod.esp"), "two");
   EXPECT_TRUE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_EQ(backup, at("backup/Mod.esp.2026_03_04_05_06_07 (2)"));
-  EXPECT_EQ(readFile(backup), QByteArray("two"));
+  EXPECT_EQ(readTestFile(backup), QByteArray("two"));
 }
 
 TEST_F(GameFileBackupTest, OptionOffMakesNoBackup) {
   espBackupOptSimple = false;
-  writeFile(at("Mod.esp"), "x");
+  writeTestFile(at("Mod.esp"), "x");
   QString backup = QStringLiteral("stale");
   EXPECT_TRUE(backupEsp(at("Mod.esp"), &backup));
   EXPECT_TRUE(backup.isEmpty());
-  EXPECT_EQ(readFile(at("Mod.esp")), QByteArray("x"));
+  EXPECT_EQ(readTestFile(at("Mod.esp")), QByteArray("x"));
 }
 
 TEST_F(GameFileBackupTest, AMoverThatLiesOrThrowsIsAFailure) {
-  writeFile(at("Mod.esp"), "x");
+  writeTestFile(at("Mod.esp"), "x");
   const std::vector<tFileMover> movers = {
       [](const QString &, const QString &, QString *) { return true; }, // claims, moves nothing
       [](const QString &, const QString &, QString *) -> bool { throw std::runtime_error("busy"); },
@@ -100,18 +87,18 @@ TEST_F(GameFileBackupTest, AMoverThatLiesOrThrowsIsAFailure) {
     QString backup;
     EXPECT_FALSE(backupEsp(at("Mod.esp"), &backup));
     EXPECT_TRUE(backup.isEmpty());
-    EXPECT_EQ(readFile(at("Mod.esp")), QByteArray("x"));
+    EXPECT_EQ(readTestFile(at("Mod.esp")), QByteArray("x"));
   }
 }
 
 TEST_F(GameFileBackupTest, RestoreBackupPutsItBackOnlyWhenThePathIsFree) {
-  writeFile(at("Mod.esp.bak"), "old");
+  writeTestFile(at("Mod.esp.bak"), "old");
   restoreBackup(at("Mod.esp.bak"), at("Mod.esp"));
-  EXPECT_EQ(readFile(at("Mod.esp")), QByteArray("old"));
+  EXPECT_EQ(readTestFile(at("Mod.esp")), QByteArray("old"));
 
-  writeFile(at("Other.esp.bak"), "old");
-  writeFile(at("Other.esp"), "new");
+  writeTestFile(at("Other.esp.bak"), "old");
+  writeTestFile(at("Other.esp"), "new");
   restoreBackup(at("Other.esp.bak"), at("Other.esp"));
-  EXPECT_EQ(readFile(at("Other.esp")), QByteArray("new"));
+  EXPECT_EQ(readTestFile(at("Other.esp")), QByteArray("new"));
   EXPECT_TRUE(QFileInfo::exists(at("Other.esp.bak")));
 }
