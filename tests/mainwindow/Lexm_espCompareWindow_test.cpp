@@ -1,7 +1,8 @@
 // The plugin compare through the real window: the options dialog, the job that reads the
-// compared plugin flat, and what a localized, damaged or cancelled compare leaves. The loaded
-// plugin is put in place as the plain load leaves it: the tree read from a built plugin, an
-// entry per translatable field, the lists filled, mode 4.
+// compared plugin flat, and what a localized, damaged or cancelled compare leaves. Most tests
+// put the loaded plugin in place as the plain load leaves it (the tree read from a built
+// plugin, an entry per translatable field, the lists filled, mode 4); the last ones load it
+// through the window's own plugin load, a built one and the real Campfire.esm.
 #include "Lexm_compareFixture.h"
 #include "Lexm_windowFixture.h"
 
@@ -13,11 +14,15 @@
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_pluginBuilder.h"
 #include "support/Lexm_pluginEntries.h"
+#include "support/Lexm_testEntries.h"
+#include "support/Lexm_testPaths.h"
 
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -141,4 +146,121 @@ TEST_F(EspCompareWindow, ADamagedPluginEmptiesTheCompareListAndSaysSo) {
   EXPECT_EQ(translations(), QStringList({"Epee", "Vieux tome", "Un tome."}));
   // The commands are back after the job.
   EXPECT_TRUE(form->action(QStringLiteral("EspCompare1"))->isEnabled());
+}
+
+// ---- through the window's plugin load ------------------------------------------------
+
+namespace {
+
+// Five texts in tree order: ids 1-4 in the first table, the book's description (id 5) in the
+// second; the book is compressed.
+QByteArray fivePlugin(const QStringList &t) {
+  const auto s = [&](int i) { return t[i].toLatin1(); };
+  return tP()
+      .add(tP::group("WEAP", 0,
+                     {tP::record("WEAP", 0x801, {tP::text("EDID", "sw"), tP::text("FULL", s(0))}),
+                      tP::record("WEAP", 0x802, {tP::text("EDID", "ax"), tP::text("FULL", s(1))})}))
+      .add(
+          tP::group("ARMO", 0, {tP::record("ARMO", 0x803, {tP::text("EDID", "hm"), tP::text("FULL", s(2))})}))
+      .add(tP::group("BOOK", 0,
+                     {tP::compressed(
+                         tP::record("BOOK", 0x804,
+                                    {tP::text("EDID", "bk"), tP::text("FULL", s(3)), tP::text("DESC", s(4))}),
+                         6)}))
+      .build();
+}
+
+struct tEntryRef {
+  int table;
+  quint32 id;
+};
+constexpr tEntryRef fiveEntries[5] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 5}};
+
+class EspCompareAfterLoad : public EspCompareWindow {
+protected:
+  void loadThroughWindow(const QString &path) {
+    form->loadEsp(path, false);
+    ASSERT_EQ(currentMode, modeEsp);
+    ASSERT_TRUE(isIdle);
+  }
+};
+
+} // namespace
+
+TEST_F(EspCompareAfterLoad, EachOptionGivesTheCopysTextsToTheStringsItAccepts) {
+  const QStringList english{"Sword", "Axe", "Helmet", "Old Tome", "A dusty tome."};
+  const QStringList french{"Epee", "Hache", "Casque", "Vieux tome", "Un tome poussiereux."};
+  // Before each compare: the sword translated, the axe validated, the rest open; only the
+  // tome's title is selected.
+  const sStrParams before[5] = {{sStrParam::translated}, {sStrParam::validated}, {}, {}, {}};
+  struct tCase {
+    int option;
+    const char *name;
+    bool takes[5];
+  };
+  const tCase cases[] = {
+      {0, "overwrite_All", {true, true, true, true, true}},
+      {1, "overwrite_NoTrans", {false, true, true, true, true}},
+      {2, "overwrite_NoValid", {false, false, true, true, true}},
+      {3, "overwrite_Selection", {false, false, false, true, false}},
+  };
+  const QString path = addonFile("MyMod.esp");
+  writeTestFile(path, fivePlugin(english));
+  const QString fr = comparedFile(fivePlugin(french));
+  for (const tCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    closeWindows(); // a fresh window and a fresh load for each option
+    start();
+    loadThroughWindow(path);
+    if (HasFatalFailure())
+      return;
+    for (int i = 0; i < 5; ++i) {
+      tSkyStr *sk = loadedEntry(fiveEntries[i].table, fiveEntries[i].id);
+      ASSERT_NE(sk, nullptr);
+      ASSERT_EQ(sk->gS, english[i]);
+      sk->sparams = before[i];
+      sk->sInternalparams += {sStrInternalParam::nTrans};
+    }
+    form->skyTree(0)->selectionModel()->select(
+        form->lists->model(0)->indexOfNode(loadedEntry(0, 4)->pNode, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    options.chooseItem = c.option;
+    form->espCompare(fr);
+    EXPECT_EQ(compareOverwriteIndex, c.option);
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(english[i].toStdString());
+      const tSkyStr *sk = loadedEntry(fiveEntries[i].table, fiveEntries[i].id);
+      if (c.takes[i]) {
+        EXPECT_EQ(sk->gTrans, french[i]);
+        EXPECT_EQ(sk->sparams, sStrParams{sStrParam::incompleteTrans});
+        EXPECT_FALSE(sk->has(sStrInternalParam::nTrans));
+      } else {
+        EXPECT_EQ(sk->gTrans, english[i]);
+        EXPECT_EQ(sk->sparams, before[i]);
+        EXPECT_TRUE(sk->has(sStrInternalParam::nTrans));
+      }
+      EXPECT_FALSE(sk->has(sStrInternalParam::Warning));
+    }
+  }
+}
+
+TEST_F(EspCompareAfterLoad, CampfireComparedWithItselfGivesEveryStringItsOwnText) {
+  const QString path = addonFile("Campfire.esm");
+  writeTestFile(path, readTestFile(testDataDir() + QStringLiteral("/plugins/campfire/Campfire.esm")));
+  start();
+  loadThroughWindow(path);
+  options.chooseItem = 0; // "overwrite_All"
+  form->espCompare(path);
+  EXPECT_EQ(options.shown, 1);
+  ASSERT_FALSE(espCompareList.empty());
+  int strings = 0;
+  for (const tSkyStrList &list : stringLists)
+    for (const auto &sk : list) {
+      ++strings;
+      ASSERT_EQ(sk->gTrans, sk->gS) << sk->id;
+      ASSERT_EQ(sk->sparams, sStrParams{sStrParam::incompleteTrans}) << sk->id;
+      ASSERT_FALSE(sk->has(sStrInternalParam::bigWarning)) << sk->id;
+    }
+  EXPECT_EQ(strings, 701 + 338);
 }
