@@ -98,6 +98,16 @@ bool mayUseListedDictionary(tVocabCatalog &catalog, tSkyFolder *f) {
 
 } // namespace
 
+void applyTempLists(tDictJobHooks &hooks) {
+  // A source these dictionaries translate in more than one way.
+  markEqualHashes(tempLists, sStrInternalParam::nTransUser);
+  for (int t = 0; t < 3; ++t) {
+    const int notFound = exactTranslateList(tempLists[size_t(t)], stringLists[size_t(t)]);
+    addLog(getResFmt(QStringLiteral("Fbk_TransResultVKB"), {QString(stringTableExts[size_t(t)]), notFound}));
+    hooks.tableTranslated(t);
+  }
+}
+
 bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addonName, tDictJobHooks &hooks) {
   computeAddonHash();
   for (tSkyStrList &l : userDictAlternatives)
@@ -127,13 +137,7 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
   // A damaged file has been reported by the reader; what was read before the damage is
   // applied all the same.
   loadVkbFile(tempLists, path, nullptr, 0, count, {}, {}, true);
-  // A source this dictionary translates in more than one way.
-  markEqualHashes(tempLists, sStrInternalParam::nTransUser);
-  for (int t = 0; t < 3; ++t) {
-    const int notFound = exactTranslateList(tempLists[size_t(t)], stringLists[size_t(t)]);
-    addLog(getResFmt(QStringLiteral("Fbk_TransResultVKB"), {QString(stringTableExts[size_t(t)]), notFound}));
-    hooks.tableTranslated(t);
-  }
+  applyTempLists(hooks);
   // The loaded dictionaries leave partial records out, so a save could not find these again.
   for (int t = 0; t < 3; ++t) {
     for (std::unique_ptr<tSkyStr> &e : tempLists[size_t(t)])

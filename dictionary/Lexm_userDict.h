@@ -62,6 +62,12 @@ void computeAddonHash();
 
 // ---- applying --------------------------------------------------------------------------
 
+// The apply step shared by every command that translates from dictionary entries read into
+// tempLists: sources translated in more than one way are flagged nTransUser, then each table
+// is translated exactly from tempLists, its not-found count logged ("Fbk_TransResultVKB") and
+// re-sorted through hooks.tableTranslated. tempLists keeps its entries.
+void applyTempLists(tDictJobHooks &hooks);
+
 // Applies the add-on's user dictionary in folder to the loaded strings; addonName is the
 // lower-cased base name. The hash-named file is preferred, the plain one is the fallback.
 // A listed dictionary that is neither checked nor loaded is used only when the translator
