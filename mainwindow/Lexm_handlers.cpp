@@ -112,8 +112,6 @@ void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
 void TForm1::clearPreset1Click() { clearPresets(this); }
-void TForm1::LoadCurrentXML1Click() {}
-void TForm1::xmlSave1Click() {}
 void TForm1::menuDelete1Click() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::ToolButton35Click() {}
