@@ -6,6 +6,7 @@
 #include "core/Lexm_resText.h"
 
 #include <QBuffer>
+#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 bool isXmlText(const QString &text) {
@@ -26,16 +27,14 @@ bool isXmlText(const QString &text) {
   return true;
 }
 
-bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByteArray &out) {
-  out.clear();
+namespace {
+
+// Writes the document to out; false as soon as a text cannot be written as it is.
+bool writeXmlDocument(QIODevice &out, const tSkyStrRefLists &lists, const rXmlParams &params) {
   for (const QString *t : {&params.addon, &params.source, &params.dest})
     if (!isXmlText(*t))
       return false;
-
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QXmlStreamWriter w(&buffer);
+  QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
   w.setAutoFormattingIndent(2);
   w.writeStartDocument(QStringLiteral("1.0"));
@@ -63,8 +62,18 @@ bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByte
   }
   w.writeEndElement();
   w.writeEndDocument();
-  // Checked above, but the writer is the judge of what it could not write.
-  if (w.hasError())
+  // Checked above, but the writer is the judge of what it could not write (the device too).
+  return !w.hasError();
+}
+
+} // namespace
+
+bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByteArray &out) {
+  out.clear();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!writeXmlDocument(buffer, lists, params))
     return false;
   out = std::move(bytes);
   return true;
@@ -80,9 +89,13 @@ bool exportXml(const QString &fileName) {
     tSkyStrRefLists lists;
     collectXmlStrings(lists);
     host().setProgressMax(int(lists[0].size() + lists[1].size() + lists[2].size()));
-    QByteArray bytes;
-    ok = buildXmlBytes(lists, {currentAddon, sourceLang, destLang}, bytes) &&
-         saveBytesAtomic(resolvePathNoCase(fileName), bytes);
+    // Straight into the file: committed only when the whole document was written.
+    QSaveFile file(resolvePathNoCase(fileName));
+    ok = file.open(QIODevice::WriteOnly) &&
+         writeXmlDocument(file, lists, {currentAddon, sourceLang, destLang});
+    ok = ok && file.commit();
+    if (!ok)
+      file.cancelWriting();
   } catch (const std::exception &) {
     ok = false;
   }

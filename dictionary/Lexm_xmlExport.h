@@ -29,6 +29,6 @@ bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByte
 // loaded dictionary's translation of it, its status emptied.
 void collectXmlStrings(tSkyStrRefLists &lists);
 
-// Gathers the export set and writes it to fileName. Any failure shows "XML_ERROR" with the
+// Gathers the export set and writes it to fileName through QSaveFile. Any failure shows "XML_ERROR" with the
 // dialog and leaves an existing file as it was.
 bool exportXml(const QString &fileName);

@@ -29,10 +29,19 @@ QString crlfText(QString s) {
   return s;
 }
 
+// The value of the attribute named exactly name (prefix and case included), empty when there
+// is none. The reader refuses a repeated attribute, so there is never a second one.
+QStringView xmlAttr(const QXmlStreamAttributes &attrs, QLatin1StringView name) {
+  for (const QXmlStreamAttribute &a : attrs)
+    if (a.qualifiedName() == name)
+      return a.value();
+  return {};
+}
+
 // The "List" attribute as a table index, -1 when it is not a decimal integer.
 int listOf(const QXmlStreamAttributes &attrs) {
   bool ok = false;
-  const int v = attrs.value(QStringLiteral("List")).toInt(&ok, 10);
+  const int v = xmlAttr(attrs, QLatin1StringView("List")).toInt(&ok, 10);
   return ok ? v : -1;
 }
 
@@ -75,7 +84,7 @@ private:
     const QXmlStreamAttributes attrs = xml.attributes();
     const int list = listOf(attrs);
     sStrParams status{sStrParam::translated};
-    if (attrs.value(QStringLiteral("Partial")) == QLatin1StringView("1"))
+    if (xmlAttr(attrs, QLatin1StringView("Partial")) == QLatin1StringView("1"))
       status.include(sStrParam::incompleteTrans);
     QString source;
     QString dest;
