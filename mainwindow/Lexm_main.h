@@ -169,6 +169,11 @@ public:
   void ToolButton30Click();
   void ToolButton31Click();
   void ToolButton35Click();
+  // The merge (ToolButton30): the save question, the loaded file closed, the merge dialog
+  // over the selected user dictionaries, then the dictionaries unloaded and listed again.
+  void mergeVkbJob();
+  // The vocabulary tree's selected rows, in selection order.
+  QList<int> selectedVocabRows() const;
   void ToolButton37Click();
   void ToolButton38Click();
   void ButtonedEdit1Change();
