@@ -166,6 +166,8 @@ public:
   void ToolButton28Click();
   // Opens a folder in the desktop's file manager (ToolButton28); empty: the desktop's own.
   std::function<bool(const QString &folder)> openFolder;
+  // Moves a file into the desktop's trash (menuDelete1); empty: the desktop's own trash.
+  std::function<bool(const QString &path)> trashMover;
   void ToolButton30Click();
   void ToolButton31Click();
   void ToolButton35Click();
