@@ -23,7 +23,9 @@ QList<int> TForm1::selectedVocabRows() const {
   return rows;
 }
 
-void TForm1::ToolButton30Click() { mergeVkbJob(); }
+void TForm1::ToolButton30Click() {
+  mergeVkbJob();
+}
 
 void TForm1::mergeVkbJob() {
   if (!askSaveIfModified())

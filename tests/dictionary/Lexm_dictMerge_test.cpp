@@ -82,8 +82,7 @@ protected:
     ASSERT_TRUE(writeFile(cachePath(name), dictBytes(tDictKind::cache, records)));
   }
   tSkyStr *addString(int table, const QString &source) {
-    stringLists[size_t(table)].push_back(
-        tSkyStr::init(source, source, table, 0, 99, {}, {}, nullptr, true));
+    stringLists[size_t(table)].push_back(tSkyStr::init(source, source, table, 0, 99, {}, {}, nullptr, true));
     return stringLists[size_t(table)].back().get();
   }
   int rowNamed(const QString &name) const {
@@ -104,7 +103,10 @@ protected:
     QStringList out;
     for (const tSkyStrList &l : lists)
       for (const auto &sk : l)
-        out << QStringLiteral("%1:%2:%3=%4").arg(sk->listIndex).arg(sk->sparams.bits()).arg(sk->gS, sk->gTrans);
+        out << QStringLiteral("%1:%2:%3=%4")
+                   .arg(sk->listIndex)
+                   .arg(sk->sparams.bits())
+                   .arg(sk->gS, sk->gTrans);
     out.sort();
     return out;
   }
@@ -147,8 +149,12 @@ TEST_F(DictMergeTest, OkFollowsTheNameAndTheNameIsCleanedBeforeUse) {
     bool acceptable;
   };
   QList<rCase> cases = {
-      {"mymod_all", true},   {"  mymod  ", true}, {"v1.2", true},
-      {"", false},           {"   ", false},      {"\t\r\n", false},
+      {"mymod_all", true},
+      {"  mymod  ", true},
+      {"v1.2", true},
+      {"", false},
+      {"   ", false},
+      {"\t\r\n", false},
       {"Name of the merged dictionary", false}, // the prompt itself
   };
   for (QChar c : badFileNameChars)
@@ -182,7 +188,8 @@ TEST_F(DictMergeTest, OnlyUserDictionariesAreMergedInTreeOrderCheckedOrNot) {
 }
 
 TEST_F(DictMergeTest, WithBackupsTheSourcesGoToTheBackupFolderAndOneMergedFileRemains) {
-  addUser("mymod_part1", {{0, 4, "Door", "Porte"}, {0, 1, "Sword", QStringLiteral("Épée")}, {2, 0, "Iron", "Fer"}});
+  addUser("mymod_part1",
+          {{0, 4, "Door", "Porte"}, {0, 1, "Sword", QStringLiteral("Épée")}, {2, 0, "Iron", "Fer"}});
   // The same pair validated here: the merge keeps it once, translated.
   addUser("mymod_part2", {{0, 0, "Door", "Porte"}, {0, 4, "Gate", "Portail"}, {1, 1, "Book", "Livre"}});
   // A listed name with a dot is its own file, not "v1_...".
@@ -200,9 +207,9 @@ TEST_F(DictMergeTest, WithBackupsTheSourcesGoToTheBackupFolderAndOneMergedFileRe
     EXPECT_TRUE(backups().contains(QFileInfo(userPath(n)).fileName() + stamp)) << n;
   }
   EXPECT_TRUE(QFileInfo::exists(userPath("v1")));
-  EXPECT_EQ(hooks.events, QStringList({"begin Merging", "backup mymod_part1_english_french.vkb",
-                                       "backup mymod_part2_english_french.vkb",
-                                       "backup v1.2_english_french.vkb", "end"}));
+  EXPECT_EQ(hooks.events,
+            QStringList({"begin Merging", "backup mymod_part1_english_french.vkb",
+                         "backup mymod_part2_english_french.vkb", "backup v1.2_english_french.vkb", "end"}));
   EXPECT_TRUE(dialogShown("Saved: mymod.all_english_french.vkb", mbNotice));
   EXPECT_EQ(fakeHost.dialogs.size(), 1);
   EXPECT_GE(fakeHost.processEventsCalls, 1);
@@ -459,9 +466,9 @@ TEST_F(DictMergeTest, ApplySelectedUsesTheCheckedLoadedUserDictionariesThenTheOt
   for (const tSkyStrList &l : tempLists)
     EXPECT_TRUE(l.empty());
 
-  EXPECT_EQ(hooks.events, QStringList({"begin Applying user dictionaries", "table 0", "table 1", "table 2",
-                                       "begin Exact translation", "table 0", "table 1", "table 2", "end",
-                                       "end"}));
+  EXPECT_EQ(hooks.events,
+            QStringList({"begin Applying user dictionaries", "table 0", "table 1", "table 2",
+                         "begin Exact translation", "table 0", "table 1", "table 2", "end", "end"}));
   const qsizetype dashes = fakeHost.logLines.indexOf(QString(41, u'-'));
   ASSERT_GE(dashes, 0);
   EXPECT_EQ(fakeHost.logLines.mid(0, dashes),
