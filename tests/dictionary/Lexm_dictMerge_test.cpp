@@ -4,6 +4,7 @@
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_userDictSave.h"
 #include "dictionary/Lexm_vocabCatalog.h"
+#include "support/Lexm_userDictRecords.h"
 
 #include <QFileInfo>
 
@@ -94,22 +95,7 @@ protected:
   QStringList backups() const {
     return QDir(userDictBackupFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   }
-  // A user dictionary's records as "table:status:source=translation", sorted.
-  QStringList records(const QString &path) const {
-    tSkyStrLists lists;
-    qint32 count = 0;
-    if (!readVkbFile(lists, path, 0, count, {}, {}, false))
-      return {QStringLiteral("<unreadable>")};
-    QStringList out;
-    for (const tSkyStrList &l : lists)
-      for (const auto &sk : l)
-        out << QStringLiteral("%1:%2:%3=%4")
-                   .arg(sk->listIndex)
-                   .arg(sk->sparams.bits())
-                   .arg(sk->gS, sk->gTrans);
-    out.sort();
-    return out;
-  }
+  QStringList records(const QString &path) const { return userDictRecords(path); }
   bool dialogShown(const QString &text, int flags) const {
     return std::any_of(fakeHost.dialogs.begin(), fakeHost.dialogs.end(),
                        [&](const tAskedQuestion &q) { return q.text.contains(text) && q.flags == flags; });

@@ -12,11 +12,13 @@
 #include "dictionary/view/Lexm_vocabTree.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
+#include "support/Lexm_userDictRecords.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,30 +43,6 @@ QByteArray userDictBytes(std::initializer_list<rRecord> records) {
     appendDictRecord(out, tDictKind::user, r.table, r.status, QString::fromUtf8(r.source),
                      QString::fromUtf8(r.trans));
   return out;
-}
-
-// source -> translation (status) of a user dictionary on disk, every table together.
-QStringList recordsOf(const QString &path) {
-  tSkyStrLists lists;
-  qint32 count = 0;
-  if (!readVkbFile(lists, path, 0, count, {}, {}, false))
-    return {QStringLiteral("<unreadable>")};
-  QStringList out;
-  for (const tSkyStrList &l : lists)
-    for (const auto &sk : l)
-      out << QStringLiteral("%1:%2=%3 (%4)")
-                 .arg(sk->listIndex)
-                 .arg(sk->gS, sk->gTrans)
-                 .arg(sk->sparams.bits());
-  out.sort();
-  return out;
-}
-
-// The beginning of a text of the language file, up to its first placeholder.
-QString textOf(const char *key) {
-  const QString t = getRes(QLatin1String(key));
-  const qsizetype p = t.indexOf(u'%');
-  return p < 0 ? t : t.left(p);
 }
 
 class DictMergeWindow : public tRoadTest {
@@ -196,6 +174,8 @@ TEST_F(DictMergeWindow, MergeClosesTheFileAsksANameAndKeepsTheSourcesAsTheBackup
       memo = d->Memo1->toPlainText();
       proposed = d->Edit1->text();
       okAtFirst = d->Button1->isEnabled();
+      EXPECT_EQ(d->windowTitle(), getRes(QStringLiteral("MergeVkb")));
+      EXPECT_EQ(d->Label1->text(), getRes(QStringLiteral("inputMergeName")));
       EXPECT_TRUE(d->Memo1->isReadOnly());
       EXPECT_EQ(d->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
       EXPECT_EQ(d->Edit1->contextMenuPolicy(), Qt::NoContextMenu);
@@ -225,9 +205,9 @@ TEST_F(DictMergeWindow, MergeClosesTheFileAsksANameAndKeepsTheSourcesAsTheBackup
     EXPECT_FALSE(okWithSlash);
 
     // "part.merged" trimmed: its own file, not "part_...".
-    EXPECT_EQ(recordsOf(userDict("part.merged")),
-              QStringList({"0:Axe=Hache (1)", "0:Door=Porte (1)", "0:Sword=Lame (1)"}));
-    EXPECT_EQ(recordsOf(userDict("part")), QStringList{"0:Decoy=Leurre (1)"});
+    EXPECT_EQ(userDictRecords(userDict("part.merged")),
+              QStringList({"0:1:Axe=Hache", "0:1:Door=Porte", "0:1:Sword=Lame"}));
+    EXPECT_EQ(userDictRecords(userDict("part")), QStringList{"0:1:Decoy=Leurre"});
     for (const char *n : {"part.one", "part.two"})
       EXPECT_EQ(QFileInfo::exists(userDict(n)), count == 0) << n;
     const QStringList oneBackups = backupsOf("part.one");
