@@ -329,6 +329,22 @@ TEST_F(DictMergeTest, ATargetThatCouldNotBeBackedUpIsNotWrittenOver) {
   EXPECT_TRUE(dialogShown("Not saved: part_english_french.vkb", mbOk));
 }
 
+TEST_F(DictMergeTest, ASourceThatCouldNotBeMovedIsReportedAndTheMergeGoesOn) {
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  addUser("part2", {{0, 1, "Axe", "Hache"}});
+  hooks.failMove = true;
+
+  EXPECT_TRUE(mergeVkbFiles("part", {"part1", "part2"}, hooks));
+
+  EXPECT_EQ(records(userPath("part")), QStringList({"0:1:Axe=Hache", "0:1:Sword=Lame"}));
+  EXPECT_TRUE(QFileInfo::exists(userPath("part1")));
+  EXPECT_TRUE(QFileInfo::exists(userPath("part2")));
+  EXPECT_EQ(std::count_if(fakeHost.dialogs.begin(), fakeHost.dialogs.end(),
+                          [](const tAskedQuestion &q) { return q.text == "No backup made"; }),
+            2);
+  EXPECT_TRUE(dialogShown("Saved: part_english_french.vkb", mbNotice));
+}
+
 TEST_F(DictMergeTest, AnEmptyNameDoesNothing) {
   addUser("part1", {{0, 1, "Sword", "Lame"}});
   EXPECT_FALSE(mergeVkbFiles("", {"part1"}, hooks));
