@@ -53,13 +53,6 @@ QByteArray fileBytes(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The leading text of a language-file entry, up to its first placeholder.
-QString textOf(const char *key) {
-  const QString t = getRes(QLatin1String(key));
-  const qsizetype p = t.indexOf(u'%');
-  return p < 0 ? t : t.left(p);
-}
-
 class XmlRoad : public tRoadTest {
 protected:
   void SetUp() override {
