@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -48,7 +49,9 @@ int listOf(const QXmlStreamAttributes &attrs) {
 class tXmlEntryReader {
 public:
   tXmlEntryReader(QByteArrayView bytes, tSkyStrLists &lists)
-      : xml(QByteArray::fromRawData(bytes.data(), bytes.size())), lists(lists) {
+      : xml(QByteArray::fromRawData(bytes.data(), bytes.size())), lists(lists),
+        progressMax(int(std::min<qsizetype>(bytes.size(), std::numeric_limits<int>::max()))) {
+    host().setProgressMax(progressMax);
     xml.setNamespaceProcessing(false);
     xml.setEntityExpansionLimit(entityExpansionLimit);
   }
@@ -76,7 +79,12 @@ private:
         readString();
       else
         xml.skipCurrentElement();
-      stepProgress(++index, 100);
+      // The number of children is known only at the end of a stream: the bar follows the
+      // position in the document instead (characters, never more than its bytes).
+      if (++index % 100 == 0) {
+        host().setProgressPos(int(std::min<qint64>(xml.characterOffset(), progressMax)));
+        host().processEvents();
+      }
     }
   }
 
@@ -104,6 +112,7 @@ private:
 
   QXmlStreamReader xml;
   tSkyStrLists &lists;
+  int progressMax;
 };
 
 } // namespace

@@ -443,3 +443,19 @@ TEST_F(XmlTest, WriteFuzzSeeds) {
     ASSERT_TRUE(f.commit());
   }
 }
+
+TEST_F(XmlTest, ReadingMovesTheProgressBarWithinTheDocument) {
+  QByteArray strings;
+  for (int i = 0; i < 250; ++i)
+    strings +=
+        QStringLiteral("<String List=\"0\"><Source>s%1</Source><Dest>d</Dest></String>").arg(i).toUtf8();
+  const QByteArray xml = document(strings);
+  tSkyStrLists lists;
+  ASSERT_TRUE(readXmlEntries(xml, lists));
+  EXPECT_EQ(lists[0].size(), 250u);
+  EXPECT_EQ(fakeHost.progressMax, xml.size());
+  ASSERT_EQ(fakeHost.progressPositions.size(), 2);
+  EXPECT_GT(fakeHost.progressPositions[0], 0);
+  EXPECT_LT(fakeHost.progressPositions[0], fakeHost.progressPositions[1]);
+  EXPECT_LE(fakeHost.progressPositions[1], xml.size());
+}
