@@ -35,7 +35,8 @@ QString tSliceBatch::take(const QChar *start, qsizetype n) {
   Q_ASSERT(start[n].unicode() == 0);
   --left;
   QString::DataPointer &d = const_cast<QString &>(block).data_ptr();
-  return QString(QString::DataPointer(d.d_ptr(), const_cast<char16_t *>(reinterpret_cast<const char16_t *>(start)), n));
+  return QString(
+      QString::DataPointer(d.d_ptr(), const_cast<char16_t *>(reinterpret_cast<const char16_t *>(start)), n));
 }
 
 QString tTextChunks::addUtf16Le(const char *bytes, qsizetype n) {
