@@ -234,18 +234,25 @@ private:
     bytes.truncate(n);
     t.size = n;
     // A text is kept only with its place in the pending hashes.
-    texts.reserve(texts.size() + 1);
+    roomForOne(texts);
     if (lowByte) {
-      pendingBytes.reserve(pendingBytes.size() + 1);
+      roomForOne(pendingBytes);
       if (!placeInBlock(bytes, t))
         own(decoder.decode(bytes.data(), bytes.size()), t);
       pendingBytes.push_back(bytes);
     } else {
-      pendingViews.reserve(pendingViews.size() + 1);
+      roomForOne(pendingViews);
       own(decoder.decode(bytes.data(), bytes.size()), t);
       pendingViews.push_back(owned.back());
     }
     texts.push_back(t);
+  }
+
+  // Room for one more element made ahead (growing as push_back would), so that the push
+  // that follows cannot fail.
+  template <typename T> static void roomForOne(std::vector<T> &v) {
+    if (v.size() == v.capacity())
+      v.reserve(std::max<size_t>(16, 2 * v.capacity()));
   }
 
   void own(QString text, rText &t) {
