@@ -8,8 +8,10 @@
 #include "core/Lexm_text.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 ePexError::ePexError(const QString &detailKey)
     : eUiTextError(QStringLiteral("fbk_pexError")), detail(detailKey) {}
@@ -106,12 +108,20 @@ public:
   }
 
 private:
-  // pexUseAsName and pexIsValidIndex, inline: they run for nearly every value read.
-  rPex &valid(quint16 i) {
-    if (i >= sc.pexStringTable.size())
-      throw ePexError(QStringLiteral("fbk_pexErrorDetail2"));
-    return sc.pexStringTable[i];
+  [[noreturn]] Q_NEVER_INLINE static void badIndex() {
+    throw ePexError(QStringLiteral("fbk_pexErrorDetail2"));
   }
+  [[noreturn]] Q_NEVER_INLINE static void badCode() {
+    throw ePexError(QStringLiteral("fbk_pexErrorDetail1"));
+  }
+
+  // pexUseAsName and pexIsValidIndex, inline: they run for nearly every value read.
+  static rPex &valid(std::span<rPex> table, quint16 i) {
+    if (i >= table.size())
+      badIndex();
+    return table[i];
+  }
+  rPex &valid(quint16 i) { return valid(sc.pexStringTable, i); }
   const QString &name(quint16 i) {
     rPex &e = valid(i);
     e.auth = false;
@@ -188,7 +198,7 @@ private:
     var.name = name(nameIndex);
     var.vType = readName();
     var.flag = r.u32();
-    readVarData(var.data, {nameIndex, false, false});
+    var.data = readVarData(r, sc.pexStringTable, {nameIndex, false, false});
   }
 
   void readProperty(TpexProp &p) {
@@ -228,69 +238,83 @@ private:
     readVarTypes(f.params);
     readVarTypes(f.locals);
     const quint16 count = r.u16be();
-    f.instructions.reserve(size_t(std::min<qsizetype>(count, r.remaining()))); // a byte each at least
+    // Each instruction takes at least its code byte and each argument its type byte, so a
+    // lying count cannot reserve more than the bytes left; four covers every fixed list.
+    const size_t left = size_t(r.remaining());
+    f.instructions.reserve(std::min<size_t>(count, left));
+    f.args.reserve(std::min<size_t>(size_t(count) * 4, left));
+    // The instructions are nearly all of a big script. They are read through a copy of the
+    // reader and a view of the table that nothing else can reach, so that the compiler keeps
+    // both in registers instead of reloading them around every push_back; r follows the copy
+    // on the way out, also when an error leaves.
+    tByteReader in = r;
+    const auto follow = qScopeGuard([&] { r = in; });
+    const std::span<rPex> table(sc.pexStringTable);
     for (quint16 i = 0; i < count; ++i)
-      readInstruction(f);
+      readInstruction(in, table, f);
   }
 
-  void readInstruction(TpexFunc &f) {
+  Q_ALWAYS_INLINE void readInstruction(tByteReader &in, std::span<rPex> table, TpexFunc &f) {
     sc.pexCallNames.clear();
-    const quint8 code = r.u8();
+    const quint8 code = in.u8();
     if (code >= opCodeCount)
-      throw ePexError(QStringLiteral("fbk_pexErrorDetail1"));
-    TpexOp &op = f.instructions.emplace_back();
-    op.opCode = code;
+      badCode();
+    std::vector<TpexVarData> &args = f.args;
+    const size_t first = args.size();
     const quint8 fixed = fixedArgCounts[code];
     const bool isCall = code >= opCallFirst && code <= opCallLast;
     rRuleContext ctx;
     ctx.c = isCall || code == opAssign;
     ctx.k = code >= opCompareFirst && code <= opCompareLast;
-    op.args.reserve(fixed);
-    qint32 further = 0;
     for (quint8 a = 0; a < fixed; ++a) {
-      TpexVarData &d = op.args.emplace_back();
-      further = readVarData(d, ctx);
+      const TpexVarData d = readVarData(in, table, ctx);
       if (code == opAssign && d.ident == pexIdentifier)
         ctx.v = d.index;
+      args.push_back(d);
     }
+    // A call's last fixed argument counts its further arguments when it is an integer.
+    const qint32 further = isCall && args.back().ident == pexInteger ? args.back().intValue : 0;
     if (isCall && further > 0) {
       const bool listed = pexCallIsListed(sc, procs);
       const rRuleContext argCtx{-1, listed, false};
       // Each value takes at least its type byte: a lying count cannot reserve more.
-      op.args.reserve(size_t(fixed) + size_t(std::min<qsizetype>(further, r.remaining())));
+      args.reserve(args.size() + size_t(std::min<qsizetype>(further, in.remaining())));
       for (qint32 a = 0; a < further; ++a) {
-        TpexVarData &d = op.args.emplace_back();
-        readVarData(d, argCtx);
+        const TpexVarData d = readVarData(in, table, argCtx);
         if (listed && d.ident == pexIdentifier && !sc.addedToListedVars[d.index]) {
           sc.addedToListedVars[d.index] = true;
-          insertIfAbsent(sc.pexListedVarNames, sc.pexStringTable[d.index].s);
+          insertIfAbsent(sc.pexListedVarNames, table[d.index].s);
         }
+        args.push_back(d);
       }
     }
+    f.instructions.push_back(TpexOp{code, quint32(first), quint32(args.size() - first)});
     sc.pexCallNames.clear();
     // The bar follows the position; a step per instruction would cost more than the read.
-    if (r.pos() - progressAt >= progressStep)
-      progress();
+    if (in.pos() - progressAt >= progressStep)
+      progress(in.pos());
   }
 
-  void progress() {
-    progressAt = r.pos();
-    host().setProgressPos(int(progressAt));
+  void progress() { progress(r.pos()); }
+  void progress(qsizetype at) {
+    progressAt = at;
+    host().setProgressPos(int(at));
   }
 
-  // One typed value under the rule; the integer read for type 3, else 0.
-  qint32 readVarData(TpexVarData &d, const rRuleContext &ctx) {
-    d.ident = r.u8();
+  // One typed value under the rule.
+  Q_ALWAYS_INLINE TpexVarData readVarData(tByteReader &in, std::span<rPex> table, const rRuleContext &ctx) {
+    TpexVarData d;
+    d.ident = in.u8();
     switch (d.ident) {
     case pexIdentifier:
-      d.index = r.u16be();
-      name(d.index);
+      d.index = in.u16be();
+      valid(table, d.index).auth = false;
       if (ctx.c)
         sc.pexCallNames.push_back(d.index);
-      return 0;
+      break;
     case pexString: {
-      d.index = r.u16be();
-      rPex &e = valid(d.index);
+      d.index = in.u16be();
+      rPex &e = valid(table, d.index);
       if (ctx.v != -1) {
         sc.pexPairVars.push_back(quint16(ctx.v));
         sc.pexPairLiterals.push_back(d.index);
@@ -299,20 +323,21 @@ private:
       }
       if (ctx.k)
         e.warn = true;
-      return 0;
+      break;
     }
     case pexInteger:
-      d.intValue = r.i32be();
-      return d.intValue;
+      d.intValue = in.i32be();
+      break;
     case pexFloat:
-      d.floatValue = r.f32be();
-      return 0;
+      d.floatValue = in.f32be();
+      break;
     case pexBool:
-      d.boolValue = r.u8() != 0;
-      return 0;
+      d.boolValue = in.u8() != 0;
+      break;
     default: // none, or a type the format does not define: its type byte only
-      return 0;
+      break;
     }
+    return d;
   }
 
   static constexpr qsizetype progressStep = 16 * 1024;

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <stdexcept>
+#include <span>
 #include <vector>
 
 // One entry of the string table, in file order.
@@ -55,35 +55,6 @@ struct TpexVarData {
   }
 };
 
-// The arguments of one instruction: up to four (every fixed argument list) in place, a call's
-// further arguments after them on the heap, so that the hundreds of thousands of instructions
-// of a big script cost no allocation each.
-class tPexArgs {
-public:
-  static constexpr size_t inPlace = 4;
-  size_t size() const { return n; }
-  bool empty() const { return n == 0; }
-  TpexVarData &emplace_back() {
-    return n < inPlace ? (first[n++] = TpexVarData()) : (++n, more.emplace_back());
-  }
-  void reserve(size_t count) {
-    if (count > inPlace)
-      more.reserve(count - inPlace);
-  }
-  const TpexVarData &operator[](size_t i) const { return i < inPlace ? first[i] : more[i - inPlace]; }
-  TpexVarData &operator[](size_t i) { return i < inPlace ? first[i] : more[i - inPlace]; }
-  const TpexVarData &at(size_t i) const {
-    if (i >= n)
-      throw std::out_of_range("tPexArgs");
-    return (*this)[i];
-  }
-
-private:
-  TpexVarData first[inPlace];
-  std::vector<TpexVarData> more;
-  size_t n = 0;
-};
-
 // A parameter or a local.
 struct TpexVarType {
   QString name;
@@ -97,9 +68,13 @@ struct TpexVar {
   TpexVarData data;
 };
 
+// One instruction. Its arguments (the fixed ones, then a call's further ones) lie in its
+// function's args, from firstArg on: one vector per function instead of one per instruction,
+// so that the hundreds of thousands of instructions of a big script cost no allocation each.
 struct TpexOp {
   quint8 opCode = 0;
-  tPexArgs args; // fixed arguments, then a call's further arguments
+  quint32 firstArg = 0;
+  quint32 argCount = 0;
 };
 
 struct TpexFunc {
@@ -111,7 +86,24 @@ struct TpexFunc {
   std::vector<TpexVarType> params;
   std::vector<TpexVarType> locals;
   std::vector<TpexOp> instructions;
-  bool open = true; // folding in the listing
+  std::vector<TpexVarData> args; // every instruction's arguments, in instruction order
+  bool open = true;              // folding in the listing
+
+  // The arguments of op, one of this function's instructions; none when op's range lies
+  // outside args.
+  std::span<const TpexVarData> argsOf(const TpexOp &op) const {
+    if (op.firstArg > args.size() || op.argCount > args.size() - op.firstArg)
+      return {};
+    return std::span<const TpexVarData>(args).subspan(op.firstArg, op.argCount);
+  }
+  // Appends an instruction without arguments; addArg appends one to the last instruction.
+  TpexOp &addInstruction(quint8 code) {
+    return instructions.emplace_back(TpexOp{code, quint32(args.size()), 0});
+  }
+  TpexVarData &addArg() {
+    ++instructions.back().argCount;
+    return args.emplace_back();
+  }
 
   // rtype and a blank, or nothing for "None".
   QString getReturnType() const;

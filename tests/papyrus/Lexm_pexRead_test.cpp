@@ -96,7 +96,8 @@ TEST_F(PexRead, HandWrittenScriptMatchesTheBuilderAndReads) {
   EXPECT_EQ(fn.getReturnType(), QString());
   ASSERT_EQ(fn.instructions.size(), 1u);
   EXPECT_EQ(fn.instructions[0].opCode, 26);
-  EXPECT_EQ(fn.instructions[0].args.at(0).text(sc.pexStringTable), QStringLiteral("Hi"));
+  ASSERT_EQ(fn.argsOf(fn.instructions[0]).size(), 1u);
+  EXPECT_EQ(fn.argsOf(fn.instructions[0])[0].text(sc.pexStringTable), QStringLiteral("Hi"));
   EXPECT_TRUE(host.dialogs.isEmpty());
 }
 
@@ -210,11 +211,13 @@ TEST_F(PexRead, EveryCodeReadsItsFixedArgumentsAndCallsTheirFurtherOnes) {
   tPexBuilder b = scriptWith({f});
   ASSERT_TRUE(parse(b.build()));
   ASSERT_TRUE(sc.bodyComplete);
-  const auto &ops = sc.pexObjects.at(0)->states.at(0).func.at(0).instructions;
+  const TpexFunc &fn = sc.pexObjects.at(0)->states.at(0).func.at(0);
+  const auto &ops = fn.instructions;
   ASSERT_EQ(ops.size(), expectedArgs.size());
   for (size_t i = 0; i < ops.size(); ++i)
-    EXPECT_EQ(ops[i].args.size(), expectedArgs[i]) << "instruction " << i;
-  EXPECT_EQ(ops[36].args[5].ident, 9);
+    EXPECT_EQ(fn.argsOf(ops[i]).size(), expectedArgs[i]) << "instruction " << i;
+  ASSERT_EQ(fn.argsOf(ops[36]).size(), 6u);
+  EXPECT_EQ(fn.argsOf(ops[36])[5].ident, 9);
 }
 
 TEST_F(PexRead, WrongMagicIsRefusedSilently) {
