@@ -86,8 +86,9 @@ constexpr quint8 opCallFirst = 23; // method, parent and static calls: 23 to 25
 constexpr quint8 opCallLast = 25;
 constexpr quint8 opCodeCount = 36;
 
-// Where a typed value is used: the variable it is assigned to (v), whether identifiers are
-// collected as a call's names and a literal loses its offer (c), whether it is compared (k).
+// Where a typed value is used: the variable it is assigned to (v), whether a literal loses its
+// offer (c; a call's fixed identifiers are its names, looked up once its fixed arguments are
+// read), whether it is compared (k).
 struct rRuleContext {
   int v = -1;
   bool c = false;
@@ -255,7 +256,6 @@ private:
   }
 
   Q_ALWAYS_INLINE void readInstruction(tByteReader &in, std::span<rPex> table, TpexFunc &f) {
-    sc.pexCallNames.clear();
     const quint8 code = in.u8();
     if (code >= opCodeCount)
       badCode();
@@ -275,7 +275,7 @@ private:
     // A call's last fixed argument counts its further arguments when it is an integer.
     const qint32 further = isCall && args.back().ident == pexInteger ? args.back().intValue : 0;
     if (isCall && further > 0) {
-      const bool listed = pexCallIsListed(sc, procs);
+      const bool listed = pexCallIsListed(sc, std::span(args).subspan(first, fixed), procs);
       const rRuleContext argCtx{-1, listed, false};
       // Each value takes at least its type byte: a lying count cannot reserve more.
       args.reserve(args.size() + size_t(std::min<qsizetype>(further, in.remaining())));
@@ -289,7 +289,6 @@ private:
       }
     }
     f.instructions.push_back(TpexOp{code, quint32(first), quint32(args.size() - first)});
-    sc.pexCallNames.clear();
     // The bar follows the position; a step per instruction would cost more than the read.
     if (in.pos() - progressAt >= progressStep)
       progress(in.pos());
@@ -309,8 +308,6 @@ private:
     case pexIdentifier:
       d.index = in.u16be();
       valid(table, d.index).auth = false;
-      if (ctx.c)
-        sc.pexCallNames.push_back(d.index);
       break;
     case pexString: {
       d.index = in.u16be();
@@ -349,10 +346,14 @@ private:
 
 } // namespace
 
-bool pexCallIsListed(tPexScript &script, const QStringList &noTransProcs) {
+bool pexCallIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
+                     const QStringList &noTransProcs) {
   if (script.onNameList.size() < script.pexStringTable.size())
     script.onNameList.resize(script.pexStringTable.size(), -1);
-  for (const quint16 i : script.pexCallNames) {
+  for (const TpexVarData &d : fixedArgs) {
+    if (d.ident != pexIdentifier || d.index >= script.pexStringTable.size())
+      continue;
+    const quint16 i = d.index;
     qint8 &mark = script.onNameList[i];
     if (mark < 0)
       mark = onList(noTransProcs, script.pexStringTable[i].s) ? 1 : 0;
@@ -426,7 +427,6 @@ bool pexParse(tPexScript &script, const QByteArray &bytes, const QStringList &no
     for (rPex &e2 : script.pexStringTable)
       e2.auth = false;
   }
-  script.pexCallNames.clear();
   return true;
 }
 

@@ -177,9 +177,7 @@ struct tPexScript {
   QByteArray pexTail; // from the byte after the last string read to the end
   std::vector<std::unique_ptr<TpexObject>> pexObjects;
   tpexFeedbackData pexFeedback;
-  // The rule's lists. The names of a call are held as table indexes; the lists look them
-  // up without regard to case.
-  std::vector<quint16> pexCallNames;
+  // The rule's lists; they look names up without regard to case.
   QStringList pexListedVarNames; // sorted by compareText, no duplicates
   std::vector<quint16> pexPairVars;
   std::vector<quint16> pexPairLiterals;
@@ -223,7 +221,9 @@ bool pexIsValidIndex(const tPexScript &script, quint32 i);
 void pexUseAsName(tPexScript &script, quint32 i);
 
 // Whether one of the current instruction's identifier names is on the name list.
-bool pexCallIsListed(tPexScript &script, const QStringList &noTransProcs);
+// Whether one of a call's identifier names (its fixed arguments) is on the name list.
+bool pexCallIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
+                     const QStringList &noTransProcs);
 // After the last object: a literal assigned to a variable whose name was passed to a listed
 // call anywhere in the file is no longer offered (one level deep).
 void pexApplyAssignPairs(tPexScript &script);
