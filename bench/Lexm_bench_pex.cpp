@@ -150,6 +150,16 @@ void BM_BareWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 
+void BM_ParseOnly(benchmark::State &state) {
+  const QStringList procs{QStringLiteral("GotoState"), QStringLiteral("Trace")};
+  for (auto _ : state) {
+    tPexScript sc;
+    pexParse(sc, script(), procs);
+    benchmark::DoNotOptimize(sc.pexObjects.data());
+  }
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
 void BM_ReadScriptWithEntries(benchmark::State &state) {
   const QStringList procs{QStringLiteral("GotoState"), QStringLiteral("Trace")};
   for (auto _ : state) {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <tuple>
+#include <utility>
 
 ePexError::ePexError(const QString &detailKey)
     : eUiTextError(QStringLiteral("fbk_pexError")), detail(detailKey) {}
@@ -85,6 +87,45 @@ constexpr quint8 opCompareLast = 19;
 constexpr quint8 opCallFirst = 23; // method, parent and static calls: 23 to 25
 constexpr quint8 opCallLast = 25;
 constexpr quint8 opCodeCount = 36;
+
+constexpr size_t fixedArgMax = 4;
+
+// Appends to a tPexArray through a cursor held in locals: the array hands out room ahead and
+// takes in what was written when the sink ends, also on an error. An append is then a store
+// and an increment the compiler keeps in registers.
+template <class T> class tAppendSink {
+public:
+  tAppendSink(tPexArray<T> &a, size_t ahead) : a(a), used(a.size()) {
+    a.room(ahead);
+    p = a.data();
+    cap = a.capacity();
+  }
+  ~tAppendSink() { a.setWrittenSize(used); }
+  tAppendSink(const tAppendSink &) = delete;
+  tAppendSink &operator=(const tAppendSink &) = delete;
+
+  // Room for n more appends.
+  void ensure(size_t n) {
+    if (cap - used < n)
+      std::tie(p, cap) = grow(a, used, n);
+  }
+  void append(const T &value) { ::new (static_cast<void *>(p + used++)) T(value); } // after ensure
+  size_t size() const { return used; }
+  const T *data() const { return p; }
+
+private:
+  // Takes and gives plain values, so that the cursor never leaves the caller's registers.
+  Q_NEVER_INLINE static std::pair<T *, size_t> grow(tPexArray<T> &a, size_t used, size_t n) {
+    a.setWrittenSize(used);
+    a.room(n);
+    return {a.data(), a.capacity()};
+  }
+
+  tPexArray<T> &a;
+  T *p;
+  size_t used;
+  size_t cap;
+};
 
 // Where a typed value is used: the variable it is assigned to (v), whether a literal loses its
 // offer (c; a call's fixed identifiers are its names, looked up once its fixed arguments are
@@ -238,57 +279,63 @@ private:
     f.flags = r.u8();
     readVarTypes(f.params);
     readVarTypes(f.locals);
-    const quint16 count = r.u16be();
+    readInstructions(f, r.u16be());
+  }
+
+  // The instructions are nearly all of a big script. They are read through a copy of the
+  // reader, a view of the table and two sinks that nothing else can reach, so that the
+  // compiler keeps them in registers instead of reloading each around every value stored; r
+  // follows the copy on the way out, also when an error leaves.
+  void readInstructions(TpexFunc &f, quint16 count) {
     // Each instruction takes at least its code byte and each argument its type byte, so a
-    // lying count cannot reserve more than the bytes left; four covers every fixed list.
+    // lying count cannot size more than the bytes left; four covers every fixed list.
     const size_t left = size_t(r.remaining());
-    f.instructions.reserve(std::min<size_t>(count, left));
-    f.args.reserve(std::min<size_t>(size_t(count) * 4, left));
-    // The instructions are nearly all of a big script. They are read through a copy of the
-    // reader and a view of the table that nothing else can reach, so that the compiler keeps
-    // both in registers instead of reloading them around every push_back; r follows the copy
-    // on the way out, also when an error leaves.
+    tAppendSink<TpexOp> ops(f.instructions, std::min<size_t>(count, left));
+    tAppendSink<TpexVarData> args(f.args, std::min<size_t>(size_t(count) * 4, left));
     tByteReader in = r;
     const auto follow = qScopeGuard([&] { r = in; });
     const std::span<rPex> table(sc.pexStringTable);
     for (quint16 i = 0; i < count; ++i)
-      readInstruction(in, table, f);
+      readInstruction(in, table, ops, args);
   }
 
-  Q_ALWAYS_INLINE void readInstruction(tByteReader &in, std::span<rPex> table, TpexFunc &f) {
+  Q_ALWAYS_INLINE void readInstruction(tByteReader &in, std::span<rPex> table, tAppendSink<TpexOp> &ops,
+                                       tAppendSink<TpexVarData> &args) {
     const quint8 code = in.u8();
     if (code >= opCodeCount)
       badCode();
-    std::vector<TpexVarData> &args = f.args;
-    const size_t first = args.size();
     const quint8 fixed = fixedArgCounts[code];
     const bool isCall = code >= opCallFirst && code <= opCallLast;
     rRuleContext ctx;
     ctx.c = isCall || code == opAssign;
     ctx.k = code >= opCompareFirst && code <= opCompareLast;
+    args.ensure(fixedArgMax);
+    const size_t first = args.size();
+    TpexVarData last;
     for (quint8 a = 0; a < fixed; ++a) {
-      const TpexVarData d = readVarData(in, table, ctx);
-      if (code == opAssign && d.ident == pexIdentifier)
-        ctx.v = d.index;
-      args.push_back(d);
+      last = readVarData(in, table, ctx);
+      if (code == opAssign && last.ident == pexIdentifier)
+        ctx.v = last.index;
+      args.append(last);
     }
     // A call's last fixed argument counts its further arguments when it is an integer.
-    const qint32 further = isCall && args.back().ident == pexInteger ? args.back().intValue : 0;
-    if (isCall && further > 0) {
-      const bool listed = pexCallIsListed(sc, std::span(args).subspan(first, fixed), procs);
+    const qint32 further = isCall && last.ident == pexInteger ? last.intValue : 0;
+    if (further > 0) {
+      const bool listed = pexCallIsListed(sc, std::span(args.data() + first, fixed), procs);
       const rRuleContext argCtx{-1, listed, false};
-      // Each value takes at least its type byte: a lying count cannot reserve more.
-      args.reserve(args.size() + size_t(std::min<qsizetype>(further, in.remaining())));
+      // Each value takes at least its type byte: a lying count cannot size more.
+      args.ensure(size_t(std::min<qsizetype>(further, in.remaining())));
       for (qint32 a = 0; a < further; ++a) {
         const TpexVarData d = readVarData(in, table, argCtx);
         if (listed && d.ident == pexIdentifier && !sc.addedToListedVars[d.index]) {
           sc.addedToListedVars[d.index] = true;
           insertIfAbsent(sc.pexListedVarNames, table[d.index].s);
         }
-        args.push_back(d);
+        args.append(d);
       }
     }
-    f.instructions.push_back(TpexOp{code, quint32(first), quint32(args.size() - first)});
+    ops.ensure(1);
+    ops.append(TpexOp{code, quint32(first), quint32(args.size() - first)});
     // The bar follows the position; a step per instruction would cost more than the read.
     if (in.pos() - progressAt >= progressStep)
       progress(in.pos());

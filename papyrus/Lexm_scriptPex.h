@@ -10,6 +10,7 @@
 // builds everything, with typed values held by value and each string index's look-up in the
 // name list done once.
 #include "core/Lexm_byteReader.h"
+#include "papyrus/Lexm_pexArray.h"
 
 #include <QByteArray>
 #include <QString>
@@ -85,20 +86,20 @@ struct TpexFunc {
   quint8 flags = 0;
   std::vector<TpexVarType> params;
   std::vector<TpexVarType> locals;
-  std::vector<TpexOp> instructions;
-  std::vector<TpexVarData> args; // every instruction's arguments, in instruction order
-  bool open = true;              // folding in the listing
+  tPexArray<TpexOp> instructions;
+  tPexArray<TpexVarData> args; // every instruction's arguments, in instruction order
+  bool open = true;            // folding in the listing
 
   // The arguments of op, one of this function's instructions; none when op's range lies
   // outside args.
   std::span<const TpexVarData> argsOf(const TpexOp &op) const {
     if (op.firstArg > args.size() || op.argCount > args.size() - op.firstArg)
       return {};
-    return std::span<const TpexVarData>(args).subspan(op.firstArg, op.argCount);
+    return std::span<const TpexVarData>(args.data() + op.firstArg, op.argCount);
   }
   // Appends an instruction without arguments; addArg appends one to the last instruction.
   TpexOp &addInstruction(quint8 code) {
-    return instructions.emplace_back(TpexOp{code, quint32(args.size()), 0});
+    return instructions.push_back(TpexOp{code, quint32(args.size()), 0});
   }
   TpexVarData &addArg() {
     ++instructions.back().argCount;
