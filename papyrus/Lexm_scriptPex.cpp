@@ -136,6 +136,21 @@ struct rRuleContext {
   bool k = false;
 };
 
+// pexCallIsListed once onNameList covers the table; inline, as the reader asks it for every call.
+Q_ALWAYS_INLINE bool callIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
+                                  const QStringList &noTransProcs) {
+  for (const TpexVarData &d : fixedArgs) {
+    if (d.ident != pexIdentifier || d.index >= script.pexStringTable.size())
+      continue;
+    qint8 &mark = script.onNameList[d.index];
+    if (mark < 0)
+      mark = onList(noTransProcs, script.pexStringTable[d.index].s) ? 1 : 0;
+    if (mark)
+      return true;
+  }
+  return false;
+}
+
 class tPexReader {
 public:
   tPexReader(tPexScript &script, tByteReader &r, const QStringList &procs) : sc(script), r(r), procs(procs) {}
@@ -321,7 +336,7 @@ private:
     // A call's last fixed argument counts its further arguments when it is an integer.
     const qint32 further = isCall && last.ident == pexInteger ? last.intValue : 0;
     if (further > 0) {
-      const bool listed = pexCallIsListed(sc, std::span(args.data() + first, fixed), procs);
+      const bool listed = callIsListed(sc, std::span(args.data() + first, fixed), procs);
       const rRuleContext argCtx{-1, listed, false};
       // Each value takes at least its type byte: a lying count cannot size more.
       args.ensure(size_t(std::min<qsizetype>(further, in.remaining())));
@@ -397,17 +412,7 @@ bool pexCallIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
                      const QStringList &noTransProcs) {
   if (script.onNameList.size() < script.pexStringTable.size())
     script.onNameList.resize(script.pexStringTable.size(), -1);
-  for (const TpexVarData &d : fixedArgs) {
-    if (d.ident != pexIdentifier || d.index >= script.pexStringTable.size())
-      continue;
-    const quint16 i = d.index;
-    qint8 &mark = script.onNameList[i];
-    if (mark < 0)
-      mark = onList(noTransProcs, script.pexStringTable[i].s) ? 1 : 0;
-    if (mark)
-      return true;
-  }
-  return false;
+  return callIsListed(script, fixedArgs, noTransProcs);
 }
 
 void pexApplyAssignPairs(tPexScript &script) {
