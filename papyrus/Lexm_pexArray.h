@@ -73,6 +73,12 @@ public:
       regrow(std::max(n + count, 2 * cap));
     return data() + n;
   }
+  // Gives back the room when more than half of it is unused, so that room handed out for more
+  // values than came does not stay held.
+  void shrinkWhenSparse() {
+    if (cap - n > n)
+      regrow(n);
+  }
   // The values up to size were written (size at most the capacity).
   void setWrittenSize(size_t size) {
     Q_ASSERT(size <= cap);

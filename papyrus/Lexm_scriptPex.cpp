@@ -305,13 +305,18 @@ private:
     // Each instruction takes at least its code byte and each argument its type byte, so a
     // lying count cannot size more than the bytes left; four covers every fixed list.
     const size_t left = size_t(r.remaining());
-    tAppendSink<TpexOp> ops(f.instructions, std::min<size_t>(count, left));
-    tAppendSink<TpexVarData> args(f.args, std::min<size_t>(size_t(count) * 4, left));
-    tByteReader in = r;
-    const auto follow = qScopeGuard([&] { r = in; });
-    const std::span<rPex> table(sc.pexStringTable);
-    for (quint16 i = 0; i < count; ++i)
-      readInstruction(in, table, ops, args);
+    {
+      tAppendSink<TpexOp> ops(f.instructions, std::min<size_t>(count, left));
+      tAppendSink<TpexVarData> args(f.args, std::min<size_t>(size_t(count) * 4, left));
+      tByteReader in = r;
+      const auto follow = qScopeGuard([&] { r = in; });
+      const std::span<rPex> table(sc.pexStringTable);
+      for (quint16 i = 0; i < count; ++i)
+        readInstruction(in, table, ops, args);
+    }
+    // Instructions of few arguments leave much of the room unused: a file full of them must
+    // not hold several times its size.
+    f.args.shrinkWhenSparse();
   }
 
   Q_ALWAYS_INLINE void readInstruction(tByteReader &in, std::span<rPex> table, tAppendSink<TpexOp> &ops,

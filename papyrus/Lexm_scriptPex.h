@@ -70,7 +70,7 @@ struct TpexVar {
 };
 
 // One instruction. Its arguments (the fixed ones, then a call's further ones) lie in its
-// function's args, from firstArg on: one vector per function instead of one per instruction,
+// function's args, from firstArg on: one array per function instead of one per instruction,
 // so that the hundreds of thousands of instructions of a big script cost no allocation each.
 struct TpexOp {
   quint8 opCode = 0;
@@ -97,7 +97,8 @@ struct TpexFunc {
       return {};
     return std::span<const TpexVarData>(args.data() + op.firstArg, op.argCount);
   }
-  // Appends an instruction without arguments; addArg appends one to the last instruction.
+  // Appends an instruction without arguments; addArg appends one to the last instruction (after
+  // an addInstruction).
   TpexOp &addInstruction(quint8 code) {
     return instructions.push_back(TpexOp{code, quint32(args.size()), 0});
   }
@@ -221,7 +222,6 @@ bool pexIsValidIndex(const tPexScript &script, quint32 i);
 // A name use of index i: it is no longer offered. Raises the index error when i is invalid.
 void pexUseAsName(tPexScript &script, quint32 i);
 
-// Whether one of the current instruction's identifier names is on the name list.
 // Whether one of a call's identifier names (its fixed arguments) is on the name list.
 bool pexCallIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
                      const QStringList &noTransProcs);

@@ -30,6 +30,12 @@ TEST(PexArray, RoomIsTakenInOnlyWhenItsSizeIsSet) {
   EXPECT_GE(arr.capacity(), 2 + before * 3);
   EXPECT_EQ(arr[0].a, 1);
   EXPECT_EQ(arr[1].b, 4);
+  // Room mostly unused is given back; the values stay.
+  arr.shrinkWhenSparse();
+  EXPECT_EQ(arr.capacity(), 2u);
+  EXPECT_EQ(arr[1].a, 3);
+  arr.shrinkWhenSparse(); // full: nothing to give back
+  EXPECT_EQ(arr.capacity(), 2u);
 }
 
 TEST(PexArray, PushBackGrowsAndKeepsEveryValue) {

@@ -283,6 +283,20 @@ TEST_F(PexRead, ArgumentsKeepTheirValuesWhenACallOutgrowsTheRoomOfItsFunction) {
   EXPECT_EQ(next.argsOf(next.instructions[0])[1].intValue, 7);
 }
 
+TEST_F(PexRead, InstructionsWithoutArgumentsHoldNoRoomForThem) {
+  // Room for four arguments an instruction is handed out while reading; a file of bare
+  // instructions must not keep eight times its size of it.
+  tPexFuncDef f;
+  f.name = "Idle";
+  f.code.assign(5000, tPexInstrDef{0, {}});
+  ASSERT_TRUE(parse(scriptWith({f}).build()));
+  ASSERT_TRUE(sc.bodyComplete);
+  const TpexFunc &fn = sc.pexObjects.at(0)->states.at(0).func.at(0);
+  EXPECT_EQ(fn.instructions.size(), 5000u);
+  EXPECT_EQ(fn.args.size(), 0u);
+  EXPECT_EQ(fn.args.capacity(), 0u);
+}
+
 TEST_F(PexRead, WrongMagicIsRefusedSilently) {
   tPexBuilder b;
   QByteArray bytes = b.build();
