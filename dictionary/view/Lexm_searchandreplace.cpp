@@ -2,6 +2,7 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_wordStats.h"
+#include "core/view/Lexm_radioGroup.h"
 #include "core/view/Lexm_translateForm.h"
 
 #include <QButtonGroup>
@@ -42,33 +43,6 @@ void setItemsKeepingText(QComboBox *combo, const QStringList &items) {
   combo->setEditText(text);
 }
 
-template <size_t N>
-QGroupBox *radioGroup(const char *title, const char *const (&keys)[N], QButtonGroup *group,
-                      std::array<QRadioButton *, N> &items, QWidget *parent) {
-  auto *box = new QGroupBox(QLatin1String(title), parent);
-  box->setObjectName(QLatin1String(title));
-  auto *column = new QVBoxLayout(box);
-  for (size_t i = 0; i < N; ++i) {
-    items[i] = new QRadioButton(QLatin1String(keys[i]), box);
-    items[i]->setObjectName(QLatin1String(keys[i]));
-    group->addButton(items[i], int(i));
-    column->addWidget(items[i]);
-  }
-  return box;
-}
-
-template <size_t N> void check(const std::array<QRadioButton *, N> &items, QButtonGroup *group, int index) {
-  if (index >= 0 && index < int(N)) {
-    items[size_t(index)]->setChecked(true);
-    return;
-  }
-  // A stored index no item has: none checked, as a radio group shows it.
-  group->setExclusive(false);
-  for (QRadioButton *b : items)
-    b->setChecked(false);
-  group->setExclusive(true);
-}
-
 } // namespace
 
 TForm4::TForm4(QWidget *owner) : QDialog(owner) {
@@ -87,9 +61,9 @@ TForm4::TForm4(QWidget *owner) : QDialog(owner) {
   Label2->setBuddy(ComboBox2);
 
   scopeGroup = new QButtonGroup(this);
-  RadioGroup1 = radioGroup("searchRepIn", scopeKeys, scopeGroup, scopeItems, this);
+  RadioGroup1 = newRadioGroup("RadioGroup1", "searchRepIn", scopeKeys, scopeGroup, scopeItems, this);
   methodGroup = new QButtonGroup(this);
-  RadioGroup2 = radioGroup("search_Method", methodKeys, methodGroup, methodItems, this);
+  RadioGroup2 = newRadioGroup("RadioGroup2", "search_Method", methodKeys, methodGroup, methodItems, this);
   CheckBox1 = new QCheckBox(QStringLiteral("Case_sensitive"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
 
@@ -128,8 +102,8 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::setSearchData(const rSearchData &data) {
-  check(scopeItems, scopeGroup, data.mode1);
-  check(methodItems, methodGroup, data.mode2);
+  checkRadioItem(scopeGroup, data.mode1);
+  checkRadioItem(methodGroup, data.mode2);
   ComboBox1->setEditText(data.s1);
   ComboBox2->setEditText(data.s2);
   CheckBox1->setChecked(data.caseSensitive);
