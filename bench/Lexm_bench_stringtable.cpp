@@ -1,6 +1,7 @@
 // Parsing a large STRINGS table against one ICU decode of its data block: the parse does the
 // decode too, plus a directory walk and one entry per text, and should stay within 3 times it.
 // Writing the same strings back is measured against the same decode.
+#include "Lexm_benchSupport.h"
 #include "core/Lexm_codepage.h"
 #include "gamedata/Lexm_stringTable.h"
 
@@ -10,9 +11,6 @@
 
 #include <cstdio>
 #include <map>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <random>
 #include <string>
 #include <vector>
@@ -200,8 +198,9 @@ BENCHMARK(BM_IcuDecodeDataBlock1251)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseStringTable1251)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStringTable)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so the ratios come from this one run.
-class tRatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's CPU time per iteration so the ratios come from this one run; on a
+// busy machine the CPU time of the parse and of the decode compare better than their wall time.
+class tCpuTimeReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> perIteration;
   void ReportRuns(const std::vector<Run> &runs) override {
@@ -215,19 +214,13 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
-#if defined(__GLIBC__)
-  // Each parse run frees 200,000 entries; without this glibc hands the memory back and the
-  // next run spends its time in page faults, which measures the machine, not the parser.
-  // The decode it is compared with writes into a buffer that is already mapped as well.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  // Older glibc refuses a threshold above 32 MiB (and says so); take the largest it accepts.
-  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
+  // Each parse run frees 200,000 entries; the decode it is compared with writes into a buffer
+  // that is already mapped as well.
+  keepFreedMemoryMapped();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  tRatioReporter reporter;
+  tCpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto &t = reporter.perIteration;
   const auto colliding = t.find("BM_BuildCollidingTexts");

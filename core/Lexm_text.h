@@ -5,6 +5,8 @@
 
 // Full Unicode lower/upper case of each UTF-16 unit on its own; the length never changes.
 QString ansiLowerCase(const QString &s);
+// s := ansiLowerCase(s); a text that has nothing to lower is left as it is (not detached).
+void ansiLowerInPlace(QString &s);
 // The lower case of one unit, as ansiLowerCase maps it (hashing words without a copy).
 char16_t ansiLowerUnit(char16_t u);
 QString ansiUpperCase(const QString &s);

@@ -13,6 +13,32 @@ QString sliceOfText(const QString &block, const QChar *start, qsizetype n) {
   return text;
 }
 
+tSliceBatch::tSliceBatch(const QString &block, qsizetype count) : block(block) {
+  QArrayData *d = const_cast<QString &>(block).data_ptr().d_ptr();
+  if (!d || count <= 0)
+    return;
+  // A new reference needs no ordering with anything (as QArrayData::ref).
+  d->ref_.fetchAndAddRelaxed(int(count));
+  left = count;
+}
+
+tSliceBatch::~tSliceBatch() {
+  if (left == 0)
+    return;
+  // The block is still held by its owner, so these are never the last references.
+  const_cast<QString &>(block).data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(int(left));
+}
+
+QString tSliceBatch::take(const QChar *start, qsizetype n) {
+  Q_ASSERT(left > 0);
+  Q_ASSERT(start >= block.constData() && start + n <= block.constData() + block.size());
+  Q_ASSERT(start[n].unicode() == 0);
+  --left;
+  QString::DataPointer &d = const_cast<QString &>(block).data_ptr();
+  return QString(
+      QString::DataPointer(d.d_ptr(), const_cast<char16_t *>(reinterpret_cast<const char16_t *>(start)), n));
+}
+
 QString tTextChunks::addUtf16Le(const char *bytes, qsizetype n) {
   if (n <= 0)
     return QString();

@@ -12,6 +12,25 @@
 // start[n] must be a NUL unit.
 QString sliceOfText(const QString &block, const QChar *start, qsizetype n);
 
+// Slices of one block handed out by the batch: the block's reference count is raised once
+// for the whole batch instead of once per slice (an atomic add is a full barrier and cost a
+// table reader as much as the rest of making its entry). The references not taken go back
+// when the batch ends. block must outlive the batch and stay unchanged.
+class tSliceBatch {
+public:
+  tSliceBatch(const QString &block, qsizetype count);
+  ~tSliceBatch();
+  tSliceBatch(const tSliceBatch &) = delete;
+  tSliceBatch &operator=(const tSliceBatch &) = delete;
+
+  // As sliceOfText; at most count times.
+  QString take(const QChar *start, qsizetype n);
+
+private:
+  const QString &block;
+  qsizetype left = 0; // references taken and not yet handed out
+};
+
 // Copies texts into blocks of its own, each text followed by a NUL unit.
 class tTextChunks {
 public:

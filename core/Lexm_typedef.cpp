@@ -130,7 +130,7 @@ void tSkyStr::initSource() {
 
   rParse r;
   parseTags(gS, nullptr, r);
-  sLD = r.sLD;
+  sLD = std::move(r.sLD);
   if (r.sIsOneWord)
     sInternalparams.include(sStrInternalParam::isOneWord);
   sTagCount = r.sTagCount;
@@ -149,7 +149,11 @@ void tSkyStr::initSource() {
 
   if (sLD.size() > ldMaxLength[table])
     sLD.truncate(ldMaxLength[table]);
-  sLD = ansiLowerCase(sLD);
+  ansiLowerInPlace(sLD);
+  // Held by the entry for as long as it lives: no room beyond the text (the analysis reserved
+  // the source's length, and tags and the cut make it shorter).
+  if (sLD.capacity() > sLD.size())
+    sLD.squeeze();
   sInternalparams.include(sStrInternalParam::isSourceInitialized);
 }
 

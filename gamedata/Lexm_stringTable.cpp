@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -153,8 +154,7 @@ int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tI
 class tTableTexts {
 public:
   struct rText {
-    QString own;            // the decoded text, unless it is a slice of the block
-    qsizetype blockAt = -1; // where the slice starts in the block
+    qsizetype blockAt = -1; // where its slice starts in the block; else -1 - its index in owned
     qsizetype size = 0;
     quint32 hash = 0;
     bool repaired = false;       // cut or emptied by stringTableText
@@ -189,12 +189,21 @@ public:
     return quint32(texts.size() - 1);
   }
   rText &operator[](quint32 index) { return texts[index]; }
-  // The text for an entry: every entry of one offset gets the same data.
-  rHashedText text(const rText &t) const {
-    if (t.blockAt < 0)
-      return {t.own, t.hash};
-    return {sliceOfText(block, block.constData() + t.blockAt, t.size), t.hash};
-  }
+
+  // Hands out the texts of one batch of entries: every entry of one offset gets the same data.
+  class tBatch {
+  public:
+    tBatch(const tTableTexts &texts, qsizetype count) : texts(texts), slices(texts.block, count) {}
+    rHashedText text(const rText &t) {
+      if (t.blockAt < 0)
+        return {texts.owned[size_t(-1 - t.blockAt)], t.hash};
+      return {slices.take(texts.block.constData() + t.blockAt, t.size), t.hash};
+    }
+
+  private:
+    const tTableTexts &texts;
+    tSliceBatch slices;
+  };
 
   // Hashes the texts decoded since the last call.
   void hashPending() {
@@ -224,19 +233,31 @@ private:
       --n;
     bytes.truncate(n);
     t.size = n;
-    if (!lowByte || !placeInBlock(bytes, t))
-      t.own = decoder.decode(bytes.data(), bytes.size());
     // A text is kept only with its place in the pending hashes.
-    texts.push_back(std::move(t));
-    try {
-      if (lowByte)
-        pendingBytes.push_back(bytes);
-      else
-        pendingViews.push_back(texts.back().own);
-    } catch (...) {
-      texts.pop_back();
-      throw;
+    roomForOne(texts);
+    if (lowByte) {
+      roomForOne(pendingBytes);
+      if (!placeInBlock(bytes, t))
+        own(decoder.decode(bytes.data(), bytes.size()), t);
+      pendingBytes.push_back(bytes);
+    } else {
+      roomForOne(pendingViews);
+      own(decoder.decode(bytes.data(), bytes.size()), t);
+      pendingViews.push_back(owned.back());
     }
+    texts.push_back(t);
+  }
+
+  // Room for one more element made ahead (growing as push_back would), so that the push
+  // that follows cannot fail.
+  template <typename T> static void roomForOne(std::vector<T> &v) {
+    if (v.size() == v.capacity())
+      v.reserve(std::max<size_t>(16, 2 * v.capacity()));
+  }
+
+  void own(QString text, rText &t) {
+    t.blockAt = -1 - qsizetype(owned.size());
+    owned.push_back(std::move(text));
   }
 
   // Where bytes (inside the data block) lie in the decoded block, decoded at the first text.
@@ -266,7 +287,8 @@ private:
   int listIndex;
   tTextDecoder decoder;
   const uchar *lowByte;
-  QString block; // single-byte pages: the data block decoded, and a NUL unit after it
+  QString block;              // single-byte pages: the data block decoded, and a NUL unit after it
+  std::vector<QString> owned; // the texts that are not slices of the block
   std::vector<rText> texts;
   std::vector<std::pair<quint32, quint32>> rising; // offsets above all before: (offset, text)
   std::unordered_map<quint32, quint32> others;     // the other offsets met
@@ -286,6 +308,48 @@ void copySourceAnalysis(tSkyStr &to, const tSkyStr &from) {
     to.sInternalparams.include(sStrInternalParam::isOneWord);
   to.sInternalparams.include(sStrInternalParam::isSourceInitialized);
 }
+
+// The memory of a batch of entries, taken before the batch's texts are hashed and fetched
+// into the cache meanwhile: the entries are written to memory nobody touched lately, and
+// their stores stalled on it one cache line at a time. Memory that could not be had now is
+// asked for again when its entry is made, so that a failure comes after the entries before
+// it were merged. Slots not used are given back.
+class tEntryMemory {
+public:
+  static constexpr quint32 capacity = 32;
+
+  explicit tEntryMemory(quint32 n) {
+    try {
+      for (; taken < std::min(n, capacity); ++taken) {
+        slot[taken] = tSkyStr::operator new(sizeof(tSkyStr));
+        for (std::size_t line = 0; line < sizeof(tSkyStr); line += 64)
+          __builtin_prefetch(static_cast<char *>(slot[taken]) + line, 1);
+      }
+    } catch (const std::bad_alloc &) {
+    }
+  }
+  ~tEntryMemory() {
+    for (quint32 k = used; k < taken; ++k)
+      tSkyStr::operator delete(slot[k], sizeof(tSkyStr));
+  }
+  tEntryMemory(const tEntryMemory &) = delete;
+  tEntryMemory &operator=(const tEntryMemory &) = delete;
+
+  template <typename... Args> std::unique_ptr<tSkyStr> make(Args &&...args) {
+    if (used == taken)
+      return std::make_unique<tSkyStr>(std::forward<Args>(args)...);
+    // The slot stays this batch's until the entry stands, so a throwing constructor leaks
+    // nothing; the entry is freed through tSkyStr's own delete, which gives slab memory back.
+    auto *e = ::new (slot[used]) tSkyStr(std::forward<Args>(args)...);
+    ++used;
+    return std::unique_ptr<tSkyStr>(e);
+  }
+
+private:
+  void *slot[capacity] = {};
+  quint32 taken = 0;
+  quint32 used = 0;
+};
 
 struct rParseResult {
   int orphans = 0;
@@ -329,17 +393,18 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
       } catch (...) {
         failure = std::current_exception();
       }
+      tEntryMemory memory(ready);
       texts.hashPending();
+      tTableTexts::tBatch batchOut(texts, ready);
       for (quint32 k = 0; k < ready; ++k) {
         const quint32 i = first + k;
         stepProgress(int(i), progressInterval);
         tTableTexts::rText &t = texts[batchTexts[k]];
         if (t.repaired)
           ++result.repaired;
-        auto sk =
-            std::make_unique<tSkyStr>(texts.text(t), rHashedText{QString(), noTransHash}, listIndex,
-                                      le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset,
-                                      ld, sStrParams{}, sStrInternalParams{}, nullptr);
+        auto sk = memory.make(batchOut.text(t), rHashedText{QString(), noTransHash}, listIndex,
+                              le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset, ld,
+                              sStrParams{}, sStrInternalParams{}, nullptr);
         if (mergeMode == mergeInitAdd) {
           // Entries sharing a text share its analysis as well.
           if (t.analysed) {

@@ -107,3 +107,42 @@ TEST(TextChunksTest, ASliceSharesTheBlockItIsCutFrom) {
   EXPECT_EQ(cut.constData(), block.constData());
   EXPECT_TRUE(isNulEnded(cut));
 }
+
+// A batch takes its references at once and gives back those it did not hand out: while its
+// slices live the block is shared, and once they are gone its owner holds it alone again
+// (a reference too many would keep the block for ever, one too few would free it under a
+// slice). A slice outlives the block's owner and the batch.
+TEST(TextChunksTest, SliceBatchCountsExactlyTheSlicesItHandsOut) {
+  // Each slice ends at a NUL, as the batch requires.
+  QString block = QStringLiteral("Iron");
+  for (const char *word : {"sword", "Axe"}) {
+    block += QChar(0);
+    block += QLatin1StringView(word);
+  }
+  block.detach();
+  QString kept;
+  {
+    std::vector<QString> slices;
+    {
+      tSliceBatch batch(block, 5); // two of the five references go back unused
+      slices.push_back(batch.take(block.constData(), 4));
+      slices.push_back(batch.take(block.constData() + 11, 3));
+      slices.push_back(batch.take(block.constData() + 5, 5));
+    }
+    EXPECT_FALSE(block.isDetached());
+    EXPECT_EQ(slices[0], "Iron");
+    EXPECT_EQ(slices[1], "Axe");
+    EXPECT_EQ(slices[0].constData(), block.constData());
+    kept = slices[2];
+  }
+  EXPECT_FALSE(block.isDetached());
+  block = QString();
+  EXPECT_EQ(kept, "sword");
+  EXPECT_TRUE(kept.isDetached()); // the last holder of the block
+  {
+    QString unused = QStringLiteral("Shield");
+    unused.detach();
+    { tSliceBatch batch(unused, 3); }
+    EXPECT_TRUE(unused.isDetached());
+  }
+}

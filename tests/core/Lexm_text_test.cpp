@@ -12,6 +12,33 @@ TEST(TextCase, LowerCaseKeepsTheLengthOfEveryUnit)
   EXPECT_EQ(ansiUpperCase(QStringLiteral("école")), QStringLiteral("ÉCOLE"));
 }
 
+// In place, a text with nothing to lower keeps its data (still shared); one with something
+// to lower is lowered from its first such unit on, whatever the script, and a surrogate pair
+// stays as it is.
+TEST(TextCase, LowerInPlaceChangesOnlyWhatItMust) {
+  const QString lower = QStringLiteral("iron sword \x0436\x0435\x043B");
+  QString same = lower;
+  ansiLowerInPlace(same);
+  EXPECT_EQ(same.constData(), lower.constData());
+
+  const struct {
+    QString in, out;
+  } cases[] = {
+      {QStringLiteral("Iron SWORD"), QStringLiteral("iron sword")},
+      {QStringLiteral("iron \x0416\x0415\x041B"), QStringLiteral("iron \x0436\x0435\x043B")},
+      {QStringLiteral("\x0391\x03A9 \x00C9"), QStringLiteral("\x03B1\x03C9 \x00E9")},
+      {QStringLiteral("A\xD835\xDC00Z"), QStringLiteral("a\xD835\xDC00z")},
+  };
+  for (const auto &c : cases) {
+    QString s = c.in;
+    const QString original = c.in;
+    ansiLowerInPlace(s);
+    EXPECT_EQ(s, c.out);
+    EXPECT_EQ(original, c.in); // a copy that shared the text is left alone
+    EXPECT_EQ(ansiLowerCase(c.in), c.out);
+  }
+}
+
 TEST(TextCase, CompareTextFoldsOnlyAsciiLetters)
 {
   EXPECT_EQ(compareText(QStringLiteral("ABC"), QStringLiteral("abc")), 0);
