@@ -10,8 +10,9 @@
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_dictFiles.h"
-#include "dictionary/Lexm_heuristic.h"
+#include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_exactTranslate.h"
+#include "dictionary/Lexm_heuristic.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 
 #include <QFileInfo>
@@ -154,6 +155,7 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
 void removeEntriesOfNode(tSkyFolder *node, tDictJobHooks &hooks) {
   hooks.dictionariesUnloading();
   dropHeuristicIndex();
+  dropExactIndexes();
   dropPairsOfNode(node);
   oneWordVocab.removeIf([node](const tSkyStr *sk) { return sk->pNode == node; });
   for (tSkyStrList &list : vocabLists)
@@ -167,6 +169,7 @@ namespace {
 // one-word list see the saved work at once.
 void prepareAfterReload(const tSkyFolder *node) {
   dropHeuristicIndex(); // new entries, and the sort below moves them all
+  dropExactIndexes();
   for (tSkyStrList &list : vocabLists) {
     std::stable_sort(list.begin(), list.end(),
                      [](const auto &a, const auto &b) { return cmpHashSourceId(a.get(), b.get()) < 0; });
@@ -176,6 +179,7 @@ void prepareAfterReload(const tSkyFolder *node) {
   }
   markEqualHashes(vocabLists, sStrInternalParam::nTrans);
   buildOneWordVocab();
+  buildExactIndexes();
 }
 
 } // namespace
