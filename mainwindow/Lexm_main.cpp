@@ -14,6 +14,7 @@
 #include "dictionary/Lexm_heuristic.h"
 #include "papyrus/Lexm_scriptPex.h"
 
+#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,10 +27,10 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
-#include <Qsci/qsciscintilla.h>
 
 TForm1::TForm1(const QString &programFolder, const QString &commandLineFile, QWidget *parent)
-    : QMainWindow(parent), cmdLineFile(commandLineFile) {
+    : QMainWindow(parent), cmdLineFile(commandLineFile)
+{
   setObjectName(QStringLiteral("Form1"));
   buildLayout();
   mainHost = std::make_unique<tMainHost>(this);
@@ -39,7 +40,8 @@ TForm1::TForm1(const QString &programFolder, const QString &commandLineFile, QWi
   FormCreate(programFolder);
 }
 
-TForm1::~TForm1() {
+TForm1::~TForm1()
+{
   qApp->removeEventFilter(busyFilter.get());
   if (&host() == mainHost.get())
     setHost(previousHost);
@@ -48,7 +50,8 @@ TForm1::~TForm1() {
     resetStringTree(t);
 }
 
-TForm1 *mainForm() {
+TForm1 *mainForm()
+{
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *f = qobject_cast<TForm1 *>(w))
       return f;
@@ -57,14 +60,15 @@ TForm1 *mainForm() {
 
 // ---- window events -------------------------------------------------------------------
 
-bool TForm1::event(QEvent *e) {
+bool TForm1::event(QEvent *e)
+{
   if (e->type() == QEvent::WindowActivate && firstActivation)
-    QMetaObject::invokeMethod(
-        this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
   return QMainWindow::event(e);
 }
 
-void TForm1::closeEvent(QCloseEvent *e) {
+void TForm1::closeEvent(QCloseEvent *e)
+{
   if (closed) {
     e->accept();
     return;
@@ -77,22 +81,26 @@ void TForm1::closeEvent(QCloseEvent *e) {
   e->accept();
 }
 
-void TForm1::resizeEvent(QResizeEvent *e) {
+void TForm1::resizeEvent(QResizeEvent *e)
+{
   QMainWindow::resizeEvent(e);
   FormResize();
 }
 
-void TForm1::showEvent(QShowEvent *e) {
+void TForm1::showEvent(QShowEvent *e)
+{
   QMainWindow::showEvent(e);
   applyLowerPanelHeight();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *e) {
+void TForm1::dragEnterEvent(QDragEnterEvent *e)
+{
   if (isIdle && e->mimeData()->hasUrls())
     e->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent *e) {
+void TForm1::dropEvent(QDropEvent *e)
+{
   QStringList files;
   for (const QUrl &url : e->mimeData()->urls())
     if (url.isLocalFile())
@@ -103,7 +111,8 @@ void TForm1::dropEvent(QDropEvent *e) {
 
 // ---- life of the program -------------------------------------------------------------
 
-void TForm1::FormActivate() {
+void TForm1::FormActivate()
+{
   if (!firstActivation)
     return;
   if (!isIdle) {
@@ -119,7 +128,8 @@ void TForm1::FormActivate() {
     openFileByExt(cmdLineFile);
 }
 
-bool TForm1::FormCloseQuery() {
+bool TForm1::FormCloseQuery()
+{
   // Refused before the unsaved-work question: a Yes would start a save job inside the
   // running job, whose end would mark the program idle in the middle of it.
   if (!isIdle)
@@ -133,7 +143,8 @@ bool TForm1::FormCloseQuery() {
   return isIdle;
 }
 
-void TForm1::FormClose() {
+void TForm1::FormClose()
+{
   if (closed)
     return;
   closed = true;
@@ -169,7 +180,8 @@ void TForm1::FormClose() {
   appliedDictNames.clear();
 }
 
-void TForm1::WMDropFiles(const QStringList &files) {
+void TForm1::WMDropFiles(const QStringList &files)
+{
   // A drop while a job pumps would clear what the job is walking.
   if (!isIdle || files.isEmpty())
     return;
@@ -178,7 +190,8 @@ void TForm1::WMDropFiles(const QStringList &files) {
     openFileByExt(fileName);
 }
 
-void TForm1::openFileByExt(const QString &fileName) {
+void TForm1::openFileByExt(const QString &fileName)
+{
   const QString base = QFileInfo(fileName).fileName();
   const qsizetype dot = base.lastIndexOf(u'.');
   const QString ext = dot >= 0 ? ansiLowerCase(base.mid(dot)) : QString();
@@ -196,7 +209,8 @@ void TForm1::openFileByExt(const QString &fileName) {
 
 // ---- settings file -------------------------------------------------------------------
 
-void TForm1::loadPrefs() {
+void TForm1::loadPrefs()
+{
   tPrefsValues v;
   settingsToPrefs(v);
   v.showNullDefault = action(QStringLiteral("ToolButton27"))->isChecked();
@@ -223,7 +237,8 @@ void TForm1::loadPrefs() {
   vocabCatalog.loadOrder = v.loadOrder;
 }
 
-bool TForm1::savePrefs() {
+bool TForm1::savePrefs()
+{
   tPrefsValues v;
   settingsToPrefs(v);
   v.showNullDefault = action(QStringLiteral("ToolButton27"))->isChecked();
@@ -249,7 +264,8 @@ bool TForm1::savePrefs() {
   return false;
 }
 
-void TForm1::applyWindowGeometry() {
+void TForm1::applyWindowGeometry()
+{
   const QSize screenSize = screen() ? screen()->size() : QSize(windowpos.width, windowpos.height);
   const int w = qMin(screenSize.width(), windowpos.width);
   const int h = qMin(screenSize.height(), windowpos.height);
@@ -260,6 +276,4 @@ void TForm1::applyWindowGeometry() {
   setLowerPanelHeight(windowpos.Control1);
 }
 
-QString TForm1::logText() const {
-  return memo1->text();
-}
+QString TForm1::logText() const { return memo1->text(); }
