@@ -449,7 +449,7 @@ void addOwnUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk) {
                   [&](tSkyStr *e) { lists[sk->listIndex].push_back(e); });
 }
 
-void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives) {
+void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives, bool forXml) {
   for (tSkyStrRefs &l : lists)
     l.clear();
   const sStrParams wanted{sStrParam::translated, sStrParam::incompleteTrans, sStrParam::validated};
@@ -459,13 +459,14 @@ void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives) {
       if (sk->has(sStrInternalParam::nTransUser))
         sk->sInternalparams.exclude(sStrInternalParam::nTrans);
       if (sk->has(sStrInternalParam::isDeleted) || sk->has(sStrInternalParam::Warning) ||
-          sk->has(sStrInternalParam::nTrans) || sk->has(sStrInternalParam::pexNoTrans))
+          sk->has(sStrInternalParam::nTrans) || (!forXml && sk->has(sStrInternalParam::pexNoTrans)))
         continue;
       if ((sk->sparams * wanted).empty() || sk->listIndex > 2)
         continue;
       if (withAlternatives) {
         addUserAlternatives(lists, sk);
-        addOwnUserAlternatives(lists, sk);
+        if (!forXml)
+          addOwnUserAlternatives(lists, sk);
       }
       lists[sk->listIndex].push_back(sk);
     }

@@ -84,8 +84,10 @@ QByteArray buildVkbBytes(const tSkyStrRefLists &lists);
 QByteArray buildVkbBytes(const tSkyStrLists &lists);
 
 // The loaded strings that belong in the add-on's user dictionary, per table in
-// cmpStringFull order (the first of equal ones kept).
-void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives);
+// cmpStringFull order (the first of equal ones kept). forXml gathers the XML export's set
+// instead: script strings not offered for translation stay in, and of the alternatives only
+// the loaded dictionaries' ones join (the add-on's own partial records stay out).
+void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives, bool forXml = false);
 // For a string whose translation came from an ambiguous user-dictionary source: every loaded
 // dictionary entry of that source, made validated, joins lists ahead of the string.
 void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk);

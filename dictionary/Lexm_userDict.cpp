@@ -15,6 +15,7 @@
 #include "dictionary/Lexm_heuristic.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -27,6 +28,10 @@ bool tUserDictHooks::moveFile(const QString &source, const QString &target, QStr
 
 bool tUserDictHooks::writeUserDict(const QString &fileName, bool withAlternatives) {
   return saveVkbFile(fileName, withAlternatives);
+}
+
+bool tUserDictHooks::moveToTrash(const QString &path) {
+  return QFile::moveToTrash(path);
 }
 
 tUserDictHooks &noUserDictHooks() {
@@ -139,15 +144,21 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
   // applied all the same.
   loadVkbFile(tempLists, path, nullptr, 0, count, {}, {}, true);
   applyTempLists(hooks);
-  // The loaded dictionaries leave partial records out, so a save could not find these again.
-  for (int t = 0; t < 3; ++t) {
-    for (std::unique_ptr<tSkyStr> &e : tempLists[size_t(t)])
-      if (e->has(sStrInternalParam::nTransUser))
-        userDictAlternatives[size_t(t)].push_back(std::move(e));
-  }
+  keepAmbiguousUserEntries();
   for (tSkyStrList &list : tempLists)
     list.clear();
   return true;
+}
+
+void keepAmbiguousUserEntries() {
+  // The loaded dictionaries leave partial records out, so a save could not find these again.
+  for (int t = 0; t < 3; ++t) {
+    tSkyStrList &list = tempLists[size_t(t)];
+    for (std::unique_ptr<tSkyStr> &e : list)
+      if (e->has(sStrInternalParam::nTransUser))
+        userDictAlternatives[size_t(t)].push_back(std::move(e));
+    std::erase(list, nullptr);
+  }
 }
 
 // ---- after a save ----------------------------------------------------------------------

@@ -30,6 +30,9 @@ public:
   virtual bool moveFile(const QString &source, const QString &target, QString *movedTo);
   // Gathers the loaded strings and writes them as a user dictionary (saveVkbFile).
   virtual bool writeUserDict(const QString &fileName, bool withAlternatives);
+  // Moves a file into the desktop's trash (the delete command); tests keep the machine's
+  // trash out of it.
+  virtual bool moveToTrash(const QString &path);
   // The clock of the backup names.
   virtual QDateTime now() const { return QDateTime::currentDateTime(); }
 };
@@ -67,6 +70,11 @@ void computeAddonHash();
 // is translated exactly from tempLists, its not-found count logged ("Fbk_TransResultVKB") and
 // re-sorted through hooks.tableTranslated. tempLists keeps its entries.
 void applyTempLists(tDictJobHooks &hooks);
+// After applyTempLists: the entries flagged nTransUser leave tempLists for
+// userDictAlternatives, so that a save of the add-on's dictionary can write every
+// translation of an ambiguous source again (partial ones included, which the loaded
+// dictionaries leave out).
+void keepAmbiguousUserEntries();
 
 // Applies the add-on's user dictionary in folder to the loaded strings; addonName is the
 // lower-cased base name. The hash-named file is preferred, the plain one is the fallback.

@@ -112,11 +112,7 @@ void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
 void TForm1::clearPreset1Click() { clearPresets(this); }
-void TForm1::LoadCurrentXML1Click() {}
-void TForm1::xmlSave1Click() {}
-void TForm1::menuDelete1Click() {}
-void TForm1::ToolButton30Click() {}
-void TForm1::ToolButton35Click() {}
+// Merging, deleting and applying the selected dictionaries are in Lexm_dictMergeCmds.cpp.
 
 // The heuristic commands and the candidate list are in Lexm_candidateList.cpp.
 

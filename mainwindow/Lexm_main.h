@@ -166,9 +166,16 @@ public:
   void ToolButton28Click();
   // Opens a folder in the desktop's file manager (ToolButton28); empty: the desktop's own.
   std::function<bool(const QString &folder)> openFolder;
+  // Moves a file into the desktop's trash (menuDelete1); empty: the desktop's own trash.
+  std::function<bool(const QString &path)> trashMover;
   void ToolButton30Click();
   void ToolButton31Click();
   void ToolButton35Click();
+  // The merge (ToolButton30): the save question, the loaded file closed, the merge dialog
+  // over the selected user dictionaries, then the dictionaries unloaded and listed again.
+  void mergeVkbJob();
+  // The vocabulary tree's selected rows, in selection order.
+  QList<int> selectedVocabRows() const;
   void ToolButton37Click();
   void ToolButton38Click();
   void ButtonedEdit1Change();

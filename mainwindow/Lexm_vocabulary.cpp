@@ -50,6 +50,9 @@ public:
   void modeChanged() override { form->setModeUI(true); }
   void fillStringTrees() override { form->lists->fillStringTrees(stringLists, form->sharedIdList); }
   void showAllCategories() override { form->setFilterButtons(true); }
+  bool moveToTrash(const QString &path) override {
+    return form->trashMover ? form->trashMover(path) : tUserDictHooks::moveToTrash(path);
+  }
   void clearLoadedData() override { form->clearLoadedData(); }
   void dictionariesUnloading() override {
     form->clearCandidateTree();

@@ -29,6 +29,8 @@ const std::vector<tKnownCall> &knownCalls()
 {
   static const std::vector<tKnownCall> calls = {
       {"Ask_SavingVKB", {"MyMod"}},
+      {"Ask_DeleteVkb", {"mymod_part1"}},
+      {"Fbk_DeleteVkbError", {"mymod_part1"}},
       {"ask_applyVkb", {"MyMod"}},
       {"ExportXMLRes", {"MyMod"}},
       {"FbK_CacheLoadError", {"skyrim_english_french.cache"}},

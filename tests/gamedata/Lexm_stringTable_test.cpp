@@ -857,7 +857,7 @@ TEST(FuzzSeeds, WriteStringTableSeeds) {
   for (int listIndex : {0, 1, 2}) {
     tB plain(listIndex);
     plain.add(7, "Iron Sword");
-    const quint32 shared = plain.add(1, "Shared \xE9p\xE9e");
+    const quint32 shared = plain.add(1, "Shared \xE9p\xE9" "e");
     plain.addEntry(0x100, shared);
     plain.add(0xFFFFFFFFu, "");
     seeds << plain.build();

@@ -99,14 +99,6 @@ std::array<QMap<QString, QString>, 3> readUserDict(const QString &path) {
   return out;
 }
 
-// The beginning of a text of the language file, up to its first placeholder: enough to know
-// which question is asked.
-QString textOf(const char *key) {
-  const QString t = getRes(QLatin1String(key));
-  const qsizetype p = t.indexOf(u'%');
-  return p < 0 ? t : t.left(p);
-}
-
 // A double click as a desktop delivers it: the second press comes before the double click.
 void doubleClick(QWidget *w, const QPoint &pos) {
   const QPointF global = w->mapToGlobal(QPointF(pos));

@@ -16,6 +16,12 @@
 #include <QMimeData>
 #include <QUrl>
 
+QString textOf(const char *key) {
+  const QString t = getRes(QLatin1String(key));
+  const qsizetype p = t.indexOf(u'%');
+  return p < 0 ? t : t.left(p);
+}
+
 QByteArray prefsBytes(const QByteArray &lines) {
   return QByteArray("\xEF\xBB\xBF") + lines;
 }

@@ -20,6 +20,10 @@
 class QDialog;
 class QWidget;
 
+// The beginning of a text of the language file, up to its first placeholder: enough to know
+// which question is asked.
+QString textOf(const char *key);
+
 // A settings file as the program writes it: UTF-8 with its byte-order mark.
 QByteArray prefsBytes(const QByteArray &lines);
 

@@ -1,0 +1,62 @@
+#pragma once
+// The commands on the user dictionaries selected in the vocabulary tree: merging several into
+// one under a new name (the merged files go to the backup folder), moving one to the trash,
+// and applying the selected ones to the loaded file ahead of the loaded dictionaries. Caches
+// are never merged, deleted or applied here. Every dictionary is found through its listed
+// name (userDictFileOf), so a name holding a dot opens its own file.
+#include "dictionary/Lexm_userDict.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class tVocabCatalog;
+
+// ---- the merge name --------------------------------------------------------------------
+
+// a's first n characters, n being the number of equal UTF-16 code units (case counts) before
+// the first difference, or the length of the shorter text when there is none.
+QString longestCommonPrefix(const QString &a, const QString &b);
+// The prefix every name shares; empty for an empty list or as soon as two names share none.
+QString commonPrefixOfList(const QStringList &names);
+// The rule of the dialog's Ok button: no refused file-name character, not the prompt text
+// ("inputMergeName"), and something left after trimming blanks and control characters.
+bool isAcceptableMergeName(const QString &text);
+// The name the merge writes: trimmed and without refused characters.
+QString mergeNameOf(const QString &text);
+
+// ---- merging ---------------------------------------------------------------------------
+
+// The listed names of the user dictionaries among rows (checked or not, loaded or not), in
+// tree order; rows out of range and caches are left out.
+QStringList selectedUserDictNames(const tVocabCatalog &catalog, QList<int> rows);
+
+// Reads every listed dictionary that still exists into tempLists (partial records kept, any
+// other record translated; a pair partial in one and not in another ends translated), moving
+// each into the backup folder after the read when vkbBackupCount > 0 and pruning its
+// backups. Then an existing target is backed up the same way and the merge written as
+// userDictFileOf(name): "Fbk_Saved" as a notice, the target's backups pruned; or
+// "Fbk_SavedError" with the dialog and the target's backup put back. A target whose backup
+// failed is not written over. Nothing at all for an empty name. True when written.
+bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks &hooks);
+
+// ---- deleting --------------------------------------------------------------------------
+
+// Asks "Ask_DeleteVkb" naming the dictionary (Yes, No); on Yes moves path (any letter case)
+// into the trash through hooks.moveToTrash. A move that fails, or a file that is gone,
+// logs "Fbk_DeleteVkbError" with the dialog and deletes nothing. True when moved.
+bool deleteToRecycleBin(const QString &path, const QString &dictName, tUserDictHooks &hooks);
+// The delete command on the tree's focused row: only for a user dictionary, after the save
+// question. True when the file went to the trash (the caller then reloads the dictionaries).
+bool deleteUserDict(tVocabCatalog &catalog, int focusedRow, tUserDictHooks &hooks);
+
+// ---- applying --------------------------------------------------------------------------
+
+// Every entry unlocked and appliedDictNames emptied; then the rows (in tree order) that are
+// checked, loaded user dictionaries become the locked, applied ones and applyVkbList
+// translates from them. The add-on's earlier alternatives are dropped: the translations they
+// stood beside have been reset by the caller. Returns the names applied.
+QStringList applySelectedVkb(tVocabCatalog &catalog, QList<int> rows, tUserDictHooks &hooks);
+// One job: the listed dictionaries that exist read into tempLists, the shared apply step,
+// a line of 41 "-", then exact translation from the loaded dictionaries for what is left.
+void applyVkbList(const QStringList &names, tUserDictHooks &hooks);

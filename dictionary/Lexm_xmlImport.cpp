@@ -1,0 +1,162 @@
+#include "dictionary/Lexm_xmlImport.h"
+
+#include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_log.h"
+#include "core/Lexm_resText.h"
+#include "core/Lexm_sortedLists.h"
+#include "dictionary/Lexm_userDict.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The documents translators exchange expand no entity at all; a few thousand characters leave
+// room for a hand-made one and stop an expansion bomb long before it costs memory.
+constexpr int entityExpansionLimit = 4096;
+
+// The parser has turned CR LF and lone CR into LF already, but a character reference
+// ("&#13;") still brings a CR: every break becomes the CR LF the game's texts use.
+QString crlfText(QString s) {
+  if (!s.contains(u'\r') && !s.contains(u'\n'))
+    return s;
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(u'\r', u'\n');
+  s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return s;
+}
+
+// The value of the attribute named exactly name (prefix and case included), empty when there
+// is none. The reader refuses a repeated attribute, so there is never a second one.
+QStringView xmlAttr(const QXmlStreamAttributes &attrs, QLatin1StringView name) {
+  for (const QXmlStreamAttribute &a : attrs)
+    if (a.qualifiedName() == name)
+      return a.value();
+  return {};
+}
+
+// The "List" attribute as a table index, -1 when it is not a decimal integer.
+int listOf(const QXmlStreamAttributes &attrs) {
+  bool ok = false;
+  const int v = xmlAttr(attrs, QLatin1StringView("List")).toInt(&ok, 10);
+  return ok ? v : -1;
+}
+
+class tXmlEntryReader {
+public:
+  tXmlEntryReader(QByteArrayView bytes, tSkyStrLists &lists)
+      : xml(QByteArray::fromRawData(bytes.data(), bytes.size())), lists(lists),
+        progressMax(int(std::min<qsizetype>(bytes.size(), std::numeric_limits<int>::max()))) {
+    host().setProgressMax(progressMax);
+    xml.setNamespaceProcessing(false);
+    xml.setEntityExpansionLimit(entityExpansionLimit);
+  }
+
+  bool read() {
+    if (xml.readNextStartElement()) {
+      while (xml.readNextStartElement()) {
+        if (xml.qualifiedName() == QLatin1StringView("Content"))
+          readContent();
+        else
+          xml.skipCurrentElement();
+      }
+    }
+    // Whatever follows the root must still be well-formed to the end.
+    while (!xml.atEnd() && !xml.hasError())
+      xml.readNext();
+    return !xml.hasError();
+  }
+
+private:
+  void readContent() {
+    int index = 0;
+    while (xml.readNextStartElement()) {
+      if (xml.qualifiedName() == QLatin1StringView("String"))
+        readString();
+      else
+        xml.skipCurrentElement();
+      // The number of children is known only at the end of a stream: the bar follows the
+      // position in the document instead (characters, never more than its bytes).
+      if (++index % 100 == 0) {
+        host().setProgressPos(int(std::min<qint64>(xml.characterOffset(), progressMax)));
+        host().processEvents();
+      }
+    }
+  }
+
+  void readString() {
+    const QXmlStreamAttributes attrs = xml.attributes();
+    const int list = listOf(attrs);
+    sStrParams status{sStrParam::translated};
+    if (xmlAttr(attrs, QLatin1StringView("Partial")) == QLatin1StringView("1"))
+      status.include(sStrParam::incompleteTrans);
+    QString source;
+    QString dest;
+    while (xml.readNextStartElement()) {
+      if (xml.qualifiedName() == QLatin1StringView("Source"))
+        source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      else if (xml.qualifiedName() == QLatin1StringView("Dest"))
+        dest = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      else
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError() || list < 0 || list > 2)
+      return;
+    lists[size_t(list)].push_back(
+        tSkyStr::init(crlfText(source), crlfText(dest), list, 0, 0, status, {}, nullptr, true));
+  }
+
+  QXmlStreamReader xml;
+  tSkyStrLists &lists;
+  int progressMax;
+};
+
+} // namespace
+
+bool readXmlEntries(QByteArrayView bytes, tSkyStrLists &lists) {
+  for (tSkyStrList &l : lists)
+    l.clear();
+  if (!tXmlEntryReader(bytes, lists).read()) {
+    for (tSkyStrList &l : lists)
+      l.clear();
+    return false;
+  }
+  // Appended in document order; the stable sort and the pass that keeps the first of equal
+  // entries give what inserting one by one into a sorted list would, without its cost.
+  for (tSkyStrList &l : lists) {
+    std::stable_sort(l.begin(), l.end(),
+                     [](const std::unique_ptr<tSkyStr> &a, const std::unique_ptr<tSkyStr> &b) {
+                       return cmpStringFull(a.get(), b.get()) < 0;
+                     });
+    l.erase(std::unique(l.begin(), l.end(),
+                        [](const std::unique_ptr<tSkyStr> &a, const std::unique_ptr<tSkyStr> &b) {
+                          return cmpStringFull(a.get(), b.get()) == 0;
+                        }),
+            l.end());
+  }
+  return true;
+}
+
+bool importXml(const QString &fileName, tDictJobHooks &hooks) {
+  bool ok = false;
+  try {
+    QFile file(resolvePathNoCase(fileName));
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = file.readAll();
+      ok = file.error() == QFileDevice::NoError && readXmlEntries(bytes, tempLists);
+    }
+    if (ok)
+      applyTempLists(hooks);
+  } catch (const std::exception &) {
+    ok = false;
+  }
+  if (!ok)
+    addLog(getRes(QStringLiteral("XML_ERROR")), true, mbOk);
+  for (tSkyStrList &l : tempLists)
+    l.clear();
+  return ok;
+}

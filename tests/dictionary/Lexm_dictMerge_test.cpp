@@ -1,0 +1,497 @@
+#include "dictionary/Lexm_dictMerge.h"
+
+#include "Lexm_dictTestSupport.h"
+#include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_userDictSave.h"
+#include "dictionary/Lexm_vocabCatalog.h"
+#include "support/Lexm_userDictRecords.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace dicttest;
+
+namespace {
+
+using sp = sStrParam;
+using si = sStrInternalParam;
+
+// The window's side as a list of calls, with a clock, a backup mover and a trash a test can
+// break. The trash is a folder of the test's own.
+class tMergeHooks : public tUserDictHooks {
+public:
+  QStringList events;
+  QDateTime clock{QDate(2024, 3, 5), QTime(14, 7, 9)};
+  bool failMove = false;
+  enum class tTrash { real, fail, lie } trash = tTrash::real;
+  QString trashFolder;
+  QStringList trashed;
+
+  void beginJob(const QString &text) override { events << "begin " + text; }
+  void endJob() override { events << "end"; }
+  void tableTranslated(int t) override { events << QStringLiteral("table %1").arg(t); }
+  bool moveFile(const QString &source, const QString &target, QString *movedTo) override {
+    events << "backup " + QFileInfo(source).fileName();
+    return !failMove && tUserDictHooks::moveFile(source, target, movedTo);
+  }
+  bool moveToTrash(const QString &path) override {
+    trashed << path;
+    switch (trash) {
+    case tTrash::fail:
+      return false;
+    case tTrash::lie:
+      return true;
+    case tTrash::real:
+      break;
+    }
+    return QFile::rename(path, trashFolder + QFileInfo(path).fileName());
+  }
+  QDateTime now() const override { return clock; }
+};
+
+class DictMergeTest : public DictTest {
+protected:
+  void SetUp() override {
+    DictTest::SetUp();
+    for (const char *line : {
+             "Ask_SavingVKB=Save the work on %s?",
+             "Fbk_applyVKB=Applying user dictionaries",
+             "Fbk_TransResultVKB=%s: %d not found",
+             "Fbk_SaveVKB=Saving the user dictionary",
+             "Fbk_MergeVkb=Merging",
+             "Fbk_Saved=Saved: %s",
+             "Fbk_SavedError=Not saved: %s",
+             "Fbk_RenameError=No backup made",
+             "Fbk_UpdateCache=Reloading the dictionary",
+             "inputMergeName=Name of the merged dictionary",
+             "Ask_DeleteVkb=Trash %s?",
+             "Fbk_DeleteVkbError=%s not trashed",
+         })
+      resList().append(QString::fromUtf8(line));
+    userDictBackupFolder = userDictFolder + QStringLiteral("Backup/");
+    ASSERT_TRUE(QDir().mkpath(userDictBackupFolder));
+    hooks.trashFolder = appFolder + QStringLiteral("Trash/");
+    ASSERT_TRUE(QDir().mkpath(hooks.trashFolder));
+    vkbBackupCount = 3;
+  }
+
+  void addUser(const QString &name, std::initializer_list<rRec> records) {
+    ASSERT_TRUE(writeFile(userPath(name), dictBytes(tDictKind::user, records)));
+  }
+  void addCache(const QString &name, std::initializer_list<rRec> records) {
+    ASSERT_TRUE(writeFile(cachePath(name), dictBytes(tDictKind::cache, records)));
+  }
+  tSkyStr *addString(int table, const QString &source) {
+    stringLists[size_t(table)].push_back(tSkyStr::init(source, source, table, 0, 99, {}, {}, nullptr, true));
+    return stringLists[size_t(table)].back().get();
+  }
+  int rowNamed(const QString &name) const {
+    for (int row = 0; row < catalog.count(); ++row)
+      if (catalog.folder(row)->s == name)
+        return row;
+    return -1;
+  }
+  QStringList backups() const {
+    return QDir(userDictBackupFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+  QStringList records(const QString &path) const { return userDictRecords(path); }
+  bool dialogShown(const QString &text, int flags) const {
+    return std::any_of(fakeHost.dialogs.begin(), fakeHost.dialogs.end(),
+                       [&](const tAskedQuestion &q) { return q.text.contains(text) && q.flags == flags; });
+  }
+
+  tVocabCatalog catalog;
+  tMergeHooks hooks;
+  const QString stamp = QStringLiteral(".2024_03_05_14_07_09");
+};
+
+} // namespace
+
+// ---- the merge name --------------------------------------------------------------------
+
+TEST_F(DictMergeTest, TheDefaultNameIsThePrefixEveryNameSharesByCodeUnits) {
+  struct rCase {
+    QStringList names;
+    QString prefix;
+  };
+  const rCase cases[] = {
+      {{"mymod_part1", "mymod_part2"}, "mymod_part"},
+      {{"abc", "xyz"}, ""},
+      {{"mymod", "MyMod"}, ""}, // case counts
+      {{"ab", "abc", "abd"}, "ab"},
+      {{"abc", "ab"}, "ab"},
+      {{"abc", "x", "abc"}, ""}, // once empty it stays empty
+      {{"only"}, "only"},
+      {{}, ""},
+  };
+  for (const rCase &c : cases)
+    EXPECT_EQ(commonPrefixOfList(c.names), c.prefix) << c.names.join(u',').toStdString();
+}
+
+TEST_F(DictMergeTest, OkFollowsTheNameAndTheNameIsCleanedBeforeUse) {
+  struct rCase {
+    QString text;
+    bool acceptable;
+  };
+  QList<rCase> cases = {
+      {"mymod_all", true},
+      {"  mymod  ", true},
+      {"v1.2", true},
+      {"", false},
+      {"   ", false},
+      {"\t\r\n", false},
+      {"Name of the merged dictionary", false}, // the prompt itself
+  };
+  for (QChar c : badFileNameChars)
+    cases.append({QStringLiteral("my") + c + QStringLiteral("mod"), false});
+  for (const rCase &c : cases)
+    EXPECT_EQ(isAcceptableMergeName(c.text), c.acceptable) << c.text.toStdString();
+
+  EXPECT_EQ(mergeNameOf("  mymod_all \t"), "mymod_all");
+  EXPECT_EQ(mergeNameOf(" a/ "), "a");
+  EXPECT_EQ(mergeNameOf("\"*?"), "");
+}
+
+// ---- merging ---------------------------------------------------------------------------
+
+TEST_F(DictMergeTest, OnlyUserDictionariesAreMergedInTreeOrderCheckedOrNot) {
+  addUser("b", {});
+  addUser("a", {});
+  addCache("skyrim", {});
+  refreshVocabTree(catalog);
+  catalog.setChecked(rowNamed("b"), false);
+  ASSERT_EQ(catalog.count(), 3);
+  QList<int> rows{99, -1};
+  for (int row = catalog.count() - 1; row >= 0; --row)
+    rows << row << row;
+  QStringList inTree;
+  for (int row = 0; row < catalog.count(); ++row)
+    if (catalog.isUser(row))
+      inTree << catalog.folder(row)->s;
+  EXPECT_EQ(selectedUserDictNames(catalog, rows), inTree);
+  EXPECT_EQ(selectedUserDictNames(catalog, {rowNamed("skyrim")}), QStringList());
+}
+
+TEST_F(DictMergeTest, WithBackupsTheSourcesGoToTheBackupFolderAndOneMergedFileRemains) {
+  addUser("mymod_part1",
+          {{0, 4, "Door", "Porte"}, {0, 1, "Sword", QStringLiteral("Épée")}, {2, 0, "Iron", "Fer"}});
+  // The same pair validated here: the merge keeps it once, translated.
+  addUser("mymod_part2", {{0, 0, "Door", "Porte"}, {0, 4, "Gate", "Portail"}, {1, 1, "Book", "Livre"}});
+  // A listed name with a dot is its own file, not "v1_...".
+  addUser("v1.2", {{0, 1, "Axe", "Hache"}});
+  addUser("v1", {{0, 1, "Not", "Pas"}});
+  const QStringList names{"mymod_part1", "mymod_part2", "v1.2", "gone"};
+
+  ASSERT_TRUE(mergeVkbFiles("mymod.all", names, hooks));
+
+  const QString merged = userPath("mymod.all");
+  EXPECT_EQ(records(merged), QStringList({"0:1:Axe=Hache", "0:1:Door=Porte", QStringLiteral("0:1:Sword=Épée"),
+                                          "0:4:Gate=Portail", "1:1:Book=Livre", "2:1:Iron=Fer"}));
+  for (const char *n : {"mymod_part1", "mymod_part2", "v1.2"}) {
+    EXPECT_FALSE(QFileInfo::exists(userPath(n))) << n;
+    EXPECT_TRUE(backups().contains(QFileInfo(userPath(n)).fileName() + stamp)) << n;
+  }
+  EXPECT_TRUE(QFileInfo::exists(userPath("v1")));
+  EXPECT_EQ(hooks.events,
+            QStringList({"begin Merging", "backup mymod_part1_english_french.vkb",
+                         "backup mymod_part2_english_french.vkb", "backup v1.2_english_french.vkb", "end"}));
+  EXPECT_TRUE(dialogShown("Saved: mymod.all_english_french.vkb", mbNotice));
+  EXPECT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_GE(fakeHost.processEventsCalls, 1);
+  for (const tSkyStrList &l : tempLists)
+    EXPECT_TRUE(l.empty());
+}
+
+TEST_F(DictMergeTest, BackupCountsDecideWhatStaysBesideTheMergedFile) {
+  struct rCase {
+    const char *what;
+    int count;
+    QStringList sourceBackupsAfter; // of part1, oldest first
+    bool sourcesStay;
+  };
+  const QString part1 = QFileInfo(userPath("part1")).fileName();
+  const QString old1 = part1 + ".2001_01_01_00_00_00";
+  const QString old2 = part1 + ".2002_01_01_00_00_00";
+  const QString old3 = part1 + ".2003_01_01_00_00_00";
+  const rCase cases[] = {
+      // Count 0: the sources stay and every backup of theirs is deleted.
+      {"count 0", 0, {}, true},
+      // Count 3: the new backup joins and the oldest goes.
+      {"count 3", 3, {old2, old3, part1 + stamp}, false},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(userDictFolder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(userDictBackupFolder));
+    for (const QString &n : {old1, old2, old3})
+      ASSERT_TRUE(writeFile(userDictBackupFolder + n, "old"));
+    addUser("part1", {{0, 1, "Sword", "Lame"}});
+    addUser("part2", {{0, 1, "Axe", "Hache"}});
+    vkbBackupCount = c.count;
+    hooks.events.clear();
+
+    ASSERT_TRUE(mergeVkbFiles("part", {"part1", "part2"}, hooks));
+
+    EXPECT_EQ(records(userPath("part")), QStringList({"0:1:Axe=Hache", "0:1:Sword=Lame"}));
+    EXPECT_EQ(QFileInfo::exists(userPath("part1")), c.sourcesStay);
+    EXPECT_EQ(QFileInfo::exists(userPath("part2")), c.sourcesStay);
+    QStringList kept;
+    for (const QString &n : backups())
+      if (n.startsWith(part1 + u'.'))
+        kept << n;
+    EXPECT_EQ(kept, c.sourceBackupsAfter);
+    EXPECT_EQ(hooks.events.filter("backup").isEmpty(), c.count == 0);
+  }
+}
+
+TEST_F(DictMergeTest, ABackupNameAlreadyTakenIsNotOverwritten) {
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  addUser("part2", {{0, 1, "Axe", "Hache"}});
+  addUser("part", {{0, 1, "Bow", "Arc"}}); // the target exists: backed up too
+  const QString taken1 = QFileInfo(userPath("part1")).fileName() + stamp;
+  const QString takenTarget = QFileInfo(userPath("part")).fileName() + stamp;
+  ASSERT_TRUE(writeFile(userDictBackupFolder + taken1, "earlier backup"));
+  ASSERT_TRUE(writeFile(userDictBackupFolder + takenTarget, "earlier target"));
+
+  ASSERT_TRUE(mergeVkbFiles("part", {"part1", "part2"}, hooks));
+
+  EXPECT_EQ(readFile(userDictBackupFolder + taken1), "earlier backup");
+  EXPECT_EQ(readFile(userDictBackupFolder + takenTarget), "earlier target");
+  // Each new backup under another name, holding the file it saved.
+  QStringList part1Backups, targetBackups;
+  for (const QString &n : backups()) {
+    if (n.startsWith(QFileInfo(userPath("part1")).fileName()) && n != taken1)
+      part1Backups << n;
+    if (n.startsWith(QFileInfo(userPath("part")).fileName() + u'.') && n != takenTarget)
+      targetBackups << n;
+  }
+  ASSERT_EQ(part1Backups.size(), 1);
+  ASSERT_EQ(targetBackups.size(), 1);
+  EXPECT_EQ(records(userDictBackupFolder + part1Backups[0]), QStringList{"0:1:Sword=Lame"});
+  EXPECT_EQ(records(userDictBackupFolder + targetBackups[0]), QStringList{"0:1:Bow=Arc"});
+  // The target's old content is in its backup, not in the merge.
+  EXPECT_EQ(records(userPath("part")), QStringList({"0:1:Axe=Hache", "0:1:Sword=Lame"}));
+  EXPECT_FALSE(dialogShown("No backup made", mbOk));
+}
+
+TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  addUser("part", {{0, 1, "Bow", "Arc"}});
+  const QString target = QFileInfo(userPath("part")).fileName();
+  const QStringList older = {target + ".2001_01_01_00_00_00", target + ".2002_01_01_00_00_00",
+                             target + ".2003_01_01_00_00_00"};
+  for (const QString &n : older)
+    ASSERT_TRUE(writeFile(userDictBackupFolder + n, "old"));
+
+  // The write fails: a folder stands where the file goes once the target is backed up.
+  hooks.clock = hooks.clock.addSecs(1);
+  const QString firstBackup = target + ".2024_03_05_14_07_10";
+  struct tFolderInTheWay : tMergeHooks {
+    QString blocked;
+    bool moveFile(const QString &s, const QString &t, QString *m) override {
+      const bool ok = tMergeHooks::moveFile(s, t, m);
+      if (ok && s.endsWith(QFileInfo(blocked).fileName()))
+        QDir().mkpath(blocked);
+      return ok;
+    }
+  } failing;
+  failing.clock = hooks.clock;
+  failing.blocked = userPath("part");
+  EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, failing));
+  EXPECT_TRUE(dialogShown("Not saved: " + target, mbOk));
+  EXPECT_FALSE(dialogShown("Saved: ", mbNotice));
+  // Nothing pruned: the three older ones and the one just made.
+  QStringList kept = backups().filter(target + u'.');
+  EXPECT_EQ(kept, QStringList(older) << firstBackup);
+
+  // Written at the second try: the backups come down to the count.
+  QDir(userPath("part")).removeRecursively();
+  ASSERT_TRUE(writeFile(userPath("part"), dictBytes(tDictKind::user, {{0, 1, "Bow", "Arc"}})));
+  hooks.clock = hooks.clock.addSecs(1);
+  ASSERT_TRUE(mergeVkbFiles("part", {"part1"}, hooks)); // part1 is a backup now: skipped
+  kept = backups().filter(target + u'.');
+  EXPECT_EQ(kept, QStringList({older[2], firstBackup, target + ".2024_03_05_14_07_11"}));
+  EXPECT_EQ(records(userPath("part")), QStringList());
+}
+
+TEST_F(DictMergeTest, ATargetThatCouldNotBeBackedUpIsNotWrittenOver) {
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  addUser("part", {{0, 1, "Bow", "Arc"}});
+  const QByteArray before = readFile(userPath("part"));
+  hooks.failMove = true;
+
+  EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, hooks));
+
+  EXPECT_EQ(readFile(userPath("part")), before);
+  EXPECT_TRUE(QFileInfo::exists(userPath("part1"))); // its move failed: it stays
+  EXPECT_TRUE(dialogShown("No backup made", mbOk));
+  EXPECT_TRUE(dialogShown("Not saved: part_english_french.vkb", mbOk));
+}
+
+TEST_F(DictMergeTest, ASourceThatCouldNotBeMovedIsReportedAndTheMergeGoesOn) {
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  addUser("part2", {{0, 1, "Axe", "Hache"}});
+  hooks.failMove = true;
+
+  EXPECT_TRUE(mergeVkbFiles("part", {"part1", "part2"}, hooks));
+
+  EXPECT_EQ(records(userPath("part")), QStringList({"0:1:Axe=Hache", "0:1:Sword=Lame"}));
+  EXPECT_TRUE(QFileInfo::exists(userPath("part1")));
+  EXPECT_TRUE(QFileInfo::exists(userPath("part2")));
+  EXPECT_EQ(std::count_if(fakeHost.dialogs.begin(), fakeHost.dialogs.end(),
+                          [](const tAskedQuestion &q) { return q.text == "No backup made"; }),
+            2);
+  EXPECT_TRUE(dialogShown("Saved: part_english_french.vkb", mbNotice));
+}
+
+TEST_F(DictMergeTest, AnEmptyNameDoesNothing) {
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  EXPECT_FALSE(mergeVkbFiles("", {"part1"}, hooks));
+  EXPECT_TRUE(hooks.events.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(userPath("part1")));
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+}
+
+// ---- deleting --------------------------------------------------------------------------
+
+TEST_F(DictMergeTest, DeleteAsksThenMovesTheFileToTheTrashOrSaysWhyNot) {
+  struct rCase {
+    const char *what;
+    int answer;
+    tMergeHooks::tTrash trash;
+    bool removeFirst; // the file went away after the tree listed it
+    bool deleted;
+    bool errorShown;
+  };
+  const rCase cases[] = {
+      {"Yes", mrYes, tMergeHooks::tTrash::real, false, true, false},
+      {"No", mrNo, tMergeHooks::tTrash::real, false, false, false},
+      {"no trash on that disk", mrYes, tMergeHooks::tTrash::fail, false, false, true},
+      {"a trash that claims a move", mrYes, tMergeHooks::tTrash::lie, false, false, true},
+      {"file already gone", mrYes, tMergeHooks::tTrash::real, true, false, true},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The file in another letter case than the listed name.
+    const QString file = userDictFolder + "MyMod_English_French.vkb";
+    ASSERT_TRUE(writeFile(file, dictBytes(tDictKind::user, {{0, 1, "Sword", "Lame"}})));
+    addCache("skyrim", {});
+    refreshVocabTree(catalog);
+    hooks.trash = c.trash;
+    hooks.trashed.clear();
+    fakeHost.dialogs.clear();
+    if (c.removeFirst)
+      QFile::remove(file);
+    fakeHost.expectQuestion("Trash mymod?", c.answer);
+
+    EXPECT_EQ(deleteUserDict(catalog, rowNamed("mymod"), hooks), c.deleted);
+
+    EXPECT_TRUE(fakeHost.allQuestionsAsked());
+    EXPECT_EQ(QFileInfo::exists(file), !c.deleted && !c.removeFirst);
+    EXPECT_EQ(QFileInfo::exists(hooks.trashFolder + "MyMod_English_French.vkb"), c.deleted);
+    EXPECT_EQ(dialogShown("mymod not trashed", mbOk), c.errorShown);
+    if (!hooks.trashed.isEmpty())
+      EXPECT_EQ(hooks.trashed, QStringList{file});
+    QFile::remove(hooks.trashFolder + "MyMod_English_French.vkb");
+  }
+}
+
+TEST_F(DictMergeTest, DeleteLeavesCachesAloneAndStopsOnCancelToTheSaveQuestion) {
+  addUser("mymod", {{0, 1, "Sword", "Lame"}});
+  addCache("skyrim", {});
+  refreshVocabTree(catalog);
+
+  EXPECT_FALSE(deleteUserDict(catalog, rowNamed("skyrim"), hooks));
+  EXPECT_FALSE(deleteUserDict(catalog, -1, hooks));
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+
+  currentMode = modeStrings;
+  currentAddon = "MyMod";
+  isModified = true;
+  fakeHost.expectQuestion("Save the work on MyMod?", mrCancel);
+  EXPECT_FALSE(deleteUserDict(catalog, rowNamed("mymod"), hooks));
+  EXPECT_TRUE(fakeHost.allQuestionsAsked());
+  EXPECT_TRUE(QFileInfo::exists(userPath("mymod")));
+  EXPECT_TRUE(hooks.trashed.isEmpty());
+}
+
+// ---- applying --------------------------------------------------------------------------
+
+TEST_F(DictMergeTest, ApplySelectedUsesTheCheckedLoadedUserDictionariesThenTheOthers) {
+  addUser("first", {{0, 1, "Sword", "Lame"}, {0, 1, "Door", "Porte"}, {1, 4, "Book", "Livre ?"}});
+  addUser("second", {{0, 1, "Door", "Portail"}, {2, 1, "Iron", "Fer"}});
+  addUser("unchecked", {{0, 1, "Axe", "Hache"}});
+  addUser("unloaded", {{0, 1, "Bow", "Arc"}});
+  addCache("skyrim", {{0, 1, "Sword", QStringLiteral("Épée")}, {0, 1, "Shield", "Bouclier"}});
+  refreshVocabTree(catalog);
+  loadDictionaries(catalog, noDictJobHooks());
+  catalog.setChecked(rowNamed("unchecked"), false);
+  catalog.setFlag(rowNamed("unloaded"), sFdrParam::fdrLoaded, false);
+  catalog.setFlag(rowNamed("skyrim"), sFdrParam::fdrLocked, true);
+  appliedDictNames = QStringList{"mymod"};
+  currentMode = modeStrings;
+  tSkyStr *sword = addString(0, "Sword");
+  tSkyStr *door = addString(0, "Door");
+  tSkyStr *shield = addString(0, "Shield");
+  tSkyStr *axe = addString(0, "Axe");
+  tSkyStr *book = addString(1, "Book");
+  tSkyStr *iron = addString(2, "Iron");
+  fakeHost.logLines.clear();
+
+  QList<int> all;
+  for (int row = catalog.count() - 1; row >= 0; --row)
+    all << row;
+  const QStringList applied = applySelectedVkb(catalog, all, hooks);
+
+  QStringList expected;
+  for (int row = 0; row < catalog.count(); ++row)
+    if (catalog.folder(row)->s == "first" || catalog.folder(row)->s == "second")
+      expected << catalog.folder(row)->s;
+  EXPECT_EQ(applied, expected);
+  EXPECT_EQ(appliedDictNames, expected);
+  for (int row = 0; row < catalog.count(); ++row)
+    EXPECT_EQ(catalog.isLocked(row), expected.contains(catalog.folder(row)->s)) << row;
+
+  // The selected ones first, then the loaded dictionaries for what they left.
+  EXPECT_EQ(sword->gTrans, "Lame");
+  EXPECT_EQ(sword->sparams, sStrParams{sp::translated});
+  EXPECT_TRUE(door->gTrans == "Porte" || door->gTrans == "Portail");
+  EXPECT_TRUE(door->has(si::nTransUser));
+  EXPECT_EQ(book->gTrans, "Livre ?");
+  EXPECT_EQ(book->sparams, sStrParams{sp::incompleteTrans});
+  EXPECT_EQ(iron->gTrans, "Fer");
+  EXPECT_EQ(shield->gTrans, "Bouclier");
+  EXPECT_EQ(axe->gTrans, "Hache"); // from the loaded dictionaries, not as a selected one
+  // A later save can write both translations of the ambiguous source again.
+  ASSERT_EQ(userDictAlternatives[0].size(), 2u);
+  for (const tSkyStrList &l : tempLists)
+    EXPECT_TRUE(l.empty());
+
+  EXPECT_EQ(hooks.events,
+            QStringList({"begin Applying user dictionaries", "table 0", "table 1", "table 2",
+                         "begin Exact translation", "table 0", "table 1", "table 2", "end", "end"}));
+  const qsizetype dashes = fakeHost.logLines.indexOf(QString(41, u'-'));
+  ASSERT_GE(dashes, 0);
+  EXPECT_EQ(fakeHost.logLines.mid(0, dashes),
+            QStringList({".strings: 2 not found", ".dlstrings: 0 not found", ".ilstrings: 0 not found"}));
+}
+
+TEST_F(DictMergeTest, ApplySelectedWithNothingApplicableOnlyUnlocks) {
+  addUser("mymod", {{0, 1, "Sword", "Lame"}});
+  addCache("skyrim", {{0, 1, "Sword", QStringLiteral("Épée")}});
+  refreshVocabTree(catalog);
+  catalog.setFlag(rowNamed("mymod"), sFdrParam::fdrLocked, true);
+  appliedDictNames = QStringList{"mymod"};
+  userDictAlternatives[0].push_back(entry("Door", "Porte"));
+  tSkyStr *sword = addString(0, "Sword");
+
+  // The cache selected, the user dictionary listed but not loaded.
+  EXPECT_TRUE(applySelectedVkb(catalog, {rowNamed("skyrim"), rowNamed("mymod")}, hooks).isEmpty());
+
+  EXPECT_TRUE(appliedDictNames.isEmpty());
+  EXPECT_FALSE(catalog.isLocked(rowNamed("mymod")));
+  EXPECT_TRUE(userDictAlternatives[0].empty());
+  EXPECT_EQ(sword->gTrans, "Sword");
+  EXPECT_TRUE(hooks.events.isEmpty());
+}

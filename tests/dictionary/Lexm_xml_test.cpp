@@ -1,0 +1,461 @@
+// The XML exchange file: the export of a small add-on against a hand-written document, texts
+// the format cannot carry, reading documents of every shape into entries, applying them to a
+// loaded file, and the fuzz target's seeds.
+#include "dictionary/Lexm_xmlExport.h"
+#include "dictionary/Lexm_xmlImport.h"
+
+#include "Lexm_dictTestSupport.h"
+#include "core/Lexm_sortedLists.h"
+#include "core/Lexm_textAnalysis.h"
+#include "support/Lexm_testPaths.h"
+
+#include <QSaveFile>
+
+using namespace dicttest;
+
+namespace {
+
+using sp = sStrParam;
+using si = sStrInternalParam;
+
+class tSortHooks : public tDictJobHooks {
+public:
+  QList<int> sorted;
+  void tableTranslated(int t) override { sorted << t; }
+};
+
+class XmlTest : public DictTest {
+protected:
+  void SetUp() override {
+    DictTest::SetUp();
+    resList().setLines({
+        "XML_ERROR=XML error",
+        "Fbk_TransResultVKB=%s: %d not found",
+    });
+    currentAddon = QStringLiteral("Tiny.esp");
+  }
+
+  // A loaded string of table t; the list is kept sorted as a load leaves it.
+  tSkyStr *load(int t, const QString &source, const QString &trans, sStrParams status = {},
+                sStrInternalParams internal = {}, quint32 id = 0) {
+    stringLists[size_t(t)].push_back(
+        tSkyStr::init(source, trans, t, id, status.empty() ? 99 : 0, status, internal, nullptr, true));
+    return stringLists[size_t(t)].back().get();
+  }
+  // A loaded dictionary's entry of table t.
+  void vocab(int t, const QString &source, const QString &trans) {
+    vocabLists[size_t(t)].push_back(
+        tSkyStr::init(source, trans, t, 1, 0, {sp::translated}, {}, nullptr, false));
+    sortList(vocabLists[size_t(t)], cmpStringFull);
+  }
+  QString xmlPath(const char *name) const { return tmp.filePath(QLatin1String(name)); }
+  QByteArray exported() {
+    EXPECT_TRUE(exportXml(xmlPath("out.xml")));
+    return readFile(xmlPath("out.xml"));
+  }
+  bool xmlErrorShown() const {
+    return fakeHost.dialogs.size() == 1 && fakeHost.dialogs[0].text == QStringLiteral("XML error") &&
+           fakeHost.dialogs[0].flags == mbOk;
+  }
+};
+
+// source, translation, status of the entries read from a document, per table.
+using tReadTable = std::array<QStringList, 3>;
+tReadTable describe(const tSkyStrLists &lists) {
+  tReadTable out;
+  for (int t = 0; t < 3; ++t)
+    for (const auto &e : lists[size_t(t)])
+      out[size_t(t)] << QStringLiteral("%1|%2|%3%4")
+                            .arg(e->gS, e->gTrans, e->has(sp::translated) ? "T" : "",
+                                 e->has(sp::incompleteTrans) ? "P" : "");
+  return out;
+}
+
+QByteArray document(const QByteArray &strings) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VKBXMLRessources><Content>" + strings +
+         "</Content></VKBXMLRessources>";
+}
+
+} // namespace
+
+// ---- export ------------------------------------------------------------------------------
+
+TEST_F(XmlTest, ExportOfATinyAddonMatchesTheHandWrittenDocument) {
+  load(0, QStringLiteral("Iron Sword"), QStringLiteral("Épée en fer"), {sp::validated});
+  load(0, QStringLiteral("Door"), QStringLiteral("Porte"), {sp::incompleteTrans});
+  load(0, QStringLiteral("Untranslated"), QStringLiteral("Untranslated"));
+  load(0, QStringLiteral("Warned"), QStringLiteral("Averti"), {sp::translated}, {si::Warning});
+  load(0, QStringLiteral("Deleted"), QStringLiteral("Effacé"), {sp::translated}, {si::isDeleted});
+  load(0, QStringLiteral("Ambiguous"), QStringLiteral("Ambigu"), {sp::translated}, {si::nTrans});
+  // Blanks at the ends, a whitespace-only text, markup characters and a line break survive.
+  load(1, QStringLiteral("  <b>A & B</b> "), QStringLiteral("   "), {sp::translated});
+  load(1, QStringLiteral("Line one\r\nLine two"), QStringLiteral("Ligne \"un\"\r\nLigne deux"),
+       {sp::translated});
+  // A script string not offered for translation is still the translator's work.
+  load(2, QStringLiteral("Hello"), QStringLiteral("Bonjour"), {sp::translated}, {si::pexNoTrans});
+  // An ambiguous user-dictionary source: the dictionaries' translations first, the string's own
+  // (equal to one of them) written once, from the dictionary entry without "Partial".
+  tSkyStr *shield = load(2, QStringLiteral("Shield"), QStringLiteral("Écu"), {sp::incompleteTrans},
+                         {si::nTransUser, si::nTrans});
+  vocab(2, QStringLiteral("Shield"), QStringLiteral("Bouclier"));
+  vocab(2, QStringLiteral("Shield"), QStringLiteral("Écu"));
+
+  // Within a table the entries follow cmpStringFull: source hash first, so "Door" comes before
+  // "Iron Sword" and the shield's translations are ordered by their hashes. A CR is written as
+  // it stands ({CR} below).
+  QByteArray expected = R"(<?xml version="1.0" encoding="UTF-8"?>
+<VKBXMLRessources>
+  <Params>
+    <Addon>Tiny.esp</Addon>
+    <Source>english</Source>
+    <Dest>french</Dest>
+  </Params>
+  <Content>
+    <String List="0" Partial="1">
+      <Source>Door</Source>
+      <Dest>Porte</Dest>
+    </String>
+    <String List="0">
+      <Source>Iron Sword</Source>
+      <Dest>Épée en fer</Dest>
+    </String>
+    <String List="1">
+      <Source>  &lt;b&gt;A &amp; B&lt;/b&gt; </Source>
+      <Dest>   </Dest>
+    </String>
+    <String List="1">
+      <Source>Line one{CR}
+Line two</Source>
+      <Dest>Ligne &quot;un&quot;{CR}
+Ligne deux</Dest>
+    </String>
+    <String List="2">
+      <Source>Shield</Source>
+      <Dest>Écu</Dest>
+    </String>
+    <String List="2">
+      <Source>Shield</Source>
+      <Dest>Bouclier</Dest>
+    </String>
+    <String List="2">
+      <Source>Hello</Source>
+      <Dest>Bonjour</Dest>
+    </String>
+  </Content>
+</VKBXMLRessources>
+)";
+  expected.replace("{CR}", "\r");
+  EXPECT_EQ(exported(), expected);
+  EXPECT_FALSE(shield->has(si::nTrans)) << "the export clears nTrans of an nTransUser string";
+  for (const auto &e : vocabLists[2])
+    EXPECT_TRUE(e->sparams.empty()) << "dictionary alternatives are exported with their status emptied";
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+  EXPECT_EQ(fakeHost.progressMax, 7);
+}
+
+TEST_F(XmlTest, IsXmlTextRefusesWhatXml10CannotCarry) {
+  const struct {
+    QString text;
+    bool ok;
+  } cases[] = {
+      {QString(), true},
+      {QStringLiteral("tab\tLF\nCR\r end"), true},
+      {QStringLiteral("emoji ") + QString::fromUcs4(U"\U0001F600"), true},
+      {QStringLiteral("\uFFFD\uFFFC"), true},
+      {QStringLiteral("nul ") + QChar(0), false},
+      {QStringLiteral("bell \x07"), false},
+      {QStringLiteral("escape \x1B"), false},
+      {QString(QChar(0xFFFE)), false},
+      {QString(QChar(0xFFFF)), false},
+      {QStringLiteral("lone high ") + QChar(0xD83D), false},
+      {QChar(0xD83D) + QStringLiteral("x"), false},
+      {QStringLiteral("lone low ") + QChar(0xDE00), false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(isXmlText(c.text), c.ok) << c.text.toStdString();
+}
+
+// The writer drops such characters and carries on: the export would report success with a
+// changed text. It fails instead, and an earlier file stays as it was.
+TEST_F(XmlTest, TextTheFormatCannotCarryFailsTheExportAndKeepsTheOldFile) {
+  const QString bad[] = {QStringLiteral("a\x01"), QString(QChar(0xFFFF)), QString(QChar(0xDC00))};
+  for (const QString &b : bad) {
+    for (bool inSource : {true, false}) {
+      for (tSkyStrList &l : stringLists)
+        l.clear();
+      load(0, QStringLiteral("Fine"), QStringLiteral("Bien"), {sp::translated});
+      load(1, inSource ? b : QStringLiteral("x"), inSource ? QStringLiteral("x") : b, {sp::translated});
+      ASSERT_TRUE(writeFile(xmlPath("old.xml"), "earlier export"));
+      fakeHost.dialogs.clear();
+      EXPECT_FALSE(exportXml(xmlPath("old.xml")));
+      EXPECT_TRUE(xmlErrorShown());
+      EXPECT_EQ(readFile(xmlPath("old.xml")), "earlier export");
+      EXPECT_FALSE(exportXml(xmlPath("new.xml")));
+      EXPECT_FALSE(QFileInfo::exists(xmlPath("new.xml")));
+    }
+  }
+  // The parameters are checked as well.
+  for (tSkyStrList &l : stringLists)
+    l.clear();
+  currentAddon = QStringLiteral("bad\x02name");
+  fakeHost.dialogs.clear();
+  EXPECT_FALSE(exportXml(xmlPath("new.xml")));
+  EXPECT_TRUE(xmlErrorShown());
+}
+
+TEST_F(XmlTest, ExportToAFolderThatCannotBeWrittenShowsTheErrorOnly) {
+  load(0, QStringLiteral("Fine"), QStringLiteral("Bien"), {sp::translated});
+  EXPECT_FALSE(exportXml(xmlPath("missing/folder/out.xml")));
+  EXPECT_TRUE(xmlErrorShown());
+}
+
+// ---- reading -----------------------------------------------------------------------------
+
+TEST_F(XmlTest, ReadingDocumentsOfEveryShape) {
+  const struct {
+    const char *what;
+    QByteArray xml;
+    tReadTable expected;
+  } cases[] = {
+      {"one of each table, partial only for exactly 1",
+       document(R"(<String List="0"><Source>a</Source><Dest>A</Dest></String>
+                   <String List="1" Partial="1"><Source>b</Source><Dest>B</Dest></String>
+                   <String List="2" Partial="true"><Source>c</Source><Dest>C</Dest></String>
+                   <String List="2" Partial="01"><Source>d</Source><Dest>D</Dest></String>)"),
+       {QStringList{"a|A|T"}, {"b|B|TP"}, {"c|C|T", "d|D|T"}}},
+      {"a table index outside 0 to 2, or none, drops the element",
+       document(R"(<String List="3"><Source>a</Source><Dest>A</Dest></String>
+                   <String List="-1"><Source>b</Source><Dest>B</Dest></String>
+                   <String><Source>c</Source><Dest>C</Dest></String>
+                   <String List="x"><Source>d</Source><Dest>D</Dest></String>
+                   <String List=""><Source>e</Source><Dest>E</Dest></String>
+                   <String list="0"><Source>f</Source><Dest>F</Dest></String>
+                   <String List="1"><Source>g</Source><Dest>G</Dest></String>)"),
+       {QStringList{}, {"g|G|T"}, {}}},
+      {"missing texts are empty, later ones overwrite, other children are skipped",
+       document(R"(<String List="0"><Source>only source</Source></String>
+                   <String List="0"><Dest>only dest</Dest></String>
+                   <String List="0"><Source>first</Source><Note>x</Note><Source>second</Source>
+                     <Dest>one</Dest><Dest>two</Dest></String>
+                   <Other List="0"><Source>skipped</Source><Dest>x</Dest></Other>
+                   <string List="0"><Source>lower case</Source><Dest>x</Dest></string>)"),
+       {QStringList{"|only dest|T", "only source||T", "second|two|T"}, {}, {}}},
+      {"line breaks become CR LF, blanks and whitespace-only texts stay",
+       document("<String List=\"0\"><Source>a\r\nb\nc\rd&#13;e&#13;&#10;f</Source><Dest>  </Dest></String>"
+                "<String List=\"0\"><Source> x </Source><Dest>\n</Dest></String>"),
+       {QStringList{"a\r\nb\r\nc\r\nd\r\ne\r\nf|  |T", " x |\r\n|T"}, {}, {}}},
+      {"the root's name plays no part, every Content is read, Params and others are not",
+       R"(<Other><Params><Addon>x</Addon></Params>
+            <Content><String List="0"><Source>a</Source><Dest>A</Dest></String></Content>
+            <Extra><String List="0"><Source>b</Source><Dest>B</Dest></String></Extra>
+            <Content><String List="0"><Source>c</Source><Dest>C</Dest></String></Content>
+            <Wrapper><Content><String List="0"><Source>d</Source><Dest>D</Dest></String></Content></Wrapper>
+          </Other>)",
+       {QStringList{"a|A|T", "c|C|T"}, {}, {}}},
+      {"exact duplicates are kept once, the first one winning",
+       document(R"(<String List="0"><Source>a</Source><Dest>A</Dest></String>
+                   <String List="0" Partial="1"><Source>a</Source><Dest>A</Dest></String>
+                   <String List="1"><Source>a</Source><Dest>A</Dest></String>)"),
+       {QStringList{"a|A|T"}, {"a|A|T"}, {}}},
+      {"a text with markup inside takes the markup's text",
+       document(
+           R"(<String List="0"><Source>a<b>bold</b>c</Source><Dest><![CDATA[<i>]]>&amp;</Dest></String>)"),
+       {QStringList{"aboldc|<i>&|T"}, {}, {}}},
+      {"an empty document element", "<VKBXMLRessources/>", {}},
+  };
+  for (const auto &c : cases) {
+    tSkyStrLists lists;
+    ASSERT_TRUE(readXmlEntries(c.xml, lists)) << c.what;
+    tReadTable got = describe(lists);
+    for (int t = 0; t < 3; ++t) {
+      QStringList want = c.expected[size_t(t)];
+      got[size_t(t)].sort();
+      want.sort();
+      EXPECT_EQ(got[size_t(t)].join(u';').toStdString(), want.join(u';').toStdString())
+          << c.what << " table " << t;
+    }
+  }
+}
+
+TEST_F(XmlTest, ReadEntriesAreAnalysedSortedDictionaryEntries) {
+  tSkyStrLists lists;
+  ASSERT_TRUE(readXmlEntries(document(R"(<String List="0"><Source>Zeta word</Source><Dest>z</Dest></String>
+                                         <String List="0"><Source>Alpha word</Source><Dest>a</Dest></String>
+                                         <String List="0"><Source>Alpha word</Source><Dest>b</Dest></String>)"),
+                             lists));
+  ASSERT_EQ(lists[0].size(), 3u);
+  for (size_t i = 0; i < lists[0].size(); ++i) {
+    const tSkyStr *e = lists[0][i].get();
+    EXPECT_EQ(e->id, 0u);
+    EXPECT_EQ(e->LDResult, 0.0f);
+    EXPECT_EQ(e->pNode, nullptr);
+    EXPECT_FALSE(e->sLD.isEmpty()) << "fully analysed";
+    if (i > 0)
+      EXPECT_LT(cmpStringFull(lists[0][i - 1].get(), e), 0);
+  }
+}
+
+TEST_F(XmlTest, DocumentsThatAreNotWellFormedGiveNoEntries) {
+  const QByteArray bad[] = {
+      "",
+      "not XML at all",
+      "\x00\x01\x02",
+      // well-formed up to a damage near the end: nothing of the first part may be kept
+      document(R"(<String List="0"><Source>a</Source><Dest>A</Dest></String><String List="0">)"),
+      document(R"(<String List="0"><Source>a</Source><Dest>A</Dest></String>)") + "<trailing/>",
+      document(R"(<String List="0" List="1"><Source>a</Source><Dest>A</Dest></String>)"),
+      document(R"(<String List="0"><Source>&undefined;</Source><Dest>A</Dest></String>)"),
+      document(R"(<String List="0"><Source>a</Source><Dest>&#1;</Dest></String>)"),
+      // an expansion bomb
+      R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
+         <!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">
+         <!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">]>
+         <r><Content><String List="0"><Source>&d;&d;&d;&d;&d;&d;&d;&d;</Source></String></Content></r>)",
+  };
+  for (const QByteArray &b : bad) {
+    tSkyStrLists lists;
+    lists[1].push_back(entry(QStringLiteral("stale"), QStringLiteral("old")));
+    EXPECT_FALSE(readXmlEntries(b, lists)) << b.left(200).toStdString();
+    for (const tSkyStrList &l : lists)
+      EXPECT_TRUE(l.empty());
+  }
+}
+
+TEST_F(XmlTest, AnExternalEntityIsNeverFetched) {
+  ASSERT_TRUE(writeFile(xmlPath("secret.txt"), "secret"));
+  const QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"file://" +
+                         xmlPath("secret.txt").toUtf8() +
+                         "\">]><r><Content><String List=\"0\"><Source>s&e;</Source><Dest>d</Dest></String>"
+                         "</Content></r>";
+  tSkyStrLists lists;
+  readXmlEntries(xml, lists);
+  for (const tSkyStrList &l : lists)
+    for (const auto &e : l)
+      EXPECT_FALSE(e->gS.contains(QStringLiteral("secret")));
+}
+
+// ---- applying ----------------------------------------------------------------------------
+
+TEST_F(XmlTest, ImportTranslatesLikeADictionaryAndKeepsTheTranslatorsWork) {
+  tSkyStr *validated = load(0, QStringLiteral("Sword"), QStringLiteral("Mine"), {sp::validated});
+  tSkyStr *translated = load(0, QStringLiteral("Axe"), QStringLiteral("Hache"), {sp::translated});
+  tSkyStr *untranslated = load(0, QStringLiteral("Bow"), QStringLiteral("Bow"));
+  tSkyStr *heuristic = load(0, QStringLiteral("Not in file"), QStringLiteral("Guess"));
+  heuristic->LDResult = 3;
+  tSkyStr *partial = load(1, QStringLiteral("Book"), QStringLiteral("Book"));
+  tSkyStr *twice = load(2, QStringLiteral("Shield"), QStringLiteral("Shield"));
+  tSkyStr *otherTable = load(2, QStringLiteral("Bow"), QStringLiteral("Bow"));
+  ASSERT_TRUE(writeFile(xmlPath("in.xml"),
+                        document(R"(<String List="0"><Source>Sword</Source><Dest>Épée</Dest></String>
+                                    <String List="0"><Source>Axe</Source><Dest>Cognée</Dest></String>
+                                    <String List="0"><Source>Bow</Source><Dest>Arc</Dest></String>
+                                    <String List="1" Partial="1"><Source>Book</Source><Dest>Livre</Dest></String>
+                                    <String List="2"><Source>Shield</Source><Dest>Bouclier</Dest></String>
+                                    <String List="2"><Source>Shield</Source><Dest>Écu</Dest></String>)")));
+  tSortHooks hooks;
+  ASSERT_TRUE(importXml(xmlPath("in.xml"), hooks));
+
+  EXPECT_EQ(validated->gTrans, QStringLiteral("Mine"));
+  EXPECT_EQ(translated->gTrans, QStringLiteral("Hache"));
+  EXPECT_EQ(untranslated->gTrans, QStringLiteral("Arc"));
+  EXPECT_TRUE(untranslated->has(sp::translated));
+  EXPECT_EQ(heuristic->gTrans, QStringLiteral("Not in file")) << "a string not found gets its source back";
+  EXPECT_EQ(heuristic->LDResult, 99.0f);
+  EXPECT_EQ(partial->gTrans, QStringLiteral("Livre"));
+  EXPECT_TRUE(partial->has(sp::incompleteTrans));
+  EXPECT_TRUE(twice->has(sp::incompleteTrans));
+  EXPECT_TRUE(twice->has(si::nTransUser));
+  // The first of the two in cmpStringFull order: the lower translation hash.
+  const quint32 hB = strHash(QStringLiteral("Bouclier")), hE = strHash(QStringLiteral("Écu"));
+  EXPECT_EQ(twice->gTrans, hB < hE ? QStringLiteral("Bouclier") : QStringLiteral("Écu"));
+  EXPECT_EQ(otherTable->gTrans, QStringLiteral("Bow")) << "matched within its own table only";
+
+  EXPECT_EQ(hooks.sorted, QList<int>({0, 1, 2}));
+  EXPECT_TRUE(fakeHost.logged(QStringLiteral(".strings: 1 not found")));
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+  EXPECT_FALSE(isModified);
+  for (const tSkyStrList &l : tempLists)
+    EXPECT_TRUE(l.empty());
+}
+
+TEST_F(XmlTest, AFileThatCannotBeReadChangesNoString) {
+  tSkyStr *a = load(0, QStringLiteral("Bow"), QStringLiteral("Bow"));
+  tSkyStr *b = load(0, QStringLiteral("Guess"), QStringLiteral("Guessed"));
+  b->LDResult = 5;
+  ASSERT_TRUE(
+      writeFile(xmlPath("damaged.xml"),
+                document(R"(<String List="0"><Source>Bow</Source><Dest>Arc</Dest></String>)").chopped(5)));
+  ASSERT_TRUE(QDir().mkpath(xmlPath("folder.xml")));
+  for (const char *name : {"damaged.xml", "folder.xml", "missing.xml"}) {
+    fakeHost.dialogs.clear();
+    tSortHooks hooks;
+    EXPECT_FALSE(importXml(xmlPath(name), hooks)) << name;
+    EXPECT_TRUE(xmlErrorShown()) << name;
+    EXPECT_TRUE(hooks.sorted.isEmpty());
+    EXPECT_EQ(a->gTrans, QStringLiteral("Bow"));
+    EXPECT_TRUE(a->sparams.empty());
+    EXPECT_EQ(b->gTrans, QStringLiteral("Guessed"));
+    EXPECT_EQ(b->LDResult, 5.0f);
+    for (const tSkyStrList &l : tempLists)
+      EXPECT_TRUE(l.empty());
+  }
+}
+
+TEST_F(XmlTest, ExportThenImportOntoTheSameFileChangesNothingTranslated) {
+  tSkyStr *v = load(0, QStringLiteral("Sword"), QStringLiteral("Épée"), {sp::validated});
+  tSkyStr *p =
+      load(1, QStringLiteral("Two\r\nlines"), QStringLiteral("Deux\r\nlignes"), {sp::incompleteTrans});
+  tSkyStr *w = load(2, QStringLiteral(" edge "), QStringLiteral("  "), {sp::translated});
+  ASSERT_TRUE(exportXml(xmlPath("round.xml")));
+  for (tSkyStr *sk : {v, p, w})
+    sk->resetStatus({}, {sp::translated, sp::incompleteTrans, sp::validated});
+  v->setTrans(QStringLiteral("Sword"));
+  tSortHooks hooks;
+  ASSERT_TRUE(importXml(xmlPath("round.xml"), hooks));
+  EXPECT_EQ(v->gTrans, QStringLiteral("Épée"));
+  EXPECT_EQ(p->gTrans, QStringLiteral("Deux\r\nlignes"));
+  EXPECT_TRUE(p->has(sp::incompleteTrans));
+  EXPECT_EQ(w->gTrans, QStringLiteral("  "));
+  EXPECT_TRUE(w->has(sp::translated));
+}
+
+// ---- fuzz seeds --------------------------------------------------------------------------
+
+TEST_F(XmlTest, WriteFuzzSeeds) {
+  const QString dir = binaryDir() + QStringLiteral("/fuzz-seeds/fuzz_xml");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  load(0, QStringLiteral("Iron Sword"), QStringLiteral("Épée en fer"), {sp::validated});
+  load(1, QStringLiteral("Two\r\nlines <&>"), QStringLiteral("  "), {sp::incompleteTrans});
+  load(2, QStringLiteral("Hello"), QStringLiteral("Bonjour"), {sp::translated});
+  const QList<QByteArray> files = {
+      exported(),
+      document(R"(<String List="0" Partial="1"><Source>a</Source><Note/><Dest>b</Dest><Dest>c</Dest></String>
+                  <String List="7"><Source>x</Source></String><Other/>)"),
+      R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "xx"><!ENTITY b "&a;&a;">]>
+         <r><Content><String List="1"><Source>&b;</Source><Dest><![CDATA[<i>]]></Dest></String></Content></r>)",
+      "<VKBXMLRessources><Content><String List=\"0\"><Source>a&#13;&#10;b</Source>",
+  };
+  int n = 0;
+  for (const QByteArray &file : files) {
+    QSaveFile f(dir + QStringLiteral("/seed%1.xml").arg(n++, 2, 10, QLatin1Char('0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    ASSERT_TRUE(f.commit());
+  }
+}
+
+TEST_F(XmlTest, ReadingMovesTheProgressBarWithinTheDocument) {
+  QByteArray strings;
+  for (int i = 0; i < 250; ++i)
+    strings +=
+        QStringLiteral("<String List=\"0\"><Source>s%1</Source><Dest>d</Dest></String>").arg(i).toUtf8();
+  const QByteArray xml = document(strings);
+  tSkyStrLists lists;
+  ASSERT_TRUE(readXmlEntries(xml, lists));
+  EXPECT_EQ(lists[0].size(), 250u);
+  EXPECT_EQ(fakeHost.progressMax, xml.size());
+  ASSERT_EQ(fakeHost.progressPositions.size(), 2);
+  EXPECT_GT(fakeHost.progressPositions[0], 0);
+  EXPECT_LT(fakeHost.progressPositions[0], fakeHost.progressPositions[1]);
+  EXPECT_LE(fakeHost.progressPositions[1], xml.size());
+}
