@@ -92,13 +92,13 @@ int translateOneByOne(const tSkyStrList &dictionary, tSkyStrList &strings) {
   return notFound;
 }
 
-// Taking a text shares it: an atomic increment of the count in its header. An atomic on a
-// line that is not in the cache waits for it with nothing else in flight, so the header is
-// asked for ahead, to be written.
+// Taking a text shares it: an atomic increment of the count in its block's header (which a
+// text cut from a larger block shares with it). An atomic on a line that is not in the cache
+// waits for it with nothing else in flight, so the header is asked for ahead, to be written.
 void prefetchShared(const QString &s) {
-  const char *text = reinterpret_cast<const char *>(s.constData());
-  __builtin_prefetch(text - sizeof(QArrayData), 1);
-  __builtin_prefetch(text, 1);
+  if (const QArrayData *header = const_cast<QString &>(s).data_ptr().d_ptr())
+    __builtin_prefetch(header, 1);
+  __builtin_prefetch(s.constData());
 }
 
 struct rCandidate {
