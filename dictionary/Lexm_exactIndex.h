@@ -3,8 +3,9 @@
 // source hash first, so the entries of one hash are neighbours: the index keeps, for each
 // bucket of hashes (their top bits), where its entries start in the list, and beside every
 // position the low half of the entry's hash. A string whose hash no entry has is told so by
-// these two arrays alone, without reading an entry or a text; one whose hash is there gets
-// the list position where its run of equal hashes starts.
+// these two arrays alone, without reading an entry or a text (but for the rare entry of
+// another hash with the same bucket and low half); any other gets the first list position
+// that may hold its source.
 #include "core/Lexm_typedef.h"
 
 #include <memory>

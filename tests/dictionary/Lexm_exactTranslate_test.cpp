@@ -226,7 +226,7 @@ TEST_F(ExactTranslateTest, WithoutDictionariesEveryOpenStringIsNotFound) {
   EXPECT_EQ(stringLists[0][0]->gTrans, QStringLiteral("a b"));
 }
 
-// A large dictionary is searched through a column of its hashes; the answers must be those
+// A large dictionary is searched through an index of its hashes; the answers must be those
 // of the plain binary search, also among sources that share a hash (the hash takes the low
 // byte of each unit, so "a" and "\u0161" collide) and sources of several entries.
 TEST_F(ExactTranslateTest, LargeDictionaryGivesTheAnswersOfTheBinarySearch) {
@@ -268,7 +268,7 @@ TEST_F(ExactTranslateTest, LargeDictionaryGivesTheAnswersOfTheBinarySearch) {
   for (size_t i = 0; i < one.size(); ++i) {
     tSkyStrList single;
     single.push_back(std::move(one[i]));
-    notFoundOneByOne += exactTranslateList(vocabLists[0], single); // too few for the hash column
+    notFoundOneByOne += exactTranslateList(vocabLists[0], single); // too few for an index
     one[i] = std::move(single[0]);
     EXPECT_EQ(stringLists[0][i]->gTrans, one[i]->gTrans) << one[i]->gS.toStdString();
     EXPECT_EQ(stringLists[0][i]->sparams, one[i]->sparams) << one[i]->gS.toStdString();
