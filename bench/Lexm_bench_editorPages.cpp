@@ -158,13 +158,6 @@ void BM_DtlCompose(benchmark::State &state) {
 }
 BENCHMARK(BM_DtlCompose)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void ratio(std::map<std::string, double> &t, const char *what, const char *mine, const char *plain,
-           const char *target) {
-  if (t[mine] > 0 && t[plain] > 0)
-    std::printf("%s: %.3f ms against %.3f ms, ratio %.2fx (target %s)\n", what, t[mine], t[plain],
-                t[mine] / t[plain], target);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -172,10 +165,10 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::map<std::string, double> t = runAndTime();
-  ratio(t, "suggestWords / plain word-hash pass", "BM_SuggestWords", "BM_PlainWordHashPass", "<= 2x");
-  ratio(t, "search with rows / plain lower-and-search loop", "BM_SearchEx", "BM_PlainLowerAndSearch",
-        "<= 2x");
-  ratio(t, "getDiff / dtl compose", "BM_GetDiff", "BM_DtlCompose", "<= 1.5x");
+  printRatio(t, "suggestWords / plain word-hash pass", "BM_SuggestWords", "BM_PlainWordHashPass", 2.0);
+  printRatio(t, "search with rows / plain lower-and-search loop", "BM_SearchEx", "BM_PlainLowerAndSearch",
+             2.0);
+  printRatio(t, "getDiff / dtl compose", "BM_GetDiff", "BM_DtlCompose", 1.5);
   benchmark::Shutdown();
   return 0;
 }

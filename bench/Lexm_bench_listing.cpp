@@ -37,23 +37,21 @@ tPexScript &bigScript() {
       fn.rtype = QStringLiteral("None");
       fn.locals.push_back({QStringLiteral("::temp0"), QStringLiteral("Float")});
       for (int i = 0; i < 100; ++i) {
-        TpexOp op;
-        op.opCode = i % 2 ? 23 : 15;
-        if (op.opCode == 23) {
-          op.args.emplace_back() = ident(3);
-          op.args.emplace_back() = ident(2);
-          op.args.emplace_back() = ident(0);
-          op.args.emplace_back().ident = pexInteger;
+        fn.addInstruction(i % 2 ? 23 : 15);
+        if (i % 2) {
+          fn.addArg() = ident(3);
+          fn.addArg() = ident(2);
+          fn.addArg() = ident(0);
+          fn.addArg().ident = pexInteger;
           TpexVarData str;
           str.ident = pexString;
           str.index = 4;
-          op.args.emplace_back() = str;
+          fn.addArg() = str;
         } else {
-          op.args.emplace_back() = ident(0);
-          op.args.emplace_back() = ident(1);
-          op.args.emplace_back() = ident(6);
+          fn.addArg() = ident(0);
+          fn.addArg() = ident(1);
+          fn.addArg() = ident(6);
         }
-        fn.instructions.push_back(std::move(op));
       }
       st.func.push_back(std::move(fn));
     }

@@ -217,12 +217,9 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::map<std::string, double> times = runAndTime();
-  const double parse = times["BM_ParseTablesAlone"];
-  const double load = times["BM_LoadFromCommandLine"];
-  if (parse > 0 && load > 0)
-    std::printf("add-on of 3 x %d strings: parse alone %.2f ms, load to the filled lists %.2f ms: "
-                "%.2fx the parse (at most 2)\n",
-                stringsPerTable, parse, load, load / parse);
+  const std::string what = "add-on of 3 x " + std::to_string(stringsPerTable) +
+                           " strings: load to the filled lists / parse alone";
+  printRatio(times, what.c_str(), "BM_LoadFromCommandLine", "BM_ParseTablesAlone", 2.0);
   if (const double whole = times["BM_WholeLoadWithCache"]; whole > 0) {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

@@ -1,6 +1,9 @@
 // Reading a compiled script of 200,000 instructions: the reader with the rule and the string
-// entries, against a bare walk over the same bytes that builds nothing. The ratio is printed.
+// entries, against a bare walk over the same bytes that builds nothing. The ratio is printed,
+// and beside it the reader's alone (no entries), to tell the two costs apart.
 #include "Lexm_benchSupport.h"
+
+#include "../tests/support/Lexm_byteWriters.h"
 
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_typedef.h"
@@ -16,60 +19,52 @@ constexpr int stringCount = 4000;
 constexpr int functions = 4;
 constexpr int perFunction = 50000;
 
-void be16(QByteArray &b, quint16 v) {
-  b.append(char(v >> 8));
-  b.append(char(v));
-}
-void be32(QByteArray &b, quint32 v) {
-  for (int s = 24; s >= 0; s -= 8)
-    b.append(char(v >> s));
-}
 void ident(QByteArray &b, quint16 i) {
   b.append(char(1));
-  be16(b, i);
+  putBe16(b, i);
 }
 void str(QByteArray &b, quint16 i) {
   b.append(char(2));
-  be16(b, i);
+  putBe16(b, i);
 }
 
 // Strings 0-99 are names (functions, variables, "Trace", "Show"), the rest literals.
 QByteArray makeScript() {
   QByteArray b = QByteArray::fromHex("FA57C0DE030201000000000000000000");
   for (const char *s : {"Big.psc", "", ""}) {
-    be16(b, quint16(qstrlen(s)));
+    putBe16(b, quint16(qstrlen(s)));
     b.append(s);
   }
-  be16(b, stringCount);
+  putBe16(b, stringCount);
   for (int i = 0; i < stringCount; ++i) {
     const QByteArray s = i == 0   ? QByteArray("Trace")
                          : i == 1 ? QByteArray("Show")
                                   : "text number " + QByteArray::number(i);
-    be16(b, quint16(s.size()));
+    putBe16(b, quint16(s.size()));
     b.append(s);
   }
   b.append(char(0)); // no debug block
-  be16(b, 0);        // user flags
-  be16(b, 1);        // one object
-  be16(b, 2);
-  be32(b, 0);
+  putBe16(b, 0);     // user flags
+  putBe16(b, 1);     // one object
+  putBe16(b, 2);
+  putBe32(b, 0);
   for (int i = 0; i < 2; ++i)
-    be16(b, 3); // parent, doc
+    putBe16(b, 3); // parent, doc
   b.append(QByteArray(4, 0));
-  be16(b, 3);
-  be16(b, 0); // variables
-  be16(b, 0); // properties
-  be16(b, 1); // one state
-  be16(b, 4);
-  be16(b, functions);
+  putBe16(b, 3);
+  putBe16(b, 0); // variables
+  putBe16(b, 0); // properties
+  putBe16(b, 1); // one state
+  putBe16(b, 4);
+  putBe16(b, functions);
   for (int f = 0; f < functions; ++f) {
-    be16(b, quint16(10 + f));
-    be16(b, 3);
-    be16(b, 3);
+    putBe16(b, quint16(10 + f));
+    putBe16(b, 3);
+    putBe16(b, 3);
     b.append(QByteArray(5, 0));
-    be16(b, 0);
-    be16(b, 0);
-    be16(b, perFunction);
+    putBe16(b, 0);
+    putBe16(b, 0);
+    putBe16(b, perFunction);
     for (int i = 0; i < perFunction; ++i) {
       const quint16 lit = quint16(100 + (i * 7 + f) % (stringCount - 100));
       const quint16 var = quint16(20 + i % 80);
@@ -85,7 +80,7 @@ QByteArray makeScript() {
         ident(b, 5);
         ident(b, 6);
         b.append(char(3));
-        be32(b, 2);
+        putBe32(b, 2);
         str(b, lit);
         ident(b, var);
         break;
@@ -99,9 +94,9 @@ QByteArray makeScript() {
         b.append(char(1));
         ident(b, 7);
         b.append(char(3));
-        be32(b, quint32(i));
+        putBe32(b, quint32(i));
         b.append(char(4));
-        be32(b, 0x3F800000);
+        putBe32(b, 0x3F800000);
         break;
       }
     }
@@ -150,6 +145,17 @@ void BM_BareWalk(benchmark::State &state) {
 }
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 
+void BM_ReadScript(benchmark::State &state) {
+  const QStringList procs{QStringLiteral("GotoState"), QStringLiteral("Trace")};
+  for (auto _ : state) {
+    tPexScript sc;
+    if (!pexParse(sc, script(), procs) || !sc.bodyComplete)
+      state.SkipWithError("the generated script did not read");
+    benchmark::DoNotOptimize(sc.pexObjects.data());
+  }
+}
+BENCHMARK(BM_ReadScript)->Unit(benchmark::kMillisecond);
+
 void BM_ReadScriptWithEntries(benchmark::State &state) {
   const QStringList procs{QStringLiteral("GotoState"), QStringLiteral("Trace")};
   for (auto _ : state) {
@@ -170,12 +176,10 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  const auto t = runAndTime();
-  const auto walk = t.find("BM_BareWalk");
-  const auto read = t.find("BM_ReadScriptWithEntries");
-  if (walk != t.end() && read != t.end() && walk->second > 0)
-    std::printf(
-        "script read with rule and entries / bare walk, 200,000 instructions ratio: %.2f (at most 5)\n",
-        read->second / walk->second);
+  auto t = runAndTime();
+  printRatio(t, "script read with rule and entries / bare walk, 200,000 instructions",
+             "BM_ReadScriptWithEntries", "BM_BareWalk", 5);
+  if (t["BM_ReadScript"] > 0 && t["BM_BareWalk"] > 0)
+    std::printf("script read alone (no entries) / bare walk: %.2f\n", t["BM_ReadScript"] / t["BM_BareWalk"]);
   return 0;
 }

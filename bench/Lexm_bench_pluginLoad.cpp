@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdio>
+#include <string>
 #include <random>
 
 namespace {
@@ -203,13 +203,14 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::map<std::string, double> times = runAndTime();
+  // The whole load is measured against its two parts together.
   const double read = times["BM_ReadPluginAlone"];
   const double tables = times["BM_LoadTablesAlone"];
-  const double load = times["BM_LoadLocalizedPlugin"];
-  if (read > 0 && tables > 0 && load > 0)
-    std::printf("localized plugin of %d string fields: plugin read %.2f ms + tables load %.2f ms, whole load "
-                "%.2f ms: %.2fx (at most 2)\n",
-                fieldCount, read, tables, load, load / (read + tables));
+  if (read > 0 && tables > 0)
+    times["read and tables"] = read + tables;
+  const std::string what = "localized plugin of " + std::to_string(fieldCount) +
+                           " string fields: whole load / plugin read + tables load";
+  printRatio(times, what.c_str(), "BM_LoadLocalizedPlugin", "read and tables", 2.0);
   setHost(fixture().windowHost);
   fixture().form.reset();
   resetGlobals();

@@ -2,7 +2,6 @@
 
 #include "core/Lexm_host.h"
 #include "core/Lexm_text.h"
-#include "gamedata/Lexm_espRecord.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -51,20 +50,10 @@ int cmpStringFull(const tSkyStr *a, const tSkyStr *b) {
   return cmpTransText(a, b) * 15;
 }
 
-int cmpEdidName(const tSkyStr *a, const tSkyStr *b) {
-  if (!a->esp.rec || !b->esp.rec)
-    return 0;
-  return compareText(a->esp.rec->EdidName(), b->esp.rec->EdidName());
-}
-
 int cmpExportTrans(const tStringExport *a, const tStringExport *b) {
   if (const int r = cmpHashTrans(a->sk, b->sk) * 255)
     return r;
   return cmpTransText(a->sk, b->sk) * 15;
-}
-
-int cmpFormId(const trecord *a, const trecord *b) {
-  return cmpUnsigned(a->headerData.formID, b->headerData.formID);
 }
 
 int cmpWordText(const rStrSearch *a, const rStrSearch *b) {

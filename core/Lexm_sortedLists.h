@@ -11,7 +11,6 @@
 #include <vector>
 
 class QIODevice;
-class trecord;
 
 // ---- comparators: negative, 0, positive ------------------------------------------------
 
@@ -23,9 +22,7 @@ int cmpTransText(const tSkyStr *a, const tSkyStr *b);
 int cmpHashSource(const tSkyStr *a, const tSkyStr *b);
 int cmpHashSourceId(const tSkyStr *a, const tSkyStr *b);
 int cmpStringFull(const tSkyStr *a, const tSkyStr *b);
-int cmpEdidName(const tSkyStr *a, const tSkyStr *b);
 int cmpExportTrans(const tStringExport *a, const tStringExport *b);
-int cmpFormId(const trecord *a, const trecord *b);
 int cmpWordText(const rStrSearch *a, const rStrSearch *b);
 int cmpWordCount(const rStrSearch *a, const rStrSearch *b);
 

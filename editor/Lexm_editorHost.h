@@ -4,7 +4,9 @@
 // and hands itself to the editor when both exist.
 #include "core/Lexm_typedef.h"
 
-class QTreeView;
+// The lists handed out here are always walked, repainted or selected by the caller: the
+// full type comes with the interface rather than with each caller.
+#include <QTreeView>
 
 class tEditorMainLink {
 public:

@@ -1,5 +1,8 @@
 #include "gamedata/Lexm_espRecord.h"
 
+#include "core/Lexm_text.h"
+#include "core/Lexm_typedef.h"
+
 tEspTree pluginTree;
 std::vector<std::unique_ptr<trecord>> espCompareList;
 tespCompareCodepage espCompareCodepage;
@@ -25,4 +28,16 @@ qsizetype tEspTree::nodeCount() const {
 void clearEsp() {
   pluginTree.clear();
   espCompareList.clear();
+}
+
+int cmpEdidName(const tSkyStr *a, const tSkyStr *b) {
+  if (!a->esp.rec || !b->esp.rec)
+    return 0;
+  return compareText(a->esp.rec->EdidName(), b->esp.rec->EdidName());
+}
+
+int cmpFormId(const trecord *a, const trecord *b) {
+  const quint32 x = a->headerData.formID;
+  const quint32 y = b->headerData.formID;
+  return x < y ? -1 : (x > y ? 1 : 0);
 }

@@ -258,5 +258,10 @@ inline bool isLocalizedFlag(quint32 flags) {
 inline bool isCompressedFlag(quint32 flags) {
   return flags & espCompressedFlag;
 }
+// The orders of records and of the strings they hold. cmpEdidName: the entries' EDID names by
+// CompareText (its raw value), 0 unless both entries have a record. cmpFormId: by form ID.
+int cmpEdidName(const tSkyStr *a, const tSkyStr *b);
+int cmpFormId(const trecord *a, const trecord *b);
+
 // Another field of rec with field's signature is translatable.
 bool hasTwinStringField(const trecord &rec, const tField &field);

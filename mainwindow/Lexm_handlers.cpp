@@ -108,13 +108,13 @@ void TForm1::ExpandAll1Click() { espTree->expandAll(); }
 // The user-dictionary step of a load is in Lexm_userDictCmds.cpp; loading the dictionaries
 // and exact translation are in Lexm_vocabulary.cpp.
 
-void TForm1::SearchandReplace1Click() {}
 void TForm1::SetStringsLanguage1Click() { runOptionsCommand(this); }
 void TForm1::addPreset1Click() { addCurrentPreset(this); }
 void TForm1::clearPreset1Click() { clearPresets(this); }
 // Merging, deleting and applying the selected dictionaries are in Lexm_dictMergeCmds.cpp.
 
-// The heuristic commands and the candidate list are in Lexm_candidateList.cpp.
+// The heuristic commands and the candidate list are in Lexm_candidateList.cpp; search and
+// replace is in Lexm_searchReplaceCmd.cpp.
 
 // ---- dictionary tree, presets ----------------------------------------------------------
 

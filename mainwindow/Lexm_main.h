@@ -133,7 +133,10 @@ public:
   void TranslateExactMenu1Click();
   void HeuristicMenu1Click();
   void HeuristicMenu2Click();
+  // Runs TForm4 on searchData and, after Ok with a usable search text, replaceInSelection.
   void SearchandReplace1Click();
+  // Search and replace over the active table's strings, then the lists repainted.
+  void replaceInSelection(const rSearchData &data);
   void ResetallTranslations1Click();
   virtual void SetStringsLanguage1Click();
   void addPreset1Click();

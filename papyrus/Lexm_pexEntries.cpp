@@ -1,5 +1,6 @@
 #include "papyrus/Lexm_pexEntries.h"
 
+#include "core/Lexm_textAnalysis.h"
 #include "papyrus/Lexm_scriptPex.h"
 
 bool isLockedPexString(const QString &s, bool lockDollar) {
@@ -10,7 +11,15 @@ void buildPexEntries(const tPexScript &script, bool lockDollar, tSkyStrList &lis
   list.reserve(list.size() + script.pexStringTable.size());
   for (size_t i = 0; i < script.pexStringTable.size(); ++i) {
     const rPex &e = script.pexStringTable[i];
-    auto sk = tSkyStr::init(e.s, e.s, 0, quint32(i), 99, {}, {}, nullptr, true);
+    // Source and translation are one text: cut and hashed once, then analysed in full.
+    qsizetype n = e.s.size();
+    while (n > 0 && e.s.at(n - 1).unicode() == 0)
+      --n;
+    const QString text = n == e.s.size() ? e.s : e.s.left(n);
+    const quint32 hash = strHash(text);
+    auto sk = std::make_unique<tSkyStr>(rHashedText{text, hash}, rHashedText{text, hash}, 0, quint32(i), 99,
+                                        sStrParams{}, sStrInternalParams{}, nullptr);
+    sk->initStrings();
     bool locked = false;
     if (e.auth) {
       locked = isLockedPexString(e.s, lockDollar);

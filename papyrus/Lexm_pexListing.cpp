@@ -49,16 +49,16 @@ void tPexListingWriter::add(quint8 kind, void *object, const QString &text) {
   out.append(pexLineMarks(text));
 }
 
-QString pexOperandText(const tPexScript &sc, const TpexOp &op, size_t i) {
-  return i < op.args.size() ? op.args[i].getStrValue(sc.pexStringTable, false) : QString();
+QString pexOperandText(const tPexScript &sc, std::span<const TpexVarData> args, size_t i) {
+  return i < args.size() ? args[i].getStrValue(sc.pexStringTable, false) : QString();
 }
 
-QString pexCallArgsText(const tPexScript &sc, const TpexOp &op, size_t from) {
+QString pexCallArgsText(const tPexScript &sc, std::span<const TpexVarData> args, size_t from) {
   QString r;
-  for (size_t i = from; i < op.args.size(); ++i) {
+  for (size_t i = from; i < args.size(); ++i) {
     if (i > from)
       r += QStringLiteral(", ");
-    r += pexOperandText(sc, op, i);
+    r += pexOperandText(sc, args, i);
   }
   return r;
 }
@@ -87,8 +87,10 @@ QString pexDocText(const QString &doc) {
   return doc.isEmpty() ? QString() : QLatin1Char('{') + doc + QLatin1Char('}');
 }
 
-QString pexInstructionText(const tPexScript &sc, const std::vector<TpexVarType> &locals, const TpexOp &op) {
-  const auto a = [&](size_t i) { return pexOperandText(sc, op, i); };
+QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const TpexOp &op) {
+  const std::span<const TpexVarData> args = func.argsOf(op);
+  const std::vector<TpexVarType> &locals = func.locals;
+  const auto a = [&](size_t i) { return pexOperandText(sc, args, i); };
   switch (op.opCode) {
   case 0:
     return QStringLiteral("none");
@@ -133,11 +135,12 @@ QString pexInstructionText(const tPexScript &sc, const std::vector<TpexVarType> 
   case 22:
     return QStringLiteral("if not ") + a(0) + QStringLiteral(" then jump ") + a(1);
   case 23: // call method: the count argument (3) is not shown
-    return pexDestPrefix(a(2)) + a(1) + u'.' + a(0) + u'(' + pexCallArgsText(sc, op, 4) + u')';
+    return pexDestPrefix(a(2)) + a(1) + u'.' + a(0) + u'(' + pexCallArgsText(sc, args, 4) + u')';
   case 24: // call parent
-    return pexDestPrefix(a(1)) + QStringLiteral("parent.") + a(0) + u'(' + pexCallArgsText(sc, op, 3) + u')';
+    return pexDestPrefix(a(1)) + QStringLiteral("parent.") + a(0) + u'(' + pexCallArgsText(sc, args, 3) +
+           u')';
   case 25: // call static
-    return pexDestPrefix(a(2)) + a(0) + u'.' + a(1) + u'(' + pexCallArgsText(sc, op, 4) + u')';
+    return pexDestPrefix(a(2)) + a(0) + u'.' + a(1) + u'(' + pexCallArgsText(sc, args, 4) + u')';
   case 26:
     return QStringLiteral("return ") + a(0);
   case 28:
@@ -180,7 +183,7 @@ void pexListFunction(tPexListingWriter &w, TpexFunc *func, const QString &indent
     for (TpexVarType &l : func->locals)
       w.add(pexLineLocal, &l, inner + QStringLiteral("local.") + l.vType + u' ' + l.name);
     for (TpexOp &op : func->instructions)
-      w.add(pexLineInstruction, &op, inner + pexInstructionText(w.script(), func->locals, op));
+      w.add(pexLineInstruction, &op, inner + pexInstructionText(w.script(), *func, op));
     w.add(pexLinePlain, nullptr, indent + QStringLiteral(" endFunction"));
   }
   w.add(pexLinePlain, nullptr, QString());

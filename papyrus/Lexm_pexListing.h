@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <vector>
 
 // Line kinds of tpexObjLine.
@@ -37,10 +38,10 @@ private:
   QStringList &out;
 };
 
-// Argument i as text, empty when the instruction has fewer arguments.
-QString pexOperandText(const tPexScript &sc, const TpexOp &op, size_t i);
+// Argument i of an instruction's arguments as text, empty when it has fewer.
+QString pexOperandText(const tPexScript &sc, std::span<const TpexVarData> args, size_t i);
 // The operand texts from index from to the last, joined with ", ".
-QString pexCallArgsText(const tPexScript &sc, const TpexOp &op, size_t from);
+QString pexCallArgsText(const tPexScript &sc, std::span<const TpexVarData> args, size_t from);
 // "name = ", or nothing for "::NoneVar".
 QString pexDestPrefix(const QString &name);
 // The type of the first local named exactly name; empty when none (parameters are not searched).
@@ -50,8 +51,8 @@ QString pexArrayTypeText(const QString &type, const QString &size);
 // "{doc}", or nothing for an empty doc string.
 QString pexDocText(const QString &doc);
 
-// The text of one instruction, after the indent.
-QString pexInstructionText(const tPexScript &sc, const std::vector<TpexVarType> &locals, const TpexOp &op);
+// The text of one instruction of func, after the indent.
+QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const TpexOp &op);
 // The lines of a function (nothing for an absent handler).
 void pexListFunction(tPexListingWriter &w, TpexFunc *func, const QString &indent);
 

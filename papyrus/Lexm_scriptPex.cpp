@@ -8,8 +8,12 @@
 #include "core/Lexm_text.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <tuple>
+#include <utility>
 
 ePexError::ePexError(const QString &detailKey)
     : eUiTextError(QStringLiteral("fbk_pexError")), detail(detailKey) {}
@@ -84,13 +88,68 @@ constexpr quint8 opCallFirst = 23; // method, parent and static calls: 23 to 25
 constexpr quint8 opCallLast = 25;
 constexpr quint8 opCodeCount = 36;
 
-// Where a typed value is used: the variable it is assigned to (v), whether identifiers are
-// collected as a call's names and a literal loses its offer (c), whether it is compared (k).
+constexpr size_t fixedArgMax = 4;
+
+// Appends to a tPexArray through a cursor held in locals: the array hands out room ahead and
+// takes in what was written when the sink ends, also on an error. An append is then a store
+// and an increment the compiler keeps in registers.
+template <class T> class tAppendSink {
+public:
+  tAppendSink(tPexArray<T> &a, size_t ahead) : a(a), used(a.size()) {
+    a.room(ahead);
+    p = a.data();
+    cap = a.capacity();
+  }
+  ~tAppendSink() { a.setWrittenSize(used); }
+  tAppendSink(const tAppendSink &) = delete;
+  tAppendSink &operator=(const tAppendSink &) = delete;
+
+  // Room for n more appends.
+  void ensure(size_t n) {
+    if (cap - used < n)
+      std::tie(p, cap) = grow(a, used, n);
+  }
+  void append(const T &value) { ::new (static_cast<void *>(p + used++)) T(value); } // after ensure
+  size_t size() const { return used; }
+  const T *data() const { return p; }
+
+private:
+  // Takes and gives plain values, so that the cursor never leaves the caller's registers.
+  Q_NEVER_INLINE static std::pair<T *, size_t> grow(tPexArray<T> &a, size_t used, size_t n) {
+    a.setWrittenSize(used);
+    a.room(n);
+    return {a.data(), a.capacity()};
+  }
+
+  tPexArray<T> &a;
+  T *p;
+  size_t used;
+  size_t cap;
+};
+
+// Where a typed value is used: the variable it is assigned to (v), whether a literal loses its
+// offer (c; a call's fixed identifiers are its names, looked up once its fixed arguments are
+// read), whether it is compared (k).
 struct rRuleContext {
   int v = -1;
   bool c = false;
   bool k = false;
 };
+
+// pexCallIsListed once onNameList covers the table; inline, as the reader asks it for every call.
+Q_ALWAYS_INLINE bool callIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
+                                  const QStringList &noTransProcs) {
+  for (const TpexVarData &d : fixedArgs) {
+    if (d.ident != pexIdentifier || d.index >= script.pexStringTable.size())
+      continue;
+    qint8 &mark = script.onNameList[d.index];
+    if (mark < 0)
+      mark = onList(noTransProcs, script.pexStringTable[d.index].s) ? 1 : 0;
+    if (mark)
+      return true;
+  }
+  return false;
+}
 
 class tPexReader {
 public:
@@ -106,12 +165,20 @@ public:
   }
 
 private:
-  // pexUseAsName and pexIsValidIndex, inline: they run for nearly every value read.
-  rPex &valid(quint16 i) {
-    if (i >= sc.pexStringTable.size())
-      throw ePexError(QStringLiteral("fbk_pexErrorDetail2"));
-    return sc.pexStringTable[i];
+  [[noreturn]] Q_NEVER_INLINE static void badIndex() {
+    throw ePexError(QStringLiteral("fbk_pexErrorDetail2"));
   }
+  [[noreturn]] Q_NEVER_INLINE static void badCode() {
+    throw ePexError(QStringLiteral("fbk_pexErrorDetail1"));
+  }
+
+  // pexUseAsName and pexIsValidIndex, inline: they run for nearly every value read.
+  static rPex &valid(std::span<rPex> table, quint16 i) {
+    if (i >= table.size())
+      badIndex();
+    return table[i];
+  }
+  rPex &valid(quint16 i) { return valid(sc.pexStringTable, i); }
   const QString &name(quint16 i) {
     rPex &e = valid(i);
     e.auth = false;
@@ -188,7 +255,7 @@ private:
     var.name = name(nameIndex);
     var.vType = readName();
     var.flag = r.u32();
-    readVarData(var.data, {nameIndex, false, false});
+    var.data = readVarData(r, sc.pexStringTable, {nameIndex, false, false});
   }
 
   void readProperty(TpexProp &p) {
@@ -227,70 +294,91 @@ private:
     f.flags = r.u8();
     readVarTypes(f.params);
     readVarTypes(f.locals);
-    const quint16 count = r.u16be();
-    f.instructions.reserve(size_t(std::min<qsizetype>(count, r.remaining()))); // a byte each at least
-    for (quint16 i = 0; i < count; ++i)
-      readInstruction(f);
+    readInstructions(f, r.u16be());
   }
 
-  void readInstruction(TpexFunc &f) {
-    sc.pexCallNames.clear();
-    const quint8 code = r.u8();
+  // The instructions are nearly all of a big script. They are read through a copy of the
+  // reader, a view of the table and two sinks that nothing else can reach, so that the
+  // compiler keeps them in registers instead of reloading each around every value stored; r
+  // follows the copy on the way out, also when an error leaves.
+  void readInstructions(TpexFunc &f, quint16 count) {
+    // Each instruction takes at least its code byte and each argument its type byte, so a
+    // lying count cannot size more than the bytes left; four covers every fixed list.
+    const size_t left = size_t(r.remaining());
+    {
+      tAppendSink<TpexOp> ops(f.instructions, std::min<size_t>(count, left));
+      tAppendSink<TpexVarData> args(f.args, std::min<size_t>(size_t(count) * 4, left));
+      tByteReader in = r;
+      const auto follow = qScopeGuard([&] { r = in; });
+      const std::span<rPex> table(sc.pexStringTable);
+      for (quint16 i = 0; i < count; ++i)
+        readInstruction(in, table, ops, args);
+    }
+    // Instructions of few arguments leave much of the room unused: a file full of them must
+    // not hold several times its size.
+    f.args.shrinkWhenSparse();
+  }
+
+  Q_ALWAYS_INLINE void readInstruction(tByteReader &in, std::span<rPex> table, tAppendSink<TpexOp> &ops,
+                                       tAppendSink<TpexVarData> &args) {
+    const quint8 code = in.u8();
     if (code >= opCodeCount)
-      throw ePexError(QStringLiteral("fbk_pexErrorDetail1"));
-    TpexOp &op = f.instructions.emplace_back();
-    op.opCode = code;
+      badCode();
     const quint8 fixed = fixedArgCounts[code];
     const bool isCall = code >= opCallFirst && code <= opCallLast;
     rRuleContext ctx;
     ctx.c = isCall || code == opAssign;
     ctx.k = code >= opCompareFirst && code <= opCompareLast;
-    op.args.reserve(fixed);
-    qint32 further = 0;
+    args.ensure(fixedArgMax);
+    const size_t first = args.size();
+    TpexVarData last;
     for (quint8 a = 0; a < fixed; ++a) {
-      TpexVarData &d = op.args.emplace_back();
-      further = readVarData(d, ctx);
-      if (code == opAssign && d.ident == pexIdentifier)
-        ctx.v = d.index;
+      last = readVarData(in, table, ctx);
+      if (code == opAssign && last.ident == pexIdentifier)
+        ctx.v = last.index;
+      args.append(last);
     }
-    if (isCall && further > 0) {
-      const bool listed = pexCallIsListed(sc, procs);
+    // A call's last fixed argument counts its further arguments when it is an integer.
+    const qint32 further = isCall && last.ident == pexInteger ? last.intValue : 0;
+    if (further > 0) {
+      const bool listed = callIsListed(sc, std::span(args.data() + first, fixed), procs);
       const rRuleContext argCtx{-1, listed, false};
-      // Each value takes at least its type byte: a lying count cannot reserve more.
-      op.args.reserve(size_t(fixed) + size_t(std::min<qsizetype>(further, r.remaining())));
+      // Each value takes at least its type byte: a lying count cannot size more.
+      args.ensure(size_t(std::min<qsizetype>(further, in.remaining())));
       for (qint32 a = 0; a < further; ++a) {
-        TpexVarData &d = op.args.emplace_back();
-        readVarData(d, argCtx);
+        const TpexVarData d = readVarData(in, table, argCtx);
         if (listed && d.ident == pexIdentifier && !sc.addedToListedVars[d.index]) {
           sc.addedToListedVars[d.index] = true;
-          insertIfAbsent(sc.pexListedVarNames, sc.pexStringTable[d.index].s);
+          insertIfAbsent(sc.pexListedVarNames, table[d.index].s);
         }
+        args.append(d);
       }
     }
-    sc.pexCallNames.clear();
+    ops.ensure(1);
+    ops.append(TpexOp{code, quint32(first), quint32(args.size() - first)});
     // The bar follows the position; a step per instruction would cost more than the read.
-    if (r.pos() - progressAt >= progressStep)
-      progress();
+    if (in.pos() - progressAt >= progressStep)
+      progress(in.pos());
   }
 
-  void progress() {
-    progressAt = r.pos();
-    host().setProgressPos(int(progressAt));
+  void progress() { progress(r.pos()); }
+  void progress(qsizetype at) {
+    progressAt = at;
+    host().setProgressPos(int(at));
   }
 
-  // One typed value under the rule; the integer read for type 3, else 0.
-  qint32 readVarData(TpexVarData &d, const rRuleContext &ctx) {
-    d.ident = r.u8();
+  // One typed value under the rule.
+  Q_ALWAYS_INLINE TpexVarData readVarData(tByteReader &in, std::span<rPex> table, const rRuleContext &ctx) {
+    TpexVarData d;
+    d.ident = in.u8();
     switch (d.ident) {
     case pexIdentifier:
-      d.index = r.u16be();
-      name(d.index);
-      if (ctx.c)
-        sc.pexCallNames.push_back(d.index);
-      return 0;
+      d.index = in.u16be();
+      valid(table, d.index).auth = false;
+      break;
     case pexString: {
-      d.index = r.u16be();
-      rPex &e = valid(d.index);
+      d.index = in.u16be();
+      rPex &e = valid(table, d.index);
       if (ctx.v != -1) {
         sc.pexPairVars.push_back(quint16(ctx.v));
         sc.pexPairLiterals.push_back(d.index);
@@ -299,20 +387,21 @@ private:
       }
       if (ctx.k)
         e.warn = true;
-      return 0;
+      break;
     }
     case pexInteger:
-      d.intValue = r.i32be();
-      return d.intValue;
+      d.intValue = in.i32be();
+      break;
     case pexFloat:
-      d.floatValue = r.f32be();
-      return 0;
+      d.floatValue = in.f32be();
+      break;
     case pexBool:
-      d.boolValue = r.u8() != 0;
-      return 0;
+      d.boolValue = in.u8() != 0;
+      break;
     default: // none, or a type the format does not define: its type byte only
-      return 0;
+      break;
     }
+    return d;
   }
 
   static constexpr qsizetype progressStep = 16 * 1024;
@@ -324,17 +413,11 @@ private:
 
 } // namespace
 
-bool pexCallIsListed(tPexScript &script, const QStringList &noTransProcs) {
+bool pexCallIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
+                     const QStringList &noTransProcs) {
   if (script.onNameList.size() < script.pexStringTable.size())
     script.onNameList.resize(script.pexStringTable.size(), -1);
-  for (const quint16 i : script.pexCallNames) {
-    qint8 &mark = script.onNameList[i];
-    if (mark < 0)
-      mark = onList(noTransProcs, script.pexStringTable[i].s) ? 1 : 0;
-    if (mark)
-      return true;
-  }
-  return false;
+  return callIsListed(script, fixedArgs, noTransProcs);
 }
 
 void pexApplyAssignPairs(tPexScript &script) {
@@ -401,7 +484,6 @@ bool pexParse(tPexScript &script, const QByteArray &bytes, const QStringList &no
     for (rPex &e2 : script.pexStringTable)
       e2.auth = false;
   }
-  script.pexCallNames.clear();
   return true;
 }
 

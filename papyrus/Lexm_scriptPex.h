@@ -10,12 +10,13 @@
 // builds everything, with typed values held by value and each string index's look-up in the
 // name list done once.
 #include "core/Lexm_byteReader.h"
+#include "papyrus/Lexm_pexArray.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <stdexcept>
+#include <span>
 #include <vector>
 
 // One entry of the string table, in file order.
@@ -55,35 +56,6 @@ struct TpexVarData {
   }
 };
 
-// The arguments of one instruction: up to four (every fixed argument list) in place, a call's
-// further arguments after them on the heap, so that the hundreds of thousands of instructions
-// of a big script cost no allocation each.
-class tPexArgs {
-public:
-  static constexpr size_t inPlace = 4;
-  size_t size() const { return n; }
-  bool empty() const { return n == 0; }
-  TpexVarData &emplace_back() {
-    return n < inPlace ? (first[n++] = TpexVarData()) : (++n, more.emplace_back());
-  }
-  void reserve(size_t count) {
-    if (count > inPlace)
-      more.reserve(count - inPlace);
-  }
-  const TpexVarData &operator[](size_t i) const { return i < inPlace ? first[i] : more[i - inPlace]; }
-  TpexVarData &operator[](size_t i) { return i < inPlace ? first[i] : more[i - inPlace]; }
-  const TpexVarData &at(size_t i) const {
-    if (i >= n)
-      throw std::out_of_range("tPexArgs");
-    return (*this)[i];
-  }
-
-private:
-  TpexVarData first[inPlace];
-  std::vector<TpexVarData> more;
-  size_t n = 0;
-};
-
 // A parameter or a local.
 struct TpexVarType {
   QString name;
@@ -97,9 +69,13 @@ struct TpexVar {
   TpexVarData data;
 };
 
+// One instruction. Its arguments (the fixed ones, then a call's further ones) lie in its
+// function's args, from firstArg on: one array per function instead of one per instruction,
+// so that the hundreds of thousands of instructions of a big script cost no allocation each.
 struct TpexOp {
   quint8 opCode = 0;
-  tPexArgs args; // fixed arguments, then a call's further arguments
+  quint32 firstArg = 0;
+  quint32 argCount = 0;
 };
 
 struct TpexFunc {
@@ -110,8 +86,26 @@ struct TpexFunc {
   quint8 flags = 0;
   std::vector<TpexVarType> params;
   std::vector<TpexVarType> locals;
-  std::vector<TpexOp> instructions;
-  bool open = true; // folding in the listing
+  tPexArray<TpexOp> instructions;
+  tPexArray<TpexVarData> args; // every instruction's arguments, in instruction order
+  bool open = true;            // folding in the listing
+
+  // The arguments of op, one of this function's instructions; none when op's range lies
+  // outside args.
+  std::span<const TpexVarData> argsOf(const TpexOp &op) const {
+    if (op.firstArg > args.size() || op.argCount > args.size() - op.firstArg)
+      return {};
+    return std::span<const TpexVarData>(args.data() + op.firstArg, op.argCount);
+  }
+  // Appends an instruction without arguments; addArg appends one to the last instruction (after
+  // an addInstruction).
+  TpexOp &addInstruction(quint8 code) {
+    return instructions.push_back(TpexOp{code, quint32(args.size()), 0});
+  }
+  TpexVarData &addArg() {
+    ++instructions.back().argCount;
+    return args.emplace_back();
+  }
 
   // rtype and a blank, or nothing for "None".
   QString getReturnType() const;
@@ -185,9 +179,7 @@ struct tPexScript {
   QByteArray pexTail; // from the byte after the last string read to the end
   std::vector<std::unique_ptr<TpexObject>> pexObjects;
   tpexFeedbackData pexFeedback;
-  // The rule's lists. The names of a call are held as table indexes; the lists look them
-  // up without regard to case.
-  std::vector<quint16> pexCallNames;
+  // The rule's lists; they look names up without regard to case.
   QStringList pexListedVarNames; // sorted by compareText, no duplicates
   std::vector<quint16> pexPairVars;
   std::vector<quint16> pexPairLiterals;
@@ -230,8 +222,9 @@ bool pexIsValidIndex(const tPexScript &script, quint32 i);
 // A name use of index i: it is no longer offered. Raises the index error when i is invalid.
 void pexUseAsName(tPexScript &script, quint32 i);
 
-// Whether one of the current instruction's identifier names is on the name list.
-bool pexCallIsListed(tPexScript &script, const QStringList &noTransProcs);
+// Whether one of a call's identifier names (its fixed arguments) is on the name list.
+bool pexCallIsListed(tPexScript &script, std::span<const TpexVarData> fixedArgs,
+                     const QStringList &noTransProcs);
 // After the last object: a literal assigned to a variable whose name was passed to a listed
 // call anywhere in the file is no longer offered (one level deep).
 void pexApplyAssignPairs(tPexScript &script);

@@ -1,6 +1,7 @@
 #include "gamedata/view/Lexm_EspCompareOpts.h"
 
 #include "core/Lexm_globals.h"
+#include "core/view/Lexm_radioGroup.h"
 #include "core/view/Lexm_translateForm.h"
 
 #include <QButtonGroup>
@@ -23,16 +24,8 @@ TForm6::TForm6(QWidget *owner) : QDialog(owner) {
   setModal(true);
   setWindowTitle(QStringLiteral("Esp Compare:"));
 
-  RadioGroup1 = new QGroupBox(QStringLiteral("OverWrite"), this);
-  RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
   group = new QButtonGroup(this);
-  auto *radios = new QVBoxLayout(RadioGroup1);
-  for (int i = 0; i < 4; ++i) {
-    items[size_t(i)] = new QRadioButton(QLatin1String(itemKeys[i]), RadioGroup1);
-    items[size_t(i)]->setObjectName(QLatin1String(itemKeys[i]));
-    group->addButton(items[size_t(i)], i);
-    radios->addWidget(items[size_t(i)]);
-  }
+  RadioGroup1 = newRadioGroup("RadioGroup1", "OverWrite", itemKeys, group, items, this);
   setItemIndex(1);
 
   Button1 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -62,15 +55,8 @@ int TForm6::itemIndex() const {
 }
 
 void TForm6::setItemIndex(int index) {
-  if (index >= 0 && index < int(items.size())) {
-    items[size_t(index)]->setChecked(true);
-    return;
-  }
   // An index no item has: none checked, as a radio group shows it.
-  group->setExclusive(false);
-  for (QRadioButton *b : items)
-    b->setChecked(false);
-  group->setExclusive(true);
+  checkRadioItem(group, index);
 }
 
 bool askCompareOverwrite(QWidget *owner, tStringFilter &filter) {

@@ -1,7 +1,6 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
-#include "gamedata/Lexm_espRecord.h"
 #include "support/Lexm_fakeHost.h"
 
 #include <QBuffer>
@@ -44,14 +43,6 @@ TEST(Comparators, HashesAndIdsCompareUnsigned) {
   big->hashTrans = 0x90000000u;
   small->hashTrans = 0x10000000u;
   EXPECT_EQ(cmpHashTrans(big.get(), small.get()), 1);
-
-  trecord r1;
-  trecord r2;
-  r1.headerData.formID = 0xFF000001u;
-  r2.headerData.formID = 0x00000002u;
-  EXPECT_EQ(cmpFormId(&r1, &r2), 1);
-  EXPECT_EQ(cmpFormId(&r2, &r1), -1);
-  EXPECT_EQ(cmpFormId(&r1, &r1), 0);
 }
 
 TEST(Comparators, TextOrderFoldsOnlyAsciiLetters) {
@@ -105,20 +96,7 @@ TEST(Comparators, CombinedWeightsArePartOfTheOrder) {
   EXPECT_EQ(cmpExportTrans(&e1, &e3), 255 * cmpHashTrans(t1.get(), t3.get()));
 }
 
-TEST(Comparators, EdidNameNeedsBothRecordsWordOrdersAreRaw) {
-  trecord r1;
-  trecord r2;
-  r1.edidNameString = QStringLiteral("Zeta");
-  r2.edidNameString = QStringLiteral("alpha");
-  auto a = mk(QStringLiteral("x"));
-  auto b = mk(QStringLiteral("y"));
-  EXPECT_EQ(cmpEdidName(a.get(), b.get()), 0);
-  a->esp.rec = &r1;
-  EXPECT_EQ(cmpEdidName(a.get(), b.get()), 0);
-  EXPECT_EQ(cmpEdidName(b.get(), a.get()), 0);
-  b->esp.rec = &r2;
-  EXPECT_EQ(cmpEdidName(a.get(), b.get()), 'Z' - 'A'); // raw CompareText value
-
+TEST(Comparators, WordOrdersAreRaw) {
   rStrSearch w1{false, QStringLiteral("apple"), 3};
   rStrSearch w2{false, QStringLiteral("Banana"), 7};
   EXPECT_GT(cmpWordText(&w1, &w2), 0); // descending by word

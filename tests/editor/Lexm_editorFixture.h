@@ -63,14 +63,18 @@ public:
   int activeTable = 0;
 };
 
-// Acts on the next modal dialog once it shows; the action must close it. A dialog that is
-// still open after a few seconds is rejected, so a test never hangs on it.
+// Acts on the next modal dialog once it shows and has become the active window; the action
+// must close it. A dialog is shown at once but activated later, through the platform's event
+// queue: before that it has no keyboard focus, and under load a timer tick can fall between
+// the two. A dialog still inactive after a few seconds is acted on anyway (its own checks
+// then report it), one still open after the action is rejected, so a test never hangs on it.
 inline void onNextModal(std::function<void(QDialog *)> action) {
   auto *timer = new QTimer;
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
     auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (d && d->isVisible()) {
+    const bool shown = d && d->isVisible();
+    if (shown && (d->isActiveWindow() || *tries > 300)) {
       timer->stop();
       timer->deleteLater();
       action(d);
@@ -80,7 +84,7 @@ inline void onNextModal(std::function<void(QDialog *)> action) {
       }
       return;
     }
-    if (++*tries > 300) {
+    if (++*tries > 300 && !shown) {
       timer->stop();
       timer->deleteLater();
       ADD_FAILURE() << "no modal dialog showed";

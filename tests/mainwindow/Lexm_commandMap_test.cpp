@@ -8,6 +8,8 @@
 #include "support/Lexm_fakeHost.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -158,7 +160,16 @@ TEST_F(CommandMap, ShortcutsRunTheirCommandsAndNoOther)
     QTest::keyClick(form.get(), Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(questions.allQuestionsAsked());
   }
-  QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+  {
+    // Ctrl+F opens the search-and-replace dialog: cancelled as soon as it shows.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+      if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        d->reject();
+    });
+    cancel.start(10);
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+  }
   EXPECT_EQ(ran, QStringList({"HeuristicMenu1", "TranslateExactMenu1", "ResetallTranslations1", "SearchandReplace1"}));
 }
 

@@ -59,8 +59,7 @@ protected:
     tRoadTest::SetUp();
     if (HasFatalFailure())
       return;
-    writePrefs("lexmexpertMode=-1\r\n");
-    startWatchdog(20);
+    startExpertRoad(20);
   }
   bool answerDialog(QDialog *d) override { return options.answer(d); }
   void closeWindows() override {

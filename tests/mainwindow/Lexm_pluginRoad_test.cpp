@@ -126,9 +126,8 @@ protected:
     tRoadTest::SetUp();
     if (HasFatalFailure())
       return;
-    writePrefs("lexmexpertMode=-1\r\n");
     dataFolder = mods.filePath(QStringLiteral("Data"));
-    startWatchdog(100);
+    startExpertRoad(100);
   }
   void closeWindows() override {
     setFileDialogHook({});

@@ -130,6 +130,11 @@ void tRoadTest::startWatchdog(int intervalMs) {
   watchdog.start();
 }
 
+void tRoadTest::startExpertRoad(int watchdogIntervalMs) {
+  writePrefs("lexmexpertMode=-1\r\n");
+  startWatchdog(watchdogIntervalMs);
+}
+
 void tRoadTest::writePrefs(const QByteArray &more) {
   program.write(
       QStringLiteral("prefs.ini"),

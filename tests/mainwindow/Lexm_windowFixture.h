@@ -140,6 +140,8 @@ protected:
   void startWatchdog(int intervalMs);
   // prefs.ini for the English-to-French pair, with more lines after it.
   void writePrefs(const QByteArray &more);
+  // The usual start of a road: prefs.ini in expert mode (no export warning), and the watchdog.
+  void startExpertRoad(int watchdogIntervalMs);
   QString addonFile(const char *name) const { return addonFolder + u'/' + QLatin1String(name); }
   // The add-on's tables as the export names them for French.
   QString exported(const char *ext) const {

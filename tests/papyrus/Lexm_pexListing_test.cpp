@@ -96,12 +96,19 @@ TEST_F(PexListing, EveryInstructionCodeHasItsText) {
   EXPECT_EQ(lines.value(first + int(cases.size()) + 1), QString());
 
   // A code the reader would refuse can still only be shown, never crash the listing.
+  const TpexFunc noArgs;
   TpexOp unknown;
   unknown.opCode = 0xAB;
-  EXPECT_EQ(pexInstructionText(sc, {}, unknown), QStringLiteral("unknown OpCode: AB)"));
+  EXPECT_EQ(pexInstructionText(sc, noArgs, unknown), QStringLiteral("unknown OpCode: AB)"));
   TpexOp short13;
   short13.opCode = 13;
-  EXPECT_EQ(pexInstructionText(sc, {}, short13), QStringLiteral(" = "));
+  EXPECT_EQ(pexInstructionText(sc, noArgs, short13), QStringLiteral(" = "));
+  // An argument range outside the function's arguments shows as none, never reads past them.
+  TpexOp outside;
+  outside.opCode = 13;
+  outside.firstArg = 1;
+  outside.argCount = quint32(-1);
+  EXPECT_EQ(pexInstructionText(sc, noArgs, outside), QStringLiteral(" = "));
 }
 
 TEST_F(PexListing, ValueTextsByType) {

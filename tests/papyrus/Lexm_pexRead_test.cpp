@@ -96,7 +96,8 @@ TEST_F(PexRead, HandWrittenScriptMatchesTheBuilderAndReads) {
   EXPECT_EQ(fn.getReturnType(), QString());
   ASSERT_EQ(fn.instructions.size(), 1u);
   EXPECT_EQ(fn.instructions[0].opCode, 26);
-  EXPECT_EQ(fn.instructions[0].args.at(0).text(sc.pexStringTable), QStringLiteral("Hi"));
+  ASSERT_EQ(fn.argsOf(fn.instructions[0]).size(), 1u);
+  EXPECT_EQ(fn.argsOf(fn.instructions[0])[0].text(sc.pexStringTable), QStringLiteral("Hi"));
   EXPECT_TRUE(host.dialogs.isEmpty());
 }
 
@@ -210,11 +211,90 @@ TEST_F(PexRead, EveryCodeReadsItsFixedArgumentsAndCallsTheirFurtherOnes) {
   tPexBuilder b = scriptWith({f});
   ASSERT_TRUE(parse(b.build()));
   ASSERT_TRUE(sc.bodyComplete);
-  const auto &ops = sc.pexObjects.at(0)->states.at(0).func.at(0).instructions;
+  const TpexFunc &fn = sc.pexObjects.at(0)->states.at(0).func.at(0);
+  const auto &ops = fn.instructions;
   ASSERT_EQ(ops.size(), expectedArgs.size());
   for (size_t i = 0; i < ops.size(); ++i)
-    EXPECT_EQ(ops[i].args.size(), expectedArgs[i]) << "instruction " << i;
-  EXPECT_EQ(ops[36].args[5].ident, 9);
+    EXPECT_EQ(fn.argsOf(ops[i]).size(), expectedArgs[i]) << "instruction " << i;
+  ASSERT_EQ(fn.argsOf(ops[36]).size(), 6u);
+  EXPECT_EQ(fn.argsOf(ops[36])[5].ident, 9);
+}
+
+TEST_F(PexRead, ArgumentsKeepTheirValuesWhenACallOutgrowsTheRoomOfItsFunction) {
+  // One instruction reserves room for four arguments: a call of 4 + 40 must grow the function's
+  // arguments while it reads, and every value read before must survive the move.
+  std::vector<V> further;
+  for (int i = 0; i < 40; ++i) {
+    switch (i % 4) {
+    case 0:
+      further.push_back(V::integer(-1000 * i));
+      break;
+    case 1:
+      further.push_back(V::flt(0.5f * float(i)));
+      break;
+    case 2:
+      further.push_back(V::boolean(i % 8 == 2));
+      break;
+    default:
+      further.push_back(V::id("arg" + QByteArray::number(i)));
+      break;
+    }
+  }
+  tPexFuncDef big;
+  big.name = "Big";
+  big.code = {callOp(25, {V::id("Debug"), V::id("Trace"), V::id("::temp0")}, further)};
+  tPexFuncDef small;
+  small.name = "Small";
+  small.code = {{13, {V::id("::temp0"), V::integer(7)}}, {26, {V::str("done")}}};
+  ASSERT_TRUE(parse(scriptWith({big, small}).build()));
+  ASSERT_TRUE(sc.bodyComplete);
+
+  const TpexFunc &fn = sc.pexObjects.at(0)->states.at(0).func.at(0);
+  ASSERT_EQ(fn.instructions.size(), 1u);
+  const std::span<const TpexVarData> args = fn.argsOf(fn.instructions[0]);
+  ASSERT_EQ(args.size(), 44u);
+  EXPECT_EQ(args[0].text(sc.pexStringTable), QStringLiteral("Debug"));
+  EXPECT_EQ(args[2].text(sc.pexStringTable), QStringLiteral("::temp0"));
+  EXPECT_EQ(args[3].intValue, 40);
+  for (int i = 0; i < 40; ++i) {
+    const TpexVarData &d = args[size_t(4 + i)];
+    ASSERT_EQ(d.ident, further[size_t(i)].type) << i;
+    switch (d.ident) {
+    case pexInteger:
+      EXPECT_EQ(d.intValue, -1000 * i) << i;
+      break;
+    case pexFloat:
+      EXPECT_EQ(d.floatValue, 0.5f * float(i)) << i;
+      break;
+    case pexBool:
+      EXPECT_EQ(d.boolValue, i % 8 == 2) << i;
+      break;
+    default:
+      EXPECT_EQ(d.text(sc.pexStringTable), QStringLiteral("arg%1").arg(i)) << i;
+    }
+  }
+
+  // The next function's instructions index its own arguments from 0.
+  const TpexFunc &next = sc.pexObjects.at(0)->states.at(0).func.at(1);
+  ASSERT_EQ(next.instructions.size(), 2u);
+  EXPECT_EQ(next.args.size(), 3u);
+  ASSERT_EQ(next.argsOf(next.instructions[1]).size(), 1u);
+  EXPECT_EQ(next.argsOf(next.instructions[1])[0].text(sc.pexStringTable), QStringLiteral("done"));
+  EXPECT_EQ(next.argsOf(next.instructions[0])[1].intValue, 7);
+}
+
+TEST_F(PexRead, InstructionsWithoutArgumentsHoldNoRoomForThem) {
+  // Room for four arguments an instruction is handed out while reading; a file of bare
+  // instructions must not keep eight times its size of it.
+  tPexFuncDef f;
+  f.name = "Idle";
+  f.code.assign(5000, tPexInstrDef{0, {}});
+  ASSERT_TRUE(parse(scriptWith({f}).build()));
+  ASSERT_TRUE(sc.bodyComplete);
+  const TpexFunc &fn = sc.pexObjects.at(0)->states.at(0).func.at(0);
+  EXPECT_EQ(fn.instructions.size(), 5000u);
+  EXPECT_EQ(fn.args.size(), 0u);
+  EXPECT_EQ(fn.args.capacity(), 0u);
 }
 
 TEST_F(PexRead, WrongMagicIsRefusedSilently) {

@@ -1,25 +1,13 @@
 #include "support/Lexm_pexBuilder.h"
+
+#include "support/Lexm_byteWriters.h"
+
 #include <cstring>
 
 namespace {
 
-void be16(QByteArray &b, quint16 v) {
-  b.append(char(v >> 8));
-  b.append(char(v));
-}
-
-void be32(QByteArray &b, quint32 v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    b.append(char(v >> shift));
-}
-
-void le(QByteArray &b, quint64 v, int width) {
-  for (int i = 0; i < width; ++i)
-    b.append(char(v >> (8 * i)));
-}
-
 void wstr(QByteArray &b, const QByteArray &s) {
-  be16(b, quint16(s.size()));
+  putBe16(b, quint16(s.size()));
   b.append(s);
 }
 
@@ -45,7 +33,7 @@ quint16 tPexBuilder::index(const QByteArray &utf8) {
 }
 
 void tPexBuilder::name(QByteArray &b, const QByteArray &text) {
-  be16(b, index(text));
+  putBe16(b, index(text));
 }
 
 void tPexBuilder::value(QByteArray &b, const tPexValueDef &v) {
@@ -53,15 +41,15 @@ void tPexBuilder::value(QByteArray &b, const tPexValueDef &v) {
   switch (v.type) {
   case 1:
   case 2:
-    be16(b, v.index ? *v.index : index(v.text));
+    putBe16(b, v.index ? *v.index : index(v.text));
     break;
   case 3:
-    be32(b, quint32(v.i));
+    putBe32(b, quint32(v.i));
     break;
   case 4: {
     quint32 bits;
     std::memcpy(&bits, &v.f, 4);
-    be32(b, bits);
+    putBe32(b, bits);
     break;
   }
   case 5:
@@ -77,16 +65,16 @@ void tPexBuilder::function(QByteArray &b, const tPexFuncDef &f, bool named) {
     name(b, f.name);
   name(b, f.rtype);
   name(b, f.doc);
-  le(b, f.uflags, 4);
+  putLe(b, f.uflags, 4);
   b.append(char(f.flags));
   for (const auto *list : {&f.params, &f.locals}) {
-    be16(b, quint16(list->size()));
+    putBe16(b, quint16(list->size()));
     for (const auto &[n, t] : *list) {
       name(b, n);
       name(b, t);
     }
   }
-  be16(b, quint16(f.code.size()));
+  putBe16(b, quint16(f.code.size()));
   for (const tPexInstrDef &op : f.code) {
     b.append(char(op.code));
     for (const tPexValueDef &v : op.args)
@@ -98,44 +86,44 @@ QByteArray tPexBuilder::build() {
   QByteArray body;
   body.append(char(debugFlag));
   if (debugFlag == 1) {
-    le(body, 0x5D0D1D09, 8);
-    be16(body, quint16(debugEntries.size()));
+    putLe(body, 0x5D0D1D09, 8);
+    putBe16(body, quint16(debugEntries.size()));
     for (const tPexDebugEntry &e : debugEntries) {
       name(body, e.object);
       name(body, e.state);
       name(body, e.function);
       body.append(char(e.type));
-      be16(body, quint16(e.lines.size()));
+      putBe16(body, quint16(e.lines.size()));
       for (quint16 l : e.lines)
-        be16(body, l);
+        putBe16(body, l);
     }
   }
-  be16(body, quint16(userFlags.size()));
+  putBe16(body, quint16(userFlags.size()));
   for (const auto &[n, bit] : userFlags) {
     name(body, n);
     body.append(char(bit));
   }
-  be16(body, quint16(objects.size()));
+  putBe16(body, quint16(objects.size()));
   for (const tPexObjectDef &o : objects) {
     name(body, o.name);
     QByteArray data;
     name(data, o.parent);
     name(data, o.doc);
-    le(data, o.userFlags, 4);
+    putLe(data, o.userFlags, 4);
     name(data, o.autoState);
-    be16(data, quint16(o.vars.size()));
+    putBe16(data, quint16(o.vars.size()));
     for (const tPexVarDef &v : o.vars) {
       name(data, v.name);
       name(data, v.type);
-      le(data, v.uflags, 4);
+      putLe(data, v.uflags, 4);
       value(data, v.init);
     }
-    be16(data, quint16(o.props.size()));
+    putBe16(data, quint16(o.props.size()));
     for (const tPexPropDef &p : o.props) {
       name(data, p.name);
       name(data, p.type);
       name(data, p.doc);
-      le(data, p.uflags, 4);
+      putLe(data, p.uflags, 4);
       data.append(char(p.flags));
       if (p.flags & 4)
         name(data, p.autoVar);
@@ -144,14 +132,14 @@ QByteArray tPexBuilder::build() {
       if ((p.flags & 6) == 2)
         function(data, p.write, false);
     }
-    be16(data, quint16(o.states.size()));
+    putBe16(data, quint16(o.states.size()));
     for (const tPexStateDef &s : o.states) {
       name(data, s.name);
-      be16(data, quint16(s.funcs.size()));
+      putBe16(data, quint16(s.funcs.size()));
       for (const tPexFuncDef &f : s.funcs)
         function(data, f, true);
     }
-    be32(body, quint32(data.size() + 4));
+    putBe32(body, quint32(data.size() + 4));
     body.append(data);
   }
   body.append(trailing);
@@ -159,12 +147,12 @@ QByteArray tPexBuilder::build() {
   QByteArray file = fromHex("FA57C0DE");
   file.append(char(major));
   file.append(char(minor));
-  le(file, gameId, 2);
-  le(file, time, 8);
+  putLe(file, gameId, 2);
+  putLe(file, time, 8);
   wstr(file, source);
   wstr(file, user);
   wstr(file, machine);
-  be16(file, countOverride ? *countOverride : quint16(strings.size()));
+  putBe16(file, countOverride ? *countOverride : quint16(strings.size()));
   for (const QByteArray &s : strings)
     wstr(file, s);
   lastBodyStart = file.size();

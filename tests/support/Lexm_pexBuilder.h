@@ -1,8 +1,8 @@
 #pragma once
 // Builds compiled-script bytes for tests from a small description of the body. It writes raw
-// bytes with its own big-endian helpers, so the reader cannot lean on shared code to hide a
-// mistake. Strings enter the table in the order of their first use (texts given to
-// addString first), unless a value names an index outright.
+// bytes with the fixtures' own byte writers (support/Lexm_byteWriters.h), so the reader cannot
+// lean on shared code to hide a mistake. Strings enter the table in the order of their first use (texts given
+// to addString first), unless a value names an index outright.
 #include <QByteArray>
 #include <QList>
 #include <optional>
