@@ -5,12 +5,14 @@
 // a tenth of the load. Closing the dictionaries and loading them again is measured as one
 // step, so that work the close leaves to the next load is counted. The heap that the loaded
 // entries hold is reported per entry, and the resident size after a load and after a close.
+#include "Lexm_benchSupport.h"
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_heap.h"
 #include "core/Lexm_slabPool.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_exactTranslate.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 
@@ -144,6 +146,7 @@ void prepareTranslation(tSkyStrList &strings) {
   loadCacheFile(f.file, nullptr, 0, count);
   sortLists(vocabLists, cmpHashSourceId);
   markEqualHashes(vocabLists, sStrInternalParam::nTrans);
+  buildExactIndexes();
   std::mt19937 rng(11);
   strings.clear();
   for (int i = 0; i < translateCount; ++i) {
@@ -170,14 +173,27 @@ void BM_ExactTranslate(benchmark::State &state) {
   freeVocab();
 }
 
+// What the program adds to the load for exact translation: the index of the sorted lists.
+void BM_BuildExactIndex(benchmark::State &state) {
+  tSkyStrList strings;
+  prepareTranslation(strings);
+  for (auto _ : state) {
+    dropExactIndexes();
+    buildExactIndexes();
+    benchmark::DoNotOptimize(exactIndexes[0].get());
+  }
+  freeVocab();
+}
+
 // Repeated, and compared by their fastest repetition: the machine is shared, and a ratio of
 // two means would measure the neighbours as much as the code.
 BENCHMARK(BM_ReadAndConstruct)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(BM_LoadCache)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_CloseAndReload)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ExactTranslate)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BuildExactIndex)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class tRatioReporter : public benchmark::ConsoleReporter {
+class tFastestReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> perIteration;
   void ReportRuns(const std::vector<Run> &runs) override {
@@ -231,6 +247,7 @@ void reportMemory() {
   const long rssBefore = currentRssKb();
   qint32 count = 0;
   loadCacheFile(f.file, nullptr, 0, count);
+  buildExactIndexes(); // part of what the load keeps per entry
   const long rssAfter = maxRssKb();
   const qsizetype entries = totalCount(vocabLists);
   if (entries == 0)
@@ -257,18 +274,12 @@ int main(int argc, char **argv) {
   // Measured first, before the allocator is told to keep what it frees, while the peak
   // resident size still says something about the load.
   reportMemory();
-#if defined(__GLIBC__)
-  // Each load run frees 300,000 entries; without this glibc hands the memory back and the
-  // next run measures page faults instead of the reader.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  // Older glibc refuses a threshold above 32 MiB (and says so); take the largest it accepts.
-  if (!mallopt(M_MMAP_THRESHOLD, 1 << 30))
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
+  // Each load run frees 300,000 entries.
+  keepFreedMemoryMapped();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  tRatioReporter reporter;
+  tFastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto &t = reporter.perIteration;
   const auto base = t.find("BM_ReadAndConstruct");
@@ -283,5 +294,9 @@ int main(int argc, char **argv) {
   if (load != t.end() && exact != t.end() && load->second > 0)
     std::printf("dictionary exact translation of %d strings / load ratio: %.3f (at most 0.1)\n",
                 translateCount, exact->second / load->second);
+  const auto index = t.find("BM_BuildExactIndex");
+  if (load != t.end() && index != t.end() && load->second > 0)
+    std::printf("dictionary exact-translation index build: %.2f ms, %.3fx the load\n", index->second,
+                index->second / load->second);
   return 0;
 }

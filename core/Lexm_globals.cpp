@@ -74,6 +74,7 @@ tSkyStrLists tempLists;
 tSkyStrLists userDictAlternatives;
 std::array<tLdPairList, 3> ldPairs;
 std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
+std::array<std::shared_ptr<const tExactIndex>, 3> exactIndexes;
 tOneWordVocab oneWordVocab;
 QStringList appliedDictNames;
 QStringList mcmKeys;
@@ -217,6 +218,8 @@ void resetGlobals() {
 
   // Plain-pointer lists first, so none points at a freed entry even for a moment.
   for (auto &index : heuristicIndexes)
+    index.reset();
+  for (auto &index : exactIndexes)
     index.reset();
   for (tLdPairList &p : ldPairs) {
     p.A.clear();

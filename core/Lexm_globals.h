@@ -134,6 +134,9 @@ extern std::array<tLdPairList, 3> ldPairs;
 // The heuristic's index of each list of vocabLists, built on first use (dictionary/).
 class tHeuristicTableIndex;
 extern std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
+// The exact translation's index of each list of vocabLists, built with the load (dictionary/).
+class tExactIndex;
+extern std::array<std::shared_ptr<const tExactIndex>, 3> exactIndexes;
 extern tOneWordVocab oneWordVocab;
 extern QStringList appliedDictNames;
 extern QStringList mcmKeys;

@@ -28,6 +28,10 @@ constinit tSlabPool entrySlabPool(sizeof(tSkyStr));
 // Trivially destructible as well: entries freed by a thread's exit handlers still find it.
 constinit thread_local tSlabPool::tThreadCache entryCache;
 
+tSkyStr::tTagScan scanTags(const QString &s) {
+  return s.contains(QLatin1Char('<')) ? tSkyStr::tTagScan::some : tSkyStr::tTagScan::none;
+}
+
 QString withoutTrailingNuls(const QString &s) {
   qsizetype n = s.size();
   while (n > 0 && s.at(n - 1).unicode() == 0)
@@ -82,7 +86,8 @@ tSkyStr::tSkyStr(rHashedText source, rHashedText trans, int l, quint32 id, int l
                  sStrInternalParams spi, tTreeNode node)
     : gS(std::move(source.s)), gTrans(std::move(trans.s)), hash(source.hash), hashTrans(trans.hash),
       sInternalparams(spi), id(id), LDResult(float(ld)),
-      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), listIndex(quint8(l)), pNode(node) {
+      sparams(sp - sStrParams{sStrParam::deprecatedParam1}), listIndex(quint8(l)),
+      transTags(scanTags(gTrans)), pNode(node) {
   Q_ASSERT(hash == strHash(gS) && hashTrans == strHash(gTrans));
   Q_ASSERT(gS.isEmpty() || gS.back().unicode() != 0);
   Q_ASSERT(gTrans.isEmpty() || gTrans.back().unicode() != 0);
@@ -96,6 +101,7 @@ void tSkyStr::setSourceLite(const QString &str) {
 void tSkyStr::setTransLite(const QString &s) {
   gTrans = withoutTrailingNuls(s);
   hashTrans = strHash(gTrans);
+  transTags = scanTags(gTrans);
 }
 
 void tSkyStr::setSource(const QString &str) {
@@ -112,7 +118,24 @@ void tSkyStr::setTransHashed(const QString &s, quint32 sHash) {
   Q_ASSERT(sHash == strHash(s) && (s.isEmpty() || s.back().unicode() != 0));
   gTrans = s;
   hashTrans = sHash;
+  transTags = tTagScan::unknown;
   initTrans();
+}
+
+void tSkyStr::setTransOf(const tSkyStr &other) {
+  gTrans = other.gTrans;
+  hashTrans = other.hashTrans;
+  transTags = other.transTags;
+  initTrans();
+}
+
+void tSkyStr::setTransToSource() {
+  gTrans = gS;
+  hashTrans = hash;
+  transTags = tTagScan::unknown;
+  sInternalparams -= {sStrInternalParam::aliasError, sStrInternalParam::aliasOneWordError};
+  sInternalparams.include(sStrInternalParam::isTransInitialized);
+  checkStringIntegrity();
 }
 
 void tSkyStr::initStrings() {
@@ -159,7 +182,10 @@ void tSkyStr::initSource() {
 
 void tSkyStr::initTrans() {
   sInternalparams -= {sStrInternalParam::aliasError, sStrInternalParam::aliasOneWordError};
-  if (gTrans.contains(QLatin1Char('<'))) {
+  if (transTags == tTagScan::unknown)
+    transTags = scanTags(gTrans);
+  Q_ASSERT(transTags == scanTags(gTrans));
+  if (transTags == tTagScan::some) {
     rParse r;
     parseTags(gTrans, nullptr, r);
     if (r.sTagHash != sTagHash)

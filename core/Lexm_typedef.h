@@ -157,6 +157,11 @@ public:
   sStrParams sparams;
   quint8 listIndex = 0;
   quint8 sTagCount = 0;
+  // Whether gTrans holds a '<' (then its tags are compared with the source's), as far as known:
+  // every setter of gTrans keeps it, so that a translation taken from another entry is not
+  // scanned again; a string given its own source leaves it open until it is needed.
+  enum class tTagScan : quint8 { unknown, none, some };
+  tTagScan transTags = tTagScan::unknown;
   rEspPointer esp;
   tTreeNode pNode = nullptr;
   tWordHashes aWords;
@@ -172,6 +177,11 @@ public:
   // setTrans of a text that is already as the setters keep it, with its strHash (the
   // translation or source of another entry): nothing is cut or hashed again.
   void setTransHashed(const QString &s, quint32 sHash);
+  // setTransHashed with the translation of another entry, whose tag scan is known too.
+  void setTransOf(const tSkyStr &other);
+  // The translation becomes the source itself: its tags are the source's, so nothing is
+  // compared and no alias error can arise.
+  void setTransToSource();
   void initStrings();
   void initSource();
   void initTrans();

@@ -8,6 +8,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 #include "gamedata/Lexm_bsa.h"
 #include "gamedata/Lexm_stringTable.h"
@@ -62,6 +63,7 @@ QString vocabCacheName(const QString &gameFile) {
 }
 
 void buildCacheEntry(int i, const QString &folder, const QString &name, bool forceUtf8Load) {
+  dropExactIndexes(); // the tables are read into vocabLists and sorted by ID below
   const QString bsaPath = resolvePathNoCase(joinFolder(parentFolder(folder), name + QStringLiteral(".bsa")));
   const bool bsaPresent = fileCanOpen(bsaPath);
   const std::array<QString, 2> langs = {sourceLang, destLang};

@@ -6,9 +6,9 @@
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
+#include "dictionary/Lexm_exactIndex.h"
 
-#include <algorithm>
-#include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,98 +43,13 @@ void takeEntry(tSkyStr *sk, const tSkyStr *e) {
   }
   if (!sk->has(sStrParam::incompleteTrans))
     sk->sparams.include(sStrParam::translated);
-  sk->setTransHashed(e->gTrans, e->hashTrans);
+  sk->setTransOf(*e);
   sk->LDResult = 0;
   sk->LDFound = 0;
 }
 
 void takeOwnSource(tSkyStr *sk) {
-  sk->setTransHashed(sk->gS, sk->hash);
-}
-
-// The first entry from index on whose source hash and source text (CompareText) equal sk's,
-// or nullptr: what findSorted with cmpHashSource and first-of-run finds. Within one hash the
-// entries are ordered by source text, so the first equal text is the first of its run.
-const tSkyStr *firstEqualSource(const tSkyStrList &dict, const quint32 *hashes, size_t index,
-                                const tSkyStr *sk) {
-  for (; index < dict.size() && hashes[index] == sk->hash; ++index) {
-    const tSkyStr *e = dict[index].get();
-    const int c = cmpSourceText(e, sk);
-    if (c == 0)
-      return e;
-    if (c > 0)
-      break;
-  }
-  return nullptr;
-}
-
-struct rLookup {
-  quint32 hash;
-  quint32 string; // index in the strings list
-};
-
-// Stable sort by hash: three passes of 11 bits.
-void sortByHash(std::vector<rLookup> &keys) {
-  std::vector<rLookup> tmp(keys.size());
-  for (int shift = 0; shift < 32; shift += 11) {
-    std::array<size_t, 2049> pos{};
-    for (const rLookup &k : keys)
-      ++pos[((k.hash >> shift) & 0x7FF) + 1];
-    for (size_t d = 1; d < pos.size(); ++d)
-      pos[d] += pos[d - 1];
-    for (const rLookup &k : keys)
-      tmp[pos[(k.hash >> shift) & 0x7FF]++] = k;
-    keys.swap(tmp);
-  }
-}
-
-constexpr quint32 noEntry = quint32(-1);
-
-// Where a string's hash first occurs in the dictionary: the position (noEntry when nowhere)
-// and the entry there.
-struct rFirst {
-  quint32 pos = noEntry;
-  const tSkyStr *entry = nullptr;
-};
-
-// The first occurrence for each look-up. The look-ups are taken in hash order, so the hash
-// column and the dictionary are walked once from front to back instead of being searched
-// at random for each string.
-std::vector<rFirst> firstPositions(const tSkyStrList &dictionary, const std::vector<quint32> &hashes,
-                                   std::vector<rLookup> lookups, size_t stringCount) {
-  sortByHash(lookups);
-  std::vector<rFirst> first(stringCount);
-  const quint32 *begin = hashes.data();
-  const quint32 *const end = begin + hashes.size();
-  for (const rLookup &l : lookups) {
-    // Galloping forward from the last place: the next hash is usually a few entries on.
-    size_t step = 1;
-    const quint32 *hi = begin;
-    while (hi < end && *hi < l.hash) {
-      begin = hi + 1;
-      hi = step < size_t(end - hi) ? hi + step : end;
-      step *= 2;
-    }
-    begin = std::lower_bound(begin, hi, l.hash);
-    if (begin < end && *begin == l.hash) {
-      const size_t pos = size_t(begin - hashes.data());
-      first[l.string] = {quint32(pos), dictionary[pos].get()};
-    }
-  }
-  return first;
-}
-
-// The dictionary's source hashes side by side. A binary search through the entries fetches a
-// scattered object at every step; over this array only the last steps leave the cache.
-std::vector<quint32> hashColumn(const tSkyStrList &dictionary) {
-  std::vector<quint32> hashes(dictionary.size());
-  constexpr size_t ahead = 16;
-  for (size_t i = 0; i < dictionary.size(); ++i) {
-    if (i + ahead < dictionary.size())
-      __builtin_prefetch(dictionary[i + ahead].get());
-    hashes[i] = dictionary[i]->hash;
-  }
-  return hashes;
+  sk->setTransToSource();
 }
 
 // What a string needs before a look-up: false when it is settled without one (a ruling, or a
@@ -162,7 +77,7 @@ void applyLookup(tSkyStr *sk, const tSkyStr *e, int &notFound) {
   }
 }
 
-// Few look-ups, or a small dictionary: a binary search each.
+// Few look-ups, or a small dictionary without an index: a binary search each.
 int translateOneByOne(const tSkyStrList &dictionary, tSkyStrList &strings) {
   int notFound = 0;
   for (size_t i = 0; i < strings.size(); ++i) {
@@ -177,58 +92,65 @@ int translateOneByOne(const tSkyStrList &dictionary, tSkyStrList &strings) {
   return notFound;
 }
 
-// Many look-ups: the strings are prepared in list order, their hashes found in the hash
-// column in hash order, and the answers applied in list order again.
-int translateByColumn(const tSkyStrList &dictionary, const std::vector<quint32> &hashes,
-                      tSkyStrList &strings) {
-  std::vector<rLookup> lookups;
-  lookups.reserve(strings.size());
-  for (size_t i = 0; i < strings.size(); ++i) {
-    tSkyStr *sk = strings[i].get();
-    if (prepareString(sk))
-      lookups.push_back({sk->hash, quint32(i)});
-  }
-  const std::vector<rFirst> first = firstPositions(dictionary, hashes, lookups, strings.size());
+// Taking a text shares it: an atomic increment of the count in its block's header (which a
+// text cut from a larger block shares with it). An atomic on a line that is not in the cache
+// waits for it with nothing else in flight, so the header is asked for ahead, to be written.
+void prefetchShared(const QString &s) {
+  if (const QArrayData *header = const_cast<QString &>(s).data_ptr().d_ptr())
+    __builtin_prefetch(header, 1);
+  __builtin_prefetch(s.constData());
+}
 
-  // The strings' texts and the entries they find are scattered on the heap, and a look-up
-  // reads through two of them in a row (entry, then its texts). Each is asked for ahead:
-  // entries and strings some look-ups on, their texts half as far, so the misses overlap.
-  constexpr size_t farAhead = 16;
-  constexpr size_t nearAhead = 8;
-  // The fields a look-up reads span the entry's first two cache lines.
-  auto prefetchEntry = [](const tSkyStr *sk) {
-    __builtin_prefetch(sk);
-    __builtin_prefetch(&sk->esp);
-  };
-  auto prefetchTexts = [](const tSkyStr *sk) {
-    __builtin_prefetch(sk->gS.constData());
-    __builtin_prefetch(sk->gTrans.constData());
-  };
+struct rCandidate {
+  quint32 string; // index in the strings list
+  quint32 pos;    // where the run of its hash may start in the dictionary
+};
+
+// Two passes in list order. The first settles every string the index alone can answer (no
+// entry has its hash); the second reads the entries of the rest, each asked for some
+// look-ups ahead along with the texts it compares and takes, so that the misses overlap.
+int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tSkyStrList &strings) {
   int notFound = 0;
-  size_t k = 0;
+  std::vector<rCandidate> found;
+  // A string's entry is asked for well ahead of its hash's bucket, which is read from it.
+  constexpr size_t stringAhead = 32;
+  constexpr size_t indexAhead = 16;
   for (size_t i = 0; i < strings.size(); ++i) {
     stepProgress(int(i), progressInterval);
-    if (k == lookups.size() || lookups[k].string != i)
-      continue;
-    if (k + farAhead < lookups.size()) {
-      const quint32 s = lookups[k + farAhead].string;
-      prefetchEntry(strings[s].get());
-      if (const tSkyStr *e = first[s].entry)
-        prefetchEntry(e);
+    if (i + stringAhead < strings.size())
+      __builtin_prefetch(strings[i + stringAhead].get());
+    if (i + indexAhead < strings.size()) {
+      const tSkyStr *ahead = strings[i + indexAhead].get();
+      index.prefetch(ahead->hash);
+      prefetchShared(ahead->gS);
     }
-    if (k + nearAhead < lookups.size()) {
-      const quint32 s = lookups[k + nearAhead].string;
-      prefetchTexts(strings[s].get());
-      if (const tSkyStr *e = first[s].entry)
-        prefetchTexts(e);
-    }
-    ++k;
     tSkyStr *sk = strings[i].get();
-    const rFirst f = first[i];
-    const tSkyStr *e = nullptr;
-    if (f.entry)
-      e = cmpSourceText(f.entry, sk) == 0 ? f.entry : firstEqualSource(dictionary, hashes.data(), f.pos, sk);
-    applyLookup(sk, e, notFound);
+    if (!prepareString(sk))
+      continue;
+    const quint32 pos = index.candidate(sk->hash);
+    if (pos == tExactIndex::none)
+      applyLookup(sk, nullptr, notFound);
+    else
+      found.push_back({quint32(i), pos});
+  }
+
+  // Each read depends on the one before: the list's pointer, the entry, then its texts.
+  constexpr size_t slotAhead = 48;
+  constexpr size_t entryAhead = 24;
+  constexpr size_t textAhead = 8;
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (k + slotAhead < found.size())
+      __builtin_prefetch(&dictionary[found[k + slotAhead].pos]);
+    if (k + entryAhead < found.size())
+      __builtin_prefetch(dictionary[found[k + entryAhead].pos].get());
+    if (k + textAhead < found.size()) {
+      const tSkyStr *e = dictionary[found[k + textAhead].pos].get();
+      __builtin_prefetch(e->gS.constData());
+      prefetchShared(e->gTrans);
+      __builtin_prefetch(strings[found[k + textAhead].string]->gS.constData());
+    }
+    tSkyStr *sk = strings[found[k].string].get();
+    applyLookup(sk, index.matchFrom(dictionary, found[k].pos, sk), notFound);
   }
   return notFound;
 }
@@ -250,11 +172,13 @@ int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings) {
     }
     return 0;
   }
-  // The hash column costs a pass over the dictionary; worth it only for many look-ups in a
-  // large dictionary.
+  // The loaded dictionaries keep their index. Any other list (an applied user dictionary)
+  // gets one for this call when that pass over its entries pays for itself.
+  if (const std::shared_ptr<const tExactIndex> kept = exactIndexOf(dictionary))
+    return translateByIndex(dictionary, *kept, strings);
   if (strings.size() < 64 || dictionary.size() < 1024)
     return translateOneByOne(dictionary, strings);
-  return translateByColumn(dictionary, hashColumn(dictionary), strings);
+  return translateByIndex(dictionary, tExactIndex(dictionary), strings);
 }
 
 void exactTranslateAll(tDictJobHooks &hooks) {

@@ -234,7 +234,7 @@ bool heuristicTranslate(int t) {
       continue;
     }
     s->LDResult = score.bestDistance == 0 ? 0.6f : float(score.bestDistance);
-    s->setTransHashed(score.best->gTrans, score.best->hashTrans);
+    s->setTransOf(*score.best);
     addPair(s, score.best);
   }
   addLog(getResFmt(QStringLiteral("Fbk_LDResult"), {notFound, count, ratio(notFound, count) * 100.0}));

@@ -10,8 +10,9 @@
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_dictFiles.h"
-#include "dictionary/Lexm_heuristic.h"
+#include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_exactTranslate.h"
+#include "dictionary/Lexm_heuristic.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 
 #include <QFile>
@@ -165,6 +166,7 @@ void keepAmbiguousUserEntries() {
 void removeEntriesOfNode(tSkyFolder *node, tDictJobHooks &hooks) {
   hooks.dictionariesUnloading();
   dropHeuristicIndex();
+  dropExactIndexes();
   dropPairsOfNode(node);
   oneWordVocab.removeIf([node](const tSkyStr *sk) { return sk->pNode == node; });
   for (tSkyStrList &list : vocabLists)
@@ -178,6 +180,7 @@ namespace {
 // one-word list see the saved work at once.
 void prepareAfterReload(const tSkyFolder *node) {
   dropHeuristicIndex(); // new entries, and the sort below moves them all
+  dropExactIndexes();
   for (tSkyStrList &list : vocabLists) {
     std::stable_sort(list.begin(), list.end(),
                      [](const auto &a, const auto &b) { return cmpHashSourceId(a.get(), b.get()) < 0; });
@@ -187,6 +190,7 @@ void prepareAfterReload(const tSkyFolder *node) {
   }
   markEqualHashes(vocabLists, sStrInternalParam::nTrans);
   buildOneWordVocab();
+  buildExactIndexes();
 }
 
 } // namespace

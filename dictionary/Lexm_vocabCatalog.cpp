@@ -8,6 +8,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_heuristic.h"
 #include "dictionary/Lexm_userDict.h"
 
@@ -285,6 +286,7 @@ void refreshVocabTree(tVocabCatalog &catalog) {
 
 void freeVocabLists() {
   dropHeuristicIndex();
+  dropExactIndexes();
   for (tLdPairList &pairs : ldPairs) {
     pairs.A.clear();
     pairs.B.clear();
@@ -338,6 +340,7 @@ void loadCheckedDictionaries(tVocabCatalog &catalog) {
 
 void prepareForLookup() {
   dropHeuristicIndex(); // the sort below moves the entries
+  dropExactIndexes();
   // Stable, so that one dictionary's translations of a source keep the order they were read in.
   // The load leaves one dictionary already in this order: a pass that finds it so saves the sort
   // its n log n comparisons through scattered entries.
@@ -348,6 +351,7 @@ void prepareForLookup() {
   initShortStrings(vocabLists, totalCount(vocabLists));
   markEqualHashes(vocabLists, sStrInternalParam::nTrans);
   buildOneWordVocab();
+  buildExactIndexes();
 }
 
 } // namespace

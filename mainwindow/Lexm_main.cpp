@@ -10,6 +10,7 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
+#include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_heuristic.h"
 #include "papyrus/Lexm_scriptPex.h"
 
@@ -156,6 +157,7 @@ void TForm1::FormClose()
   clearCandidateTree();
   clearPairLists(0, 2);
   dropHeuristicIndex();
+  dropExactIndexes();
   oneWordVocab.clear();
   clearTreeLists(stringLists, true, true);
   clearTreeLists(tempLists, true, true);

@@ -3,6 +3,8 @@
 #include "Lexm_dictTestSupport.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
+#include "dictionary/Lexm_exactIndex.h"
+#include "gamedata/Lexm_espRecord.h"
 
 using namespace dicttest;
 
@@ -224,7 +226,7 @@ TEST_F(ExactTranslateTest, WithoutDictionariesEveryOpenStringIsNotFound) {
   EXPECT_EQ(stringLists[0][0]->gTrans, QStringLiteral("a b"));
 }
 
-// A large dictionary is searched through a column of its hashes; the answers must be those
+// A large dictionary is searched through an index of its hashes; the answers must be those
 // of the plain binary search, also among sources that share a hash (the hash takes the low
 // byte of each unit, so "a" and "\u0161" collide) and sources of several entries.
 TEST_F(ExactTranslateTest, LargeDictionaryGivesTheAnswersOfTheBinarySearch) {
@@ -266,7 +268,7 @@ TEST_F(ExactTranslateTest, LargeDictionaryGivesTheAnswersOfTheBinarySearch) {
   for (size_t i = 0; i < one.size(); ++i) {
     tSkyStrList single;
     single.push_back(std::move(one[i]));
-    notFoundOneByOne += exactTranslateList(vocabLists[0], single); // too few for the hash column
+    notFoundOneByOne += exactTranslateList(vocabLists[0], single); // too few for an index
     one[i] = std::move(single[0]);
     EXPECT_EQ(stringLists[0][i]->gTrans, one[i]->gTrans) << one[i]->gS.toStdString();
     EXPECT_EQ(stringLists[0][i]->sparams, one[i]->sparams) << one[i]->gS.toStdString();
@@ -274,4 +276,69 @@ TEST_F(ExactTranslateTest, LargeDictionaryGivesTheAnswersOfTheBinarySearch) {
   }
   EXPECT_EQ(notFound, notFoundOneByOne);
   EXPECT_EQ(notFound, 9); // three rounds of three unknown sources (a collision, a miss, another case)
+}
+
+// The loaded dictionaries keep their index between passes. A list changed behind its back
+// (here grown by one source) is searched without it, so the new entry is found.
+TEST_F(ExactTranslateTest, KeptIndexServesOnlyTheListItWasBuiltFor) {
+  for (int i = 0; i < 2000; ++i)
+    addVocab(QStringLiteral("line %1").arg(i), QStringLiteral("ligne %1").arg(i), 0);
+  finishVocab();
+  buildExactIndexes();
+  ASSERT_TRUE(exactIndexOf(vocabLists[0]));
+  EXPECT_FALSE(exactIndexOf(tempLists[0])); // only the loaded dictionaries keep one
+
+  for (int round = 0; round < 40; ++round) {
+    addString(QStringLiteral("line 1999"));
+    addString(QStringLiteral("line 2000"));
+  }
+  EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 40);
+  EXPECT_EQ(stringLists[0][0]->gTrans, QStringLiteral("ligne 1999"));
+  EXPECT_EQ(stringLists[0][1]->gTrans, QStringLiteral("line 2000"));
+
+  addVocab(QStringLiteral("line 2000"), QStringLiteral("ligne 2000"), 0);
+  finishVocab();
+  EXPECT_FALSE(exactIndexOf(vocabLists[0]));
+  for (const auto &sk : stringLists[0])
+    sk->sparams.clear();
+  EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 0);
+  EXPECT_EQ(stringLists[0][1]->gTrans, QStringLiteral("ligne 2000"));
+
+  dropExactIndexes();
+  EXPECT_FALSE(exactIndexes[0]);
+}
+
+// A taken translation needs no new scan for tags, but its tags are still compared with the
+// string's own, and a plugin string still has its field's limits checked; a string that
+// keeps its own source as translation has no alias to get wrong.
+TEST_F(ExactTranslateTest, TakenTranslationsAreStillChecked) {
+  trecord rec;
+  auto field = std::make_unique<tField>();
+  field->maxStrSize = 8;
+  tField *limited = field.get();
+  rec.fList.push_back(std::move(field));
+
+  addVocab(QStringLiteral("<Alias=Hero> wins"), QStringLiteral("<Alias=Foe> gagne"), 0);
+  addVocab(QStringLiteral("<Alias=Hero> runs"), QStringLiteral("<Alias=Hero> court"), 0);
+  addVocab(QStringLiteral("Long"), QStringLiteral("Bien trop long"), 0);
+  finishVocab();
+  buildExactIndexes();
+  tSkyStr *wrongAlias = addString(QStringLiteral("<Alias=Hero> wins"));
+  tSkyStr *rightAlias = addString(QStringLiteral("<Alias=Hero> runs"));
+  tSkyStr *ownSource = addString(QStringLiteral("<Alias=Hero> sleeps"), QStringLiteral("<Alias=Foe> dort"));
+  ownSource->setTrans(QStringLiteral("<Alias=Foe> dort"));
+  ASSERT_TRUE(ownSource->has(si::aliasError));
+  tSkyStr *tooLong = addString(QStringLiteral("Long"));
+  tooLong->esp = {&rec, limited};
+
+  EXPECT_EQ(exactTranslateList(vocabLists[0], stringLists[0]), 1);
+  EXPECT_TRUE(wrongAlias->has(si::aliasError));
+  EXPECT_FALSE(rightAlias->has(si::aliasError));
+  EXPECT_EQ(ownSource->gTrans, ownSource->gS);
+  EXPECT_FALSE(ownSource->has(si::aliasError));
+  EXPECT_TRUE(tooLong->has(si::stringSizeError));
+
+  // The string that got its own source is scanned when a tagged translation comes later.
+  ownSource->setTransOf(*wrongAlias);
+  EXPECT_TRUE(ownSource->has(si::aliasError));
 }
