@@ -4,13 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,16 @@ inline void printRatio(std::map<std::string, double> &t, const char *what, const
 
 // Plugin bytes for the generated plugins: a little-endian 32-bit number, and a record or
 // group header (signature, data size, flags, form ID, two zero words).
+// A dictionary-like text about 36 characters long, unique by its leading number.
+inline QString randomText(std::mt19937 &rng, int index) {
+  static const char *const words[] = {"the",    "dragon", "sword", "of",   "fire",   "shield", "and", "ice",
+                                      "master", "dream",  "lost",  "gold", "forest", "iron",   "bow", "helm"};
+  QString s = QString::number(index) + u' ';
+  while (s.size() < 36)
+    s += QLatin1String(words[rng() % std::size(words)]) + u' ';
+  return s;
+}
+
 inline void putLe32(QByteArray &b, quint32 v) {
   for (int i = 0; i < 4; ++i)
     b += char((v >> (8 * i)) & 0xFF);

@@ -24,15 +24,6 @@ namespace {
 
 constexpr int stringCount = 200000;
 
-QString randomText(std::mt19937 &rng, int index) {
-  static const char *const words[] = {"the",    "dragon", "sword", "of",   "fire",   "shield", "and", "ice",
-                                      "master", "dream",  "lost",  "gold", "forest", "iron",   "bow", "helm"};
-  QString s = QString::number(index) + u' ';
-  while (s.size() < 36)
-    s += QLatin1String(words[rng() % std::size(words)]) + u' ';
-  return s;
-}
-
 struct rFixture {
   QTemporaryDir dir;
   QString file;
