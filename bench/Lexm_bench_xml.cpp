@@ -44,9 +44,9 @@ const rFixture &fixture() {
       const int roll = int(rng() % 20);
       const int t = roll < 16 ? 0 : roll < 19 ? 1 : 2;
       const QString source = randomText(rng, i);
-      stringLists[size_t(t)].push_back(tSkyStr::init(source, QStringLiteral("fr ") + source, t, quint32(i), 0,
-                                                     {i % 10 == 0 ? sStrParam::incompleteTrans : sStrParam::translated},
-                                                     {}, nullptr, true));
+      stringLists[size_t(t)].push_back(tSkyStr::init(
+          source, QStringLiteral("fr ") + source, t, quint32(i), 0,
+          {i % 10 == 0 ? sStrParam::incompleteTrans : sStrParam::translated}, {}, nullptr, true));
     }
     r->file = r->dir.filePath(QStringLiteral("bench.xml"));
     r->exportFile = r->dir.filePath(QStringLiteral("out.xml"));
