@@ -105,6 +105,21 @@ template <typename List, typename Cmp> void sortList(List &list, Cmp cmp) {
   });
 }
 
+// For a list built by appending in the order a one-by-one sorted insertion would have met its
+// elements: the stable sort and the pass that keeps the first of equal elements give the list
+// that insertion gives, without its quadratic cost. Later duplicates are dropped (freed, for
+// an owning list).
+template <typename List, typename Cmp> void sortKeepingFirst(List &list, Cmp cmp) {
+  std::stable_sort(list.begin(), list.end(), [&](const auto &a, const auto &b) {
+    return cmp(sortedDetail::ptr(a), sortedDetail::ptr(b)) < 0;
+  });
+  list.erase(std::unique(list.begin(), list.end(),
+                         [&](const auto &a, const auto &b) {
+                           return cmp(sortedDetail::ptr(a), sortedDetail::ptr(b)) == 0;
+                         }),
+             list.end());
+}
+
 template <typename Lists, typename Cmp> void sortLists(Lists &lists, Cmp cmp) {
   for (auto &l : lists)
     sortList(l, cmp);

@@ -471,14 +471,9 @@ void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives, bool forXm
       lists[sk->listIndex].push_back(sk);
     }
   }
-  // Gathered in the order the sorted insertion would have met them; the stable sort and
-  // the unique pass keep the first of equal entries, as that insertion would.
-  for (tSkyStrRefs &l : lists) {
-    std::stable_sort(l.begin(), l.end(), lessFull);
-    l.erase(std::unique(l.begin(), l.end(),
-                        [](const tSkyStr *a, const tSkyStr *b) { return cmpStringFull(a, b) == 0; }),
-            l.end());
-  }
+  // Gathered in the order the sorted insertion would have met them.
+  for (tSkyStrRefs &l : lists)
+    sortKeepingFirst(l, cmpStringFull);
 }
 
 bool saveVkbFile(const QString &fileName, bool withAlternatives) {

@@ -1,15 +1,13 @@
 #include "dictionary/Lexm_searchReplace.h"
 
+#include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_validation.h"
 
 bool isSearchTextUsable(const QString &s1) {
-  for (const QChar c : s1)
-    if (c.unicode() > 32)
-      return true;
-  return false;
+  return !trimBlanksAndControls(s1).isEmpty();
 }
 
 QString replaceIgnoringCase(const QString &text, const QString &find, const QString &by) {

@@ -125,19 +125,9 @@ bool readXmlEntries(QByteArrayView bytes, tSkyStrLists &lists) {
       l.clear();
     return false;
   }
-  // Appended in document order; the stable sort and the pass that keeps the first of equal
-  // entries give what inserting one by one into a sorted list would, without its cost.
-  for (tSkyStrList &l : lists) {
-    std::stable_sort(l.begin(), l.end(),
-                     [](const std::unique_ptr<tSkyStr> &a, const std::unique_ptr<tSkyStr> &b) {
-                       return cmpStringFull(a.get(), b.get()) < 0;
-                     });
-    l.erase(std::unique(l.begin(), l.end(),
-                        [](const std::unique_ptr<tSkyStr> &a, const std::unique_ptr<tSkyStr> &b) {
-                          return cmpStringFull(a.get(), b.get()) == 0;
-                        }),
-            l.end());
-  }
+  // Appended in document order: a later duplicate is dropped, as a sorted insertion would.
+  for (tSkyStrList &l : lists)
+    sortKeepingFirst(l, cmpStringFull);
   return true;
 }
 
