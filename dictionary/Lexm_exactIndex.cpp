@@ -8,8 +8,6 @@
 #include <cstring>
 
 namespace {
-// About two entries per bucket: the bucket starts cost two bytes per entry, as the low
-// halves do, and a bucket's low halves share a cache line.
 // CompareText equality; a found source is nearly always the same text unit for unit, which a
 // block comparison confirms faster than the folding loop.
 bool sameSource(const QString &a, const QString &b) {
@@ -20,6 +18,8 @@ bool sameSource(const QString &a, const QString &b) {
   return compareText(a, b) == 0;
 }
 
+// About two entries per bucket: the bucket starts cost two bytes per entry, as the low
+// halves do, and a bucket's low halves share a cache line.
 int bucketBits(size_t n) {
   constexpr int most = 24;
   const size_t buckets = std::bit_ceil(std::max<size_t>(n / 2, 1));
