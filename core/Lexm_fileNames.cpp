@@ -2,12 +2,29 @@
 
 #include "core/Lexm_globals.h"
 
+#include <array>
+
 QString stripExtension(const QString &name) {
   const qsizetype dot = name.lastIndexOf(u'.');
   const qsizetype sep = qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
   if (dot < 0 || dot < sep)
     return name;
   return name.left(dot);
+}
+
+QString stripLoadedExtension(const QString &name) {
+  static constexpr std::array<QLatin1StringView, 9> loaded = {
+      QLatin1StringView(".esp"),     QLatin1StringView(".esm"),       QLatin1StringView(".esl"),
+      QLatin1StringView(".strings"), QLatin1StringView(".dlstrings"), QLatin1StringView(".ilstrings"),
+      QLatin1StringView(".txt"),     QLatin1StringView(".bsa"),       QLatin1StringView(".pex")};
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot <= 0)
+    return name;
+  const QStringView ext = QStringView(name).mid(dot);
+  for (const QLatin1StringView known : loaded)
+    if (ext.compare(known, Qt::CaseInsensitive) == 0)
+      return name.left(dot);
+  return name;
 }
 
 void splitLangSuffix(const QString &name, rStringLang &r) {

@@ -14,6 +14,11 @@ struct rStringLang {
 // name is not an extension.
 QString stripExtension(const QString &name);
 
+// The name without its last extension when that is one of the kinds the program loads
+// (.esp, .esm, .esl, the three string tables, .txt, .bsa, .pex), in any letter case: add-on
+// names may hold dots of their own ("MyMod v8.1"), which are part of the name.
+QString stripLoadedExtension(const QString &name);
+
 // Splits at the last "_"; a missing or empty part becomes "unknown". Add-on names may hold
 // "_" themselves, so only the last one separates the language.
 rStringLang splitLangSuffix(const QString &name);

@@ -141,13 +141,24 @@ QString addonHashSuffix() {
   return QStringLiteral("_%1").arg(addonHash, 8, 16, QChar('0')).toLower();
 }
 
-QString addonBaseName(bool lower) {
-  QString s = lowerIf(stripExtension(currentAddon), lower);
+namespace {
+
+QString withModeSuffix(QString s) {
   if (currentMode == modeMCMTranslate)
     s += QLatin1StringView("_mcm");
   else if (currentMode == modeScriptPex)
     s += QLatin1StringView("_pex");
   return s;
+}
+
+} // namespace
+
+QString addonBaseName(bool lower) {
+  return withModeSuffix(lowerIf(stripLoadedExtension(currentAddon), lower));
+}
+
+QString legacyAddonBaseName() {
+  return withModeSuffix(ansiLowerCase(stripExtension(currentAddon)));
 }
 
 QString lowerIf(const QString &s, bool flag) {

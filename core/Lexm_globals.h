@@ -160,7 +160,12 @@ bool sameLanguages();
 
 QString mainCaption();
 QString addonHashSuffix();
+// The loaded add-on's name without the extension it was loaded by, with "_mcm" or "_pex" by
+// mode.
 QString addonBaseName(bool lower);
+// The lower-cased base name as earlier versions made it, cut at any last dot ("MyMod v8.1"
+// gave "mymod v8"), so that dictionaries they saved are still found.
+QString legacyAddonBaseName();
 QString lowerIf(const QString &s, bool flag);
 // Moves the progress bar and lets events run when i is a multiple of step.
 void stepProgress(int i, int step);

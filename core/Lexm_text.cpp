@@ -30,22 +30,78 @@ const std::array<char16_t, 0x10000> &lowerTable() {
 }
 } // namespace
 
-char16_t ansiLowerUnit(char16_t u) {
-  return lowerTable()[u];
+namespace {
+
+bool isHigh(char16_t u) {
+  return (u & 0xFC00) == 0xD800;
+}
+bool isLow(char16_t u) {
+  return (u & 0xFC00) == 0xDC00;
+}
+
+// The lower case of the pair hi lo as a pair again; a letter whose lower case would leave the
+// supplementary planes keeps its units, so the length never changes.
+void lowerPair(char16_t &hi, char16_t &lo) {
+  const UChar32 c = 0x10000 + ((UChar32(hi) - 0xD800) << 10) + (UChar32(lo) - 0xDC00);
+  const UChar32 l = u_tolower(c);
+  if (l == c || l < 0x10000)
+    return;
+  hi = char16_t(0xD800 + ((l - 0x10000) >> 10));
+  lo = char16_t(0xDC00 + ((l - 0x10000) & 0x3FF));
+}
+
+} // namespace
+
+char16_t lowerUnitAt(QStringView s, qsizetype i) {
+  const char16_t u = s[i].unicode();
+  if (!QChar::isSurrogate(u))
+    return lowerTable()[u];
+  char16_t hi, lo;
+  if (isHigh(u) && i + 1 < s.size() && isLow(s[i + 1].unicode())) {
+    hi = u;
+    lo = s[i + 1].unicode();
+    lowerPair(hi, lo);
+    return hi;
+  }
+  if (isLow(u) && i > 0 && isHigh(s[i - 1].unicode())) {
+    hi = s[i - 1].unicode();
+    lo = u;
+    lowerPair(hi, lo);
+    return lo;
+  }
+  return u; // a lone surrogate stays as it is
 }
 
 void ansiLowerInPlace(QString &s) {
   const auto &lower = lowerTable();
   const char16_t *units = reinterpret_cast<const char16_t *>(s.constData());
   const qsizetype n = s.size();
+  // Up to the first unit that changes; a pair is looked at whole, since its lower case
+  // changes both units.
   qsizetype i = 0;
-  while (i < n && lower[units[i]] == units[i])
-    ++i;
+  for (; i < n; ++i) {
+    const char16_t u = units[i];
+    if (lower[u] != u)
+      break;
+    if (isHigh(u) && i + 1 < n && isLow(units[i + 1])) {
+      char16_t hi = u, lo = units[i + 1];
+      lowerPair(hi, lo);
+      if (hi != u || lo != units[i + 1])
+        break;
+      ++i;
+    }
+  }
   if (i == n)
     return; // nothing to change: a shared text stays shared
   char16_t *out = reinterpret_cast<char16_t *>(s.data());
-  for (; i < n; ++i)
-    out[i] = lower[out[i]];
+  for (; i < n; ++i) {
+    if (isHigh(out[i]) && i + 1 < n && isLow(out[i + 1])) {
+      lowerPair(out[i], out[i + 1]);
+      ++i;
+    } else {
+      out[i] = lower[out[i]];
+    }
+  }
 }
 
 QString ansiLowerCase(const QString &s) {

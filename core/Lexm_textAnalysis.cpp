@@ -110,7 +110,7 @@ int longTagIndex(const QString &tag) {
     return -1;
   char16_t head[6];
   for (int i = 0; i < 6; ++i)
-    head[i] = ansiLowerUnit(tag.at(i).unicode());
+    head[i] = lowerUnitAt(tag, i);
   for (int k = 0; k < int(longTagPrefixes.size()); ++k) {
     const QLatin1StringView p = longTagPrefixes[size_t(k)];
     bool same = true;
@@ -180,8 +180,8 @@ namespace {
 // strHash of the lower-cased word, without making the lower-cased copy.
 quint32 wordHash(QStringView word) {
   quint32 h = fnvOffsetBasis;
-  for (const QChar c : word)
-    h = (h ^ (ansiLowerUnit(c.unicode()) & 0xFFu)) * fnvPrime;
+  for (qsizetype i = 0; i < word.size(); ++i)
+    h = (h ^ (lowerUnitAt(word, i) & 0xFFu)) * fnvPrime;
   return h;
 }
 } // namespace

@@ -1,11 +1,11 @@
 #include "core/Lexm_typedef.h"
 
+#include "core/Lexm_espOrigin.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_heap.h"
 #include "core/Lexm_slabPool.h"
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
-#include "gamedata/Lexm_espRecord.h"
 
 #include <algorithm>
 
@@ -223,10 +223,11 @@ void tSkyStr::checkStringIntegrity() {
   sInternalparams -= {sStrInternalParam::stringSizeError, sStrInternalParam::stringCRError};
   if (!isEspAssigned())
     return;
-  const tField *f = esp.field;
-  if (!f->hasCR && gTrans.contains(QLatin1StringView("\r\n")))
+  const tField &f = *esp.field;
+  if (!espFieldAllowsCR(f) && gTrans.contains(QLatin1StringView("\r\n")))
     sInternalparams.include(sStrInternalParam::stringCRError);
-  if (f->maxStrSize > 0 && gTrans.size() > f->maxStrSize)
+  const int maxSize = espFieldMaxSize(f);
+  if (maxSize > 0 && gTrans.size() > maxSize)
     sInternalparams.include(sStrInternalParam::stringSizeError);
 }
 
@@ -251,11 +252,11 @@ QString tSkyStr::getEspRef() const {
   if (!isEspAssigned())
     return QStringLiteral("EDID [Null]");
   return QStringLiteral("EDID [%1] %2 [Field: %3]")
-      .arg(esp.rec->EdidName(), esp.rec->getname(), esp.field->signature());
+      .arg(espRecordEdid(*esp.rec), espRecordName(*esp.rec), sigToString(espFieldSig(*esp.field)));
 }
 
 QString tSkyStr::getEdidName() const {
-  return esp.rec ? esp.rec->EdidName() : QString();
+  return esp.rec ? espRecordEdid(*esp.rec) : QString();
 }
 
 void tWordHashes::assign(const quint32 *h, int n) {

@@ -93,11 +93,11 @@ namespace {
 QString wordText(const QString &s) {
   QString t;
   t.reserve(s.size());
-  for (const QChar c : s) {
-    const char16_t u = c.unicode();
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i].unicode();
     if (u == u'\r')
       continue;
-    t.append(QChar(isPunctChar(u) ? u' ' : ansiLowerUnit(u)));
+    t.append(QChar(isPunctChar(u) ? u' ' : lowerUnitAt(s, i)));
   }
   return t;
 }

@@ -43,7 +43,7 @@ tUserDictHooks &noUserDictHooks() {
 // ---- names -----------------------------------------------------------------------------
 
 QString userDictNameOf(const QString &name) {
-  return ansiLowerCase(stripExtension(name));
+  return ansiLowerCase(stripLoadedExtension(name));
 }
 
 QString userDictFileOf(const QString &dictName) {
@@ -86,6 +86,33 @@ bool isFile(const QString &path) {
   return QFileInfo(resolvePathNoCase(path)).isFile();
 }
 
+// Earlier versions cut a name at any last dot, the add-on's base name once more, so a
+// dictionary saved by them under "mymod v8" for "MyMod v8.1" is still found.
+QString legacyUserDictName(const QString &name) {
+  return ansiLowerCase(stripExtension(name));
+}
+
+// The names the add-on's dictionary may have, best first: the hash-named and the plain one,
+// then the same as earlier versions made them from the name given or from the loaded add-on.
+QStringList userDictCandidates(const QString &addonName) {
+  const QString hash = addonHashSuffix();
+  QStringList names;
+  const auto add = [&names](const QString &name) {
+    if (!names.contains(name))
+      names.append(name);
+  };
+  add(userDictNameOf(addonName + hash));
+  add(userDictNameOf(addonName));
+  QStringList legacyBases = {addonName};
+  if (addonName == addonBaseName(true))
+    legacyBases.append(legacyAddonBaseName());
+  for (const QString &base : legacyBases) {
+    add(legacyUserDictName(base + hash));
+    add(legacyUserDictName(base));
+  }
+  return names;
+}
+
 // Decides whether the listed entry of the add-on's dictionary may be used, and locks it.
 bool mayUseListedDictionary(tVocabCatalog &catalog, tSkyFolder *f) {
   const int row = catalog.rowOf(f);
@@ -120,16 +147,20 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
     l.clear();
   catalog.unlockAllDicts();
   appliedDictNames.clear();
-  appliedDictNames.append(userDictNameOf(addonName + addonHashSuffix()));
 
-  QString path = joinFolder(folder, userDictFileOf(appliedDictNames[0]));
-  if (!isFile(path)) {
-    appliedDictNames[0] = userDictNameOf(addonName);
-    path = joinFolder(folder, userDictFileOf(appliedDictNames[0]));
-    if (!isFile(path)) {
-      addLog(getResFmt(QStringLiteral("Fbk_NOVKBfound"), {currentAddon}));
-      return false;
+  QString path;
+  const QStringList names = userDictCandidates(addonName);
+  for (const QString &name : names) {
+    path = joinFolder(folder, userDictFileOf(name));
+    if (isFile(path)) {
+      appliedDictNames.append(name);
+      break;
     }
+  }
+  if (appliedDictNames.isEmpty()) {
+    appliedDictNames.append(userDictNameOf(addonName));
+    addLog(getResFmt(QStringLiteral("Fbk_NOVKBfound"), {currentAddon}));
+    return false;
   }
 
   if (tSkyFolder *f = catalog.findVocabNode(appliedDictNames[0], true))

@@ -46,7 +46,8 @@ inline constexpr QLatin1StringView customDictName("_userCustomDictionary");
 // ---- names -----------------------------------------------------------------------------
 
 // The name a dictionary file is listed under in the vocabulary tree when it was written for
-// name: lower-cased, its last extension dropped as dictionaryFileName drops it.
+// name: lower-cased, an extension of a loaded kind dropped; other dots are the name's own
+// ("mymod v8.1_1a2b3c4d", "my.script_pex").
 QString userDictNameOf(const QString &name);
 // The file of a dictionary known by its listed name: "name_source_destination.vkb". Unlike
 // dictionaryFileName nothing is cut at a dot, so a listed "v1.2" opens "v1.2_..." and not "v1_...".
@@ -77,7 +78,8 @@ void applyTempLists(tDictJobHooks &hooks);
 void keepAmbiguousUserEntries();
 
 // Applies the add-on's user dictionary in folder to the loaded strings; addonName is the
-// lower-cased base name. The hash-named file is preferred, the plain one is the fallback.
+// lower-cased base name. The hash-named file is preferred, the plain one is the fallback, then
+// the names earlier versions cut at any dot.
 // A listed dictionary that is neither checked nor loaded is used only when the translator
 // answers "Ask_VKBResExists" with Yes (which also asks the loader to reload the
 // dictionaries); its entry is locked whatever the answer. Each table is translated exactly

@@ -18,10 +18,10 @@ public:
   // focused one (never changing the selection).
   virtual QTreeView *stringList(int table) const = 0;
 
-  // TForm1.ReplaceAllStrings: offers sourceSk's translation and status change to the other
-  // strings of its table with the same source.
   // The table of the active page of the string lists (0 to 2).
   virtual int activeListTable() const { return 0; }
 
+  // TForm1.ReplaceAllStrings: offers sourceSk's translation and status change to the other
+  // strings of its table with the same source.
   virtual void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) = 0;
 };

@@ -53,10 +53,10 @@ bool holdsLowered(QStringView text, QStringView needle) {
     return true;
   const char16_t first = needle[0].unicode();
   for (qsizetype i = 0; i + n <= text.size(); ++i) {
-    if (ansiLowerUnit(text[i].unicode()) != first)
+    if (lowerUnitAt(text, i) != first)
       continue;
     qsizetype j = 1;
-    while (j < n && ansiLowerUnit(text[i + j].unicode()) == needle[j].unicode())
+    while (j < n && lowerUnitAt(text, i + j) == needle[j].unicode())
       ++j;
     if (j == n)
       return true;

@@ -41,3 +41,29 @@ int cmpFormId(const trecord *a, const trecord *b) {
   const quint32 y = b->headerData.formID;
   return x < y ? -1 : (x > y ? 1 : 0);
 }
+
+// ---- what core asks of a string's record and field -----------------------------------------
+
+QString espRecordEdid(const trecord &rec) {
+  return rec.EdidName();
+}
+
+QString espRecordName(const trecord &rec) {
+  return rec.getname();
+}
+
+const sHeaderSig &espRecordSig(const trecord &rec) {
+  return rec.header.name;
+}
+
+const sHeaderSig &espFieldSig(const tField &field) {
+  return field.header.name;
+}
+
+bool espFieldAllowsCR(const tField &field) {
+  return field.hasCR;
+}
+
+int espFieldMaxSize(const tField &field) {
+  return field.maxStrSize;
+}

@@ -5,6 +5,7 @@
 // Fields are held by pointer so their addresses stay put while entries point at them.
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_enumSet.h"
+#include "core/Lexm_espOrigin.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,25 +17,6 @@
 #include <vector>
 
 class tSkyStr;
-
-using sHeaderSig = std::array<char, 4>;
-
-// The four bytes as one number: signatures are compared per field of every record read, and
-// a number compares where an array would call memcmp.
-inline quint32 sigKey(const sHeaderSig &sig) {
-  quint32 v;
-  std::memcpy(&v, sig.data(), 4);
-  return v;
-}
-inline quint32 sigKey(const char *sig) {
-  quint32 v;
-  std::memcpy(&v, sig, 4);
-  return v;
-}
-
-inline QString sigToString(const sHeaderSig &sig) {
-  return QString::fromLatin1(sig.data(), 4);
-}
 
 // First 8 bytes of every record and group header.
 struct rGenericHeader {
@@ -258,9 +240,8 @@ inline bool isLocalizedFlag(quint32 flags) {
 inline bool isCompressedFlag(quint32 flags) {
   return flags & espCompressedFlag;
 }
-// The orders of records and of the strings they hold. cmpEdidName: the entries' EDID names by
-// CompareText (its raw value), 0 unless both entries have a record. cmpFormId: by form ID.
-int cmpEdidName(const tSkyStr *a, const tSkyStr *b);
+// The order of records by form ID (cmpEdidName, the order of the strings they hold, is in
+// core/Lexm_espOrigin.h).
 int cmpFormId(const trecord *a, const trecord *b);
 
 // Another field of rec with field's signature is translatable.

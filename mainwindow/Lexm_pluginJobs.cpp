@@ -80,7 +80,7 @@ void TForm1::loadEspPlain(const QString &fileName, bool rememberFolder) {
       addLog(getResFmt(QStringLiteral("Fbk_LoadEspResult"), {counts.records, counts.fields}));
     }
     // A failed load leaves mode 0: an export would write an empty plugin over the file.
-    settleLoad(loaded, fileName, modeEsp, ansiLowerCase(stripExtension(currentAddon)));
+    settleLoad(loaded, fileName, modeEsp, ansiLowerCase(stripLoadedExtension(currentAddon)));
   }
   if (!loaded)
     addLog(getRes(QStringLiteral("Fbk_Failesp")), true, mbOk);

@@ -49,10 +49,11 @@ bool matchesCategories(const tSkyStr &e, const tFilterButtons &b) {
   return false;
 }
 
-static inline char16_t lowerUnit(char16_t u) {
+static inline char16_t lowerUnit(QStringView s, qsizetype i) {
+  const char16_t u = s[i].unicode();
   if (u < 0x80)
     return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u;
-  return ansiLowerUnit(u);
+  return lowerUnitAt(s, i);
 }
 
 bool containsLowered(QStringView s, QStringView lowerText) {
@@ -62,14 +63,13 @@ bool containsLowered(QStringView s, QStringView lowerText) {
   const qsizetype m = s.size();
   if (n > m)
     return false;
-  const char16_t *hs = s.utf16();
   const char16_t *ts = lowerText.utf16();
   const char16_t first = ts[0];
   for (qsizetype i = 0, last = m - n; i <= last; ++i) {
-    if (lowerUnit(hs[i]) != first)
+    if (lowerUnit(s, i) != first)
       continue;
     qsizetype k = 1;
-    while (k < n && lowerUnit(hs[i + k]) == ts[k])
+    while (k < n && lowerUnit(s, i + k) == ts[k])
       ++k;
     if (k == n)
       return true;

@@ -141,7 +141,7 @@ void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder) {
     tJobGuard job(this, getResFmt(QStringLiteral("FbK_LoadindAddonStr"), {fileName}));
     // Only the tables beside the chosen file: an add-on's archive may hold older ones.
     loaded = readStringTables(currentFolder, ansiLowerCase(currentAddon), currentLang, mergeInitAdd, false);
-    settleLoad(loaded, fileName, modeStrings, ansiLowerCase(stripExtension(currentAddon)));
+    settleLoad(loaded, fileName, modeStrings, ansiLowerCase(stripLoadedExtension(currentAddon)));
   }
   finishLoad(loaded);
 }

@@ -79,13 +79,13 @@ QString vtIdText(const tSkyStr &e) {
     return vtHexId(e.id);
   }
   if ((currentMode == modeEsp || currentMode == modeStringsEspLayout) && e.isEspAssigned())
-    return sigToString(e.esp.rec->header.name) + QLatin1Char(' ') + sigToString(e.esp.field->header.name);
+    return sigToString(espRecordSig(*e.esp.rec)) + QLatin1Char(' ') + sigToString(espFieldSig(*e.esp.field));
   return vtHexId(e.id);
 }
 
 QString vtRowText(const tSkyStr &e, int column, const tVtListOptions &o, bool child) {
   if (column == vtColId && o.fieldId && isModeEsp() && e.isEspAssigned())
-    return sigToString(e.esp.field->header.name);
+    return sigToString(espFieldSig(*e.esp.field));
   return vtGetText(e, column, o.oneLine, child && o.showShared);
 }
 
@@ -262,7 +262,7 @@ int vtFlagImage(const tSkyStr &e, const tFieldWarnSource &warn) {
   if (!e.has(sStrParam::incompleteTrans) || !e.isEspAssigned() || !warn.compareLoaded || !warn.isWarnField ||
       !warn.compareLoaded())
     return vtImgNone;
-  return warn.isWarnField(e.esp.rec->header.name, e.esp.field->header.name) ? vtImgFieldWarn : vtImgNone;
+  return warn.isWarnField(espRecordSig(*e.esp.rec), espFieldSig(*e.esp.field)) ? vtImgFieldWarn : vtImgNone;
 }
 
 int vtGetImageIndex(const tSkyStr &e, int column, const tFieldWarnSource &warn) {

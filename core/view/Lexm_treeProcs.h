@@ -4,7 +4,7 @@
 // explains itself the same way everywhere: cell texts, scores, row heights, the sort
 // comparison, colours, fonts, images, the painting delegate and the cell hints.
 #include "core/Lexm_typedef.h"
-#include "gamedata/Lexm_espRecord.h"
+#include "core/Lexm_espOrigin.h"
 
 #include <QColor>
 #include <QFont>

@@ -58,6 +58,27 @@ TEST(FileNames, StripExtensionRemovesOnlyTheLastExtension) {
   EXPECT_EQ(stripExtension(QStringLiteral(".hidden")), QString());
 }
 
+TEST(FileNames, StripLoadedExtensionRemovesOnlyAKindTheProgramLoads) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"MyMod v8.1.esp", "MyMod v8.1"},
+      {"MyMod v8.1", "MyMod v8.1"},
+      {"My.Script.PEX", "My.Script"},
+      {"a.b.ESM", "a.b"},
+      {"x.esl", "x"},
+      {"mod_english.STRINGS", "mod_english"},
+      {"mod.dlstrings", "mod"},
+      {"mod.ilstrings", "mod"},
+      {"mod_french.txt", "mod_french"},
+      {"Mod.bsa", "Mod"},
+      {"mymod v8.1_1a2b3c4d", "mymod v8.1_1a2b3c4d"},
+      {"dir.esp/file", "dir.esp/file"},
+      {".esp", ".esp"},
+      {"name.vkb", "name.vkb"},
+  };
+  for (const auto &[in, out] : cases)
+    EXPECT_EQ(stripLoadedExtension(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
 TEST(FileNames, CleanFileName) {
   EXPECT_EQ(cleanFileName(QStringLiteral("  my:dict/na?me\t")), QStringLiteral("mydictname"));
   EXPECT_EQ(cleanFileName(QStringLiteral("\"a\\b*c<d>e|f\"")), QStringLiteral("abcdef"));

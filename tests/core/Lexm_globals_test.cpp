@@ -76,6 +76,10 @@ TEST_F(Globals, AddonBaseNameByMode) {
   EXPECT_EQ(addonBaseName(true), QStringLiteral("my.cool_mod"));
   currentMode = modeEsp;
   EXPECT_EQ(addonBaseName(false), QStringLiteral("My.Cool_Mod"));
+  // A name without a loaded extension keeps its dots; earlier versions cut at the last one.
+  currentAddon = QStringLiteral("MyMod v8.1");
+  EXPECT_EQ(addonBaseName(true), QStringLiteral("mymod v8.1"));
+  EXPECT_EQ(legacyAddonBaseName(), QStringLiteral("mymod v8"));
 }
 
 TEST_F(Globals, LowerIfAndSameLanguages) {

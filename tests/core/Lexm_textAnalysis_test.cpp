@@ -304,8 +304,8 @@ TEST(Levenshtein, BoundedAgreesBelowTheLimitAndNeverUnderstatesAbove) {
 }
 
 TEST(SplitWords, WordHashIsTheHashOfTheUnitWiseLowerCase) {
-  // Hashing lower-cases unit by unit without a copy; it must agree with ansiLowerCase for
-  // every unit, including those whose full mapping would change the length (U+0130).
+  // Hashing lower-cases in place without a copy; it must agree with ansiLowerCase for every
+  // unit, including those whose full mapping would change the length (U+0130).
   QString every;
   for (char32_t u = 0x80; u < 0x10000; ++u)
     if (!QChar::isSurrogate(u))
@@ -321,4 +321,16 @@ TEST(SplitWords, WordHashIsTheHashOfTheUnitWiseLowerCase) {
   splitWords(QString(QChar(0x130)) + QStringLiteral("STANBUL"), dotted);
   ASSERT_EQ(dotted.size(), 1);
   EXPECT_EQ(dotted[0], strHash(QStringLiteral("istanbul")));
+}
+
+TEST(SplitWords, ALetterOutsideTheBasicPlaneHashesAsItsLowerCase) {
+  // One word in capitals and in small letters of a script written with surrogate pairs.
+  const QString upper = QString::fromUtf8("\U00010400\U00010401\U00010402 x");
+  const QString lower = QString::fromUtf8("\U00010428\U00010429\U0001042A x");
+  tWordHashes a, b;
+  splitWords(upper, a);
+  splitWords(lower, b);
+  ASSERT_EQ(a.size(), 1);
+  EXPECT_EQ(a[0], b[0]);
+  EXPECT_EQ(a[0], strHash(ansiLowerCase(upper).left(6)));
 }

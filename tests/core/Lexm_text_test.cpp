@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(TextCase, LowerCaseKeepsTheLengthOfEveryUnit)
-{
+TEST(TextCase, LowerCaseKeepsTheLengthOfEveryUnit) {
   // U+0130 lower-cases to two units in full case mapping; per unit it stays one.
   const QString dotted = QString(QChar(0x130)) + QStringLiteral("ABC");
   EXPECT_EQ(ansiLowerCase(dotted).size(), dotted.size());
@@ -27,7 +26,12 @@ TEST(TextCase, LowerInPlaceChangesOnlyWhatItMust) {
       {QStringLiteral("Iron SWORD"), QStringLiteral("iron sword")},
       {QStringLiteral("iron \x0416\x0415\x041B"), QStringLiteral("iron \x0436\x0435\x043B")},
       {QStringLiteral("\x0391\x03A9 \x00C9"), QStringLiteral("\x03B1\x03C9 \x00E9")},
+      // A pair lowers as one letter; one without a lower case, and a lone surrogate, stay.
       {QStringLiteral("A\xD835\xDC00Z"), QStringLiteral("a\xD835\xDC00z")},
+      {QString::fromUtf8("\U00010400\U00010401\U00010402"),
+       QString::fromUtf8("\U00010428\U00010429\U0001042A")},
+      {QString::fromUtf8("ab\U00010400"), QString::fromUtf8("ab\U00010428")},
+      {QStringLiteral("\xDC00A\xD801"), QStringLiteral("\xDC00a\xD801")},
   };
   for (const auto &c : cases) {
     QString s = c.in;
@@ -39,16 +43,24 @@ TEST(TextCase, LowerInPlaceChangesOnlyWhatItMust) {
   }
 }
 
-TEST(TextCase, CompareTextFoldsOnlyAsciiLetters)
-{
+// Unit by unit in place, the same units as the lower-cased copy, pairs and lone halves alike.
+TEST(TextCase, LowerUnitAtGivesTheUnitsOfTheLowerCasedText) {
+  const QString s =
+      QStringLiteral("\xDC01X") + QString::fromUtf8("\U00010400\u00C9\U0001D400") + QStringLiteral("\xD801");
+  const QString lower = ansiLowerCase(s);
+  ASSERT_EQ(lower.size(), s.size());
+  for (qsizetype i = 0; i < s.size(); ++i)
+    EXPECT_EQ(lowerUnitAt(s, i), lower[i].unicode()) << i;
+}
+
+TEST(TextCase, CompareTextFoldsOnlyAsciiLetters) {
   EXPECT_EQ(compareText(QStringLiteral("ABC"), QStringLiteral("abc")), 0);
   EXPECT_LT(compareText(QStringLiteral("abc"), QStringLiteral("abcd")), 0);
   EXPECT_LT(compareText(QStringLiteral("a"), QStringLiteral("_")), 0); // 'A' (65) < '_' (95)
   EXPECT_NE(compareText(QStringLiteral("é"), QStringLiteral("É")), 0);
 }
 
-TEST(FileNames, StripExtensionRemovesOnlyTheLastOne)
-{
+TEST(FileNames, StripExtensionRemovesOnlyTheLastOne) {
   EXPECT_EQ(stripExtension(QStringLiteral("a.b.esp")), QStringLiteral("a.b"));
   EXPECT_EQ(stripExtension(QStringLiteral("noext")), QStringLiteral("noext"));
   EXPECT_EQ(stripExtension(QStringLiteral("dir.x/file")), QStringLiteral("dir.x/file"));

@@ -81,6 +81,16 @@ TEST_F(WordStats, WordsOfAText) {
   EXPECT_EQ(list.items[1].s, QStringLiteral("fire"));
   EXPECT_EQ(list.items[1].nb, 2);
 
+  // A word of letters outside the basic plane is one word in any case.
+  tWordCountList deseret;
+  EXPECT_EQ(
+      countWordsInString(QString::fromUtf8("\U00010400\U00010401\U00010402 \U00010428\U00010429\U0001042A"),
+                         deseret, 0),
+      2);
+  ASSERT_EQ(deseret.items.size(), 1u);
+  EXPECT_EQ(deseret.items[0].s, QString::fromUtf8("\U00010428\U00010429\U0001042A"));
+  EXPECT_EQ(deseret.items[0].nb, 2);
+
   QStringList words{QStringLiteral("stale")};
   listWords(words, QStringLiteral("zebra go apple zebra an zebra Mango"), 12);
   EXPECT_EQ(words, (QStringList{QStringLiteral("apple"), QStringLiteral("mango"), QStringLiteral("zebra")}));

@@ -312,6 +312,52 @@ TEST_F(UserDictTest, TheHashNamedDictionaryFallsBackToThePlainOneAndTheSaveWrite
   EXPECT_EQ(sword->gTrans, "Lame");
 }
 
+TEST_F(UserDictTest, ADottedAddonKeepsItsWholeNameAndADictionaryUnderTheOldCutNameIsStillFound) {
+  struct rCase {
+    const char *addon;
+    tMainMode mode;
+    const char *saved;  // the name a save writes now
+    const char *oldCut; // the name earlier versions wrote
+  };
+  const rCase cases[] = {
+      {"MyMod v8.1.esp", modeEsp, "mymod v8.1", "mymod v8"},
+      {"MyMod v8.1", modeStrings, "mymod v8.1", "mymod v8"},
+      {"My.Script.pex", modeScriptPex, "my.script_pex", "my"},
+      {"MyMod v8.1", modeMCMTranslate, "mymod v8.1_mcm", "mymod v8_mcm"},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.addon);
+    currentAddon = QString::fromUtf8(c.addon);
+    currentMode = c.mode;
+    for (tSkyStrList &l : stringLists)
+      l.clear();
+    QDir(userDictFolder).removeRecursively();
+    QDir().mkpath(userDictFolder);
+    tSkyStr *sword = addString(0, "Sword");
+    EXPECT_EQ(savedUserDictName(), QString::fromUtf8(c.saved));
+
+    addUser(c.oldCut, {{0, 1, "Sword", QStringLiteral("Épée")}});
+    ASSERT_TRUE(applyVkb(catalog, userDictFolder, addonBaseName(true), hooks));
+    EXPECT_EQ(appliedDictNames, QStringList{c.oldCut});
+    EXPECT_EQ(sword->gTrans, QStringLiteral("Épée"));
+
+    // The whole name wins once it has a file.
+    addUser(c.saved, {{0, 1, "Sword", "Lame"}});
+    sword->sparams = {};
+    ASSERT_TRUE(applyVkb(catalog, userDictFolder, addonBaseName(true), hooks));
+    EXPECT_EQ(appliedDictNames, QStringList{c.saved});
+    EXPECT_EQ(sword->gTrans, "Lame");
+  }
+
+  // The hash suffix is not cut away as if it were an extension.
+  useAddonHash = true;
+  currentAddon = "MyMod v8.1.esp";
+  currentMode = modeEsp;
+  computeAddonHash();
+  ASSERT_FALSE(addonHashSuffix().isEmpty());
+  EXPECT_EQ(savedUserDictName(), "mymod v8.1" + addonHashSuffix());
+}
+
 // ---- saving ----------------------------------------------------------------------------
 
 TEST_F(UserDictTest, SaveRunsItsStepsInOrderAndTheWorkComesBackOnTheNextLoad) {
