@@ -31,6 +31,12 @@ enum : int {
 QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex,
                                bool *repaired = nullptr);
 
+// Texts whose bytes may overlap a text decoded before (a damaged directory pointing inside
+// another text) are decoded and analysed up to this many times the table's data block in all;
+// beyond it they are cut or emptied as damage. A text that overlaps nothing is never cut, and
+// entries that give one offset share one text, so a sound table never comes near it.
+constexpr qint64 stringTableOverlapBudget = 4;
+
 // Parses the table and merges every entry into list by mergeMode; ld is the entries'
 // LDResult (99 for files to translate, 0 for dictionary caches) and idOffset is added to
 // each ID. Entries whose directory gives one offset share one text (the same data). Returns
