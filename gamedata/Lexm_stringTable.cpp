@@ -202,7 +202,7 @@ public:
     qsizetype blockAt = -1; // where its slice starts in the block; else -1 - its index in owned
     qsizetype size = 0;
     quint32 hash = 0;
-    bool repaired = false;       // cut or emptied by stringTableText
+    bool repaired = false;       // cut or emptied by stringTableText or the overlap budget
     tSkyStr *analysed = nullptr; // an entry that holds the text with its source analysed
   };
 

@@ -292,17 +292,34 @@ TEST_F(StringTableTest, EntriesSharingAnOffsetShareOneText) {
   }
 }
 
+namespace {
+
+const QByteArray &longText() {
+  static const QByteArray text = [] {
+    QByteArray t;
+    while (t.size() < 100000)
+      t += "Dragon <Alias=Hero> fire and ice. ";
+    return t;
+  }();
+  return text;
+}
+
+// A damaged sound table: IDs 1 to count all pointing at longText.
+QByteArray oneOffsetTable(quint32 count) {
+  tB b(1);
+  const quint32 at = b.addText(longText());
+  for (quint32 id = 1; id <= count; ++id)
+    b.addEntry(id, at);
+  return b.build();
+}
+
+} // namespace
+
 // A damaged sound table of 8,000 entries pointing at one text of 100 KB: one text in memory,
 // not 8,000 copies of it (1.6 GB).
 TEST_F(StringTableTest, ManyEntriesOnOneLongTextDecodeItOnce) {
-  tB b(1);
-  QByteArray text;
-  while (text.size() < 100000)
-    text += "Dragon <Alias=Hero> fire and ice. ";
-  const quint32 at = b.addText(text);
-  for (quint32 id = 1; id <= 8000; ++id)
-    b.addEntry(id, at);
-  const QByteArray table = b.build();
+  const QByteArray &text = longText();
+  const QByteArray table = oneOffsetTable(8000);
   EXPECT_LT(table.size(), 200000);
   tSkyStrList list;
   parse(table, list, mergeInitAdd, 1);
@@ -401,15 +418,8 @@ TEST_F(StringTableTest, OverlappingTextsAreBoundedByTheDataBlock) {
 // Thousands of entries on one long text, in every mode that analyses: one analysis of it,
 // shared by every entry that takes the text, as the entry would make of its own.
 TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
-  tB b(1);
-  QByteArray text;
-  while (text.size() < 100000)
-    text += "Dragon <Alias=Hero> fire and ice. ";
-  const quint32 at = b.addText(text);
   constexpr quint32 count = 8000;
-  for (quint32 id = 1; id <= count; ++id)
-    b.addEntry(id, at);
-  const QByteArray table = b.build();
+  const QByteArray table = oneOffsetTable(count);
   for (int mode : {mergeInitAdd, mergeMatchById}) {
     tSkyStrList list;
     if (mode == mergeMatchById) {
@@ -437,7 +447,7 @@ TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
       ASSERT_EQ(sk->hash, first->hash) << mode << " " << sk->id;
     }
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->gS.size(), text.size());
+    EXPECT_EQ(first->gS.size(), longText().size());
     auto own = tSkyStr::init(first->gS, QString(), 1, 1, 99, {}, {}, nullptr, true);
     const tSkyStr *last = list.back().get();
     EXPECT_EQ(last->hash, own->hash) << mode;
