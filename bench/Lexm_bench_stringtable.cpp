@@ -1,15 +1,20 @@
 // Parsing a large STRINGS table against one ICU decode of its data block: the parse does the
 // decode too, plus a directory walk and one entry per text, and should stay within 3 times it.
-// Writing the same strings back is measured against the same decode.
+// Writing the same strings back is measured against the same decode. Damaged tables whose
+// entries make the parse repeat work are read once each first, with their CPU time and peak
+// resident growth printed.
 #include "Lexm_benchSupport.h"
 #include "core/Lexm_codepage.h"
 #include "gamedata/Lexm_stringTable.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -190,6 +195,81 @@ void BM_BuildDistinctTexts(benchmark::State &state) {
   buildCjk(state, false);
 }
 
+// A damaged STRINGS table: count entries at offsets 0, step, 2 step, ... of one text of 50
+// bytes per entry repeating piece (step 1: every entry a suffix of the text; step 0: all at
+// its start).
+QByteArray damagedTable(quint32 count, quint32 step, const QByteArray &piece) {
+  QByteArray text;
+  while (text.size() < 50 * qsizetype(count))
+    text += piece;
+  text.truncate(50 * qsizetype(count));
+  text += '\0';
+  QByteArray out(8 + 8 * qsizetype(count), '\0');
+  qToLittleEndian<quint32>(count, out.data());
+  qToLittleEndian<quint32>(quint32(text.size()), out.data() + 4);
+  for (quint32 i = 0; i < count; ++i) {
+    qToLittleEndian<quint32>(i + 1, out.data() + 8 + 8 * qsizetype(i));
+    qToLittleEndian<quint32>(i * step, out.data() + 12 + 8 * qsizetype(i));
+  }
+  return out + text;
+}
+
+// The process's resident size now and at its peak since the peak was last reset, in KB.
+long statusKb(const char *field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+void resetPeakResident() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly))
+    clear.write("5");
+}
+
+void probeDamagedTables() {
+  struct rShape {
+    const char *what;
+    quint32 count, step;
+    QByteArray piece;
+    int page, mode;
+  };
+  const QByteArray japanese = "Dragon <Alias=Hero> \x93\xFA\x96\x7B\x82\xCC fire. ";
+  const QByteArray utf8 = "Dragon <Alias=Hero> \xE6\x97\xA5\xE6\x9C\xAC fire. ";
+  const QByteArray western = "Dragon <Alias=Hero> \xE9p\xE9"
+                             "e fire. ";
+  const rShape shapes[] = {
+      {"offsets 0,1,2,... 932 mode 1", 2000, 1, japanese, 932, mergeInitAdd},
+      {"offsets 0,1,2,... UTF-8 mode 1", 2000, 1, utf8, 65001, mergeInitAdd},
+      {"offsets 0,1,2,... 1252 mode 1", 2000, 1, western, 1252, mergeInitAdd},
+      {"offsets 0,1,2,... 932 mode 1", 8000, 1, japanese, 932, mergeInitAdd},
+      {"offsets 0,1,2,... UTF-8 mode 1", 8000, 1, utf8, 65001, mergeInitAdd},
+      {"offsets 0,1,2,... 1252 mode 1", 8000, 1, western, 1252, mergeInitAdd},
+      {"one offset 1252 mode 1", 8000, 0, western, 1252, mergeInitAdd},
+      {"one offset 1252 mode 2", 8000, 0, western, 1252, mergeMatchById},
+      {"one offset 1252 mode 3", 8000, 0, western, 1252, mergeSetTrans},
+  };
+  for (const rShape &shape : shapes) {
+    const QByteArray bytes = damagedTable(shape.count, shape.step, shape.piece);
+    tSkyStrList list;
+    if (shape.mode == mergeSetTrans)
+      for (quint32 id = 1; id <= shape.count; ++id)
+        list.push_back(tSkyStr::init(QStringLiteral("s"), QString(), 0, id, 99, {}, {}, nullptr, false));
+    resetPeakResident();
+    const long before = statusKb("VmRSS:");
+    const std::clock_t start = std::clock();
+    parseStringTable(bytes, list, shape.mode, 0, 0, 99, codepageByNumber(shape.page));
+    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
+    std::printf("damaged string table, %u entries (%lld KB), %s: %.2f s CPU, peak resident growth %.1f MB\n",
+                shape.count, (long long)bytes.size() / 1024, shape.what, cpu,
+                double(statusKb("VmHWM:") - before) / 1024.0);
+  }
+}
+
 BENCHMARK(BM_IcuDecodeDataBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildCollidingTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDistinctTexts)->Unit(benchmark::kMillisecond);
@@ -220,6 +300,7 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  probeDamagedTables();
   tCpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto &t = reporter.perIteration;

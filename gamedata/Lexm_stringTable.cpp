@@ -42,17 +42,52 @@ QString withoutFolder(const QString &name) {
   return name.mid(cut + 1);
 }
 
+// Entries of one table text hold one QString: comparing them needs no look at the characters.
+bool sameText(const QString &a, const QString &b) {
+  return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// The analysis of a source another entry of the same table already made for the same text.
+void copySourceAnalysis(tSkyStr &to, const tSkyStr &from) {
+  to.sLD = from.sLD;
+  to.aWords = from.aWords;
+  to.sTagCount = from.sTagCount;
+  to.sTagHash = from.sTagHash;
+  to.sInternalparams.exclude(sStrInternalParam::isOneWord);
+  if (from.has(sStrInternalParam::isOneWord))
+    to.sInternalparams.include(sStrInternalParam::isOneWord);
+  to.sInternalparams.include(sStrInternalParam::isSourceInitialized);
+}
+
+// Fully initialises e. analysed is the entry that last analysed e's table text, if any: its
+// source analysis is copied instead of made again (a damaged table may point thousands of
+// entries at one long text), and e becomes the one to copy from next. The analysis depends
+// on the text and the table kind only; a holder whose text has changed since is passed by.
+void initShared(tSkyStr &e, tSkyStr *&analysed) {
+  if (analysed && analysed != &e && analysed->has(sStrInternalParam::isSourceInitialized) &&
+      analysed->listIndex == e.listIndex && sameText(analysed->gS, e.gS)) {
+    copySourceAnalysis(e, *analysed);
+    e.initTrans();
+  } else {
+    e.initStrings();
+  }
+  analysed = &e;
+}
+
 // e takes the text of the table's entry; the plugin strings after it with the same ID give
-// their fields to it.
-void takeText(tSkyStrList &list, size_t index, const tSkyStr &fromTable) {
+// their fields to it. analysed as for initShared.
+void takeText(tSkyStrList &list, size_t index, const tSkyStr &fromTable, tSkyStr *&analysed) {
   tSkyStr *e = list[index].get();
   // The entry may have been analysed for another text already (an ID given twice, an orphan
-  // matched again): a changed text is analysed again.
-  if (e->gS != fromTable.gS) {
-    e->setSourceLite(fromTable.gS);
+  // matched again): a changed text is analysed again. The table's text is cut and hashed
+  // already, and shared with the other entries of its offset.
+  if (!sameText(e->gS, fromTable.gS)) {
+    e->gS = fromTable.gS;
+    e->hash = fromTable.hash;
     e->sInternalparams -= {sStrInternalParam::isSourceInitialized, sStrInternalParam::isTransInitialized};
   }
-  e->initStrings();
+  if (!e->has(sStrInternalParam::isSourceInitialized) || !e->has(sStrInternalParam::isTransInitialized))
+    initShared(*e, analysed);
   e->sInternalparams.include(sStrInternalParam::toLocalizedEsp);
   for (size_t j = index + 1; j < list.size() && list[j]->id == e->id; ++j) {
     tSkyStr *other = list[j].get();
@@ -63,9 +98,9 @@ void takeText(tSkyStrList &list, size_t index, const tSkyStr &fromTable) {
   }
 }
 
-void makeOrphan(tSkyStr &sk) {
+void makeOrphan(tSkyStr &sk, tSkyStr *&analysed) {
   sk.sInternalparams.include(sStrInternalParam::isOrphean);
-  sk.initStrings();
+  initShared(sk, analysed);
 }
 
 // Sorts by unsigned ID and keeps the order of equal IDs. The keys are sorted apart from the
@@ -89,19 +124,20 @@ class tIdMatcher {
 public:
   explicit tIdMatcher(tSkyStrList &list) : list(list) {}
 
-  bool match(std::unique_ptr<tSkyStr> sk) {
+  // analysed as for initShared.
+  bool match(std::unique_ptr<tSkyStr> sk, tSkyStr *&analysed) {
     qsizetype index = 0;
     if (findSorted(list, cmpId, sk.get(), index, true)) {
-      takeText(list, size_t(index), *sk);
+      takeText(list, size_t(index), *sk, analysed);
       return true;
     }
     if (const auto waiting = orphanById.find(sk->id); waiting != orphanById.end()) {
-      takeText(orphans, waiting->second, *sk);
+      takeText(orphans, waiting->second, *sk, analysed);
       return true;
     }
     if (!keepOrphanStrings)
       return false;
-    makeOrphan(*sk);
+    makeOrphan(*sk, analysed);
     orphanById.emplace(sk->id, orphans.size());
     orphans.push_back(std::move(sk));
     return false;
@@ -128,13 +164,19 @@ private:
   std::unordered_map<quint32, size_t> orphanById;
 };
 
-int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tIdMatcher &matcher) {
+// analysed: the entry that last analysed sk's table text (see initShared).
+int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tIdMatcher &matcher,
+               tSkyStr *&analysed) {
   switch (mergeMode) {
   case mergeAdd:
     list.push_back(std::move(sk));
     return 0;
+  case mergeInitAdd:
+    initShared(*sk, analysed);
+    list.push_back(std::move(sk));
+    return 0;
   case mergeMatchById:
-    return matcher.match(std::move(sk)) ? 0 : 1;
+    return matcher.match(std::move(sk), analysed) ? 0 : 1;
   case mergeSetTrans:
     setTransById(std::move(sk), list);
     return 0;
@@ -150,20 +192,23 @@ int mergeEntry(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, int mergeMode, tI
 // stored bytes where the page is single-byte. In a single-byte page the whole data block is
 // decoded once, at the first text, and each text is a slice of it: one allocation instead of
 // one per text, and texts that overlap (a damaged directory) cost nothing more. The block
-// lives while any entry holds one of its texts. Other pages decode text by text.
+// lives while any entry holds one of its texts. Other pages decode text by text. Texts that
+// may overlap one decoded before share a budget (stringTableOverlapBudget): decoding a
+// multi-byte page's block once and slicing it would not do, as an offset inside a character
+// decodes differently from the character.
 class tTableTexts {
 public:
   struct rText {
     qsizetype blockAt = -1; // where its slice starts in the block; else -1 - its index in owned
     qsizetype size = 0;
     quint32 hash = 0;
-    bool repaired = false;       // cut or emptied by stringTableText
+    bool repaired = false;       // cut or emptied by stringTableText or the overlap budget
     tSkyStr *analysed = nullptr; // an entry that holds the text with its source analysed
   };
 
   tTableTexts(QByteArrayView table, qint64 dataStart, int listIndex, const rCodepage &codepage)
       : table(table), dataStart(dataStart), listIndex(listIndex), decoder(codepage),
-        lowByte(decoder.hashBytes()) {}
+        lowByte(decoder.hashBytes()), overlapLeft(stringTableOverlapBudget * (table.size() - dataStart)) {}
 
   // At most one text per directory entry.
   void reserve(quint32 count) {
@@ -232,7 +277,8 @@ private:
     while (n > 0 && bytes[n - 1] == 0)
       --n;
     bytes.truncate(n);
-    t.size = n;
+    bytes = withinBudget(offset, bytes, t);
+    t.size = bytes.size();
     // A text is kept only with its place in the pending hashes.
     roomForOne(texts);
     if (lowByte) {
@@ -246,6 +292,21 @@ private:
       pendingViews.push_back(owned.back());
     }
     texts.push_back(t);
+  }
+
+  // The text's bytes, cut to what is left of the budget when they start before the end of a
+  // text decoded before. A text that starts past every text before it overlaps none of them,
+  // and all such texts together fit in the data block: they cost the budget nothing.
+  QByteArrayView withinBudget(quint32 offset, QByteArrayView bytes, rText &t) {
+    if (qint64(offset) < decodedEnd && bytes.size() > overlapLeft) {
+      bytes.truncate(overlapLeft);
+      t.repaired = true;
+    }
+    if (qint64(offset) < decodedEnd)
+      overlapLeft -= bytes.size();
+    if (!bytes.isEmpty())
+      decodedEnd = std::max<qint64>(decodedEnd, bytes.data() + bytes.size() - (table.data() + dataStart));
+    return bytes;
   }
 
   // Room for one more element made ahead (growing as push_back would), so that the push
@@ -287,6 +348,8 @@ private:
   int listIndex;
   tTextDecoder decoder;
   const uchar *lowByte;
+  qint64 overlapLeft;         // bytes that texts starting before decodedEnd may still take
+  qint64 decodedEnd = 0;      // in the data block, the end of the texts decoded so far
   QString block;              // single-byte pages: the data block decoded, and a NUL unit after it
   std::vector<QString> owned; // the texts that are not slices of the block
   std::vector<rText> texts;
@@ -296,18 +359,6 @@ private:
   std::vector<QStringView> pendingViews;
   std::vector<quint32> hashes;
 };
-
-// The analysis of a source another entry of the same table already made for the same text.
-void copySourceAnalysis(tSkyStr &to, const tSkyStr &from) {
-  to.sLD = from.sLD;
-  to.aWords = from.aWords;
-  to.sTagCount = from.sTagCount;
-  to.sTagHash = from.sTagHash;
-  to.sInternalparams.exclude(sStrInternalParam::isOneWord);
-  if (from.has(sStrInternalParam::isOneWord))
-    to.sInternalparams.include(sStrInternalParam::isOneWord);
-  to.sInternalparams.include(sStrInternalParam::isSourceInitialized);
-}
 
 // The memory of a batch of entries, taken before the batch's texts are hashed and fetched
 // into the cache meanwhile: the entries are written to memory nobody touched lately, and
@@ -405,19 +456,7 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
         auto sk = memory.make(batchOut.text(t), rHashedText{QString(), noTransHash}, listIndex,
                               le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset, ld,
                               sStrParams{}, sStrInternalParams{}, nullptr);
-        if (mergeMode == mergeInitAdd) {
-          // Entries sharing a text share its analysis as well.
-          if (t.analysed) {
-            copySourceAnalysis(*sk, *t.analysed);
-            sk->initTrans();
-          } else {
-            sk->initStrings();
-          }
-          t.analysed = sk.get();
-          list.push_back(std::move(sk));
-        } else {
-          result.orphans += mergeEntry(std::move(sk), list, mergeMode, matcher);
-        }
+        result.orphans += mergeEntry(std::move(sk), list, mergeMode, matcher, t.analysed);
       }
       if (failure)
         std::rethrow_exception(failure);
@@ -574,12 +613,13 @@ int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, qui
 
 bool matchStringById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list, bool keepOrphan) {
   qsizetype index = 0;
+  tSkyStr *analysed = nullptr; // one entry: nothing to share
   if (findSorted(list, cmpId, sk.get(), index, true)) {
-    takeText(list, size_t(index), *sk);
+    takeText(list, size_t(index), *sk, analysed);
     return true;
   }
   if (keepOrphan) {
-    makeOrphan(*sk);
+    makeOrphan(*sk, analysed);
     list.insert(list.begin() + index, std::move(sk));
   }
   return false;
@@ -591,7 +631,11 @@ void setTransById(std::unique_ptr<tSkyStr> sk, tSkyStrList &list) {
     return;
   tSkyStr *e = list[size_t(index)].get();
   e->sInternalparams.include(sStrInternalParam::matchedIDfound);
-  e->setTransLite(sk->gS);
+  // The table's text is cut and hashed already; hashing it again for every entry of a shared
+  // offset would repeat the work the parse shares.
+  e->gTrans = sk->gS;
+  e->hashTrans = sk->hash;
+  e->transTags = tSkyStr::tTagScan::unknown;
 }
 
 int readStringTableFile(const QString &fileName, tSkyStrList &list, int mergeMode, quint32 idOffset,

@@ -31,12 +31,19 @@ enum : int {
 QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex,
                                bool *repaired = nullptr);
 
+// Texts whose bytes may overlap a text decoded before (a damaged directory pointing inside
+// another text) are decoded and analysed up to this many times the table's data block in all;
+// beyond it they are cut or emptied as damage. A text that overlaps nothing is never cut, and
+// entries that give one offset share one text, so a sound table never comes near it.
+constexpr qint64 stringTableOverlapBudget = 4;
+
 // Parses the table and merges every entry into list by mergeMode; ld is the entries'
 // LDResult (99 for files to translate, 0 for dictionary caches) and idOffset is added to
-// each ID. Entries whose directory gives one offset share one text (the same data). Returns
-// the orphans of mergeMatchById, else 0. Throws eReadError when the header or the directory
-// do not fit in the bytes; entries merged before stay in the list. A table whose texts had
-// to be cut or emptied (see stringTableText) gets a log line with name and their count.
+// each ID. Entries whose directory gives one offset share one text (the same data) and, in
+// the modes that analyse, one analysis of it. Returns the orphans of mergeMatchById, else 0.
+// Throws eReadError when the header or the directory do not fit in the bytes; entries merged
+// before stay in the list. A table whose texts had to be cut or emptied (see stringTableText
+// and stringTableOverlapBudget) gets a log line with name and their count.
 int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
                      int ld, const rCodepage &codepage, const QString &name = QString());
 

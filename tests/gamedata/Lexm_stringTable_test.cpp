@@ -292,17 +292,34 @@ TEST_F(StringTableTest, EntriesSharingAnOffsetShareOneText) {
   }
 }
 
+namespace {
+
+const QByteArray &longText() {
+  static const QByteArray text = [] {
+    QByteArray t;
+    while (t.size() < 100000)
+      t += "Dragon <Alias=Hero> fire and ice. ";
+    return t;
+  }();
+  return text;
+}
+
+// A damaged sound table: IDs 1 to count all pointing at longText.
+QByteArray oneOffsetTable(quint32 count) {
+  tB b(1);
+  const quint32 at = b.addText(longText());
+  for (quint32 id = 1; id <= count; ++id)
+    b.addEntry(id, at);
+  return b.build();
+}
+
+} // namespace
+
 // A damaged sound table of 8,000 entries pointing at one text of 100 KB: one text in memory,
 // not 8,000 copies of it (1.6 GB).
 TEST_F(StringTableTest, ManyEntriesOnOneLongTextDecodeItOnce) {
-  tB b(1);
-  QByteArray text;
-  while (text.size() < 100000)
-    text += "Dragon <Alias=Hero> fire and ice. ";
-  const quint32 at = b.addText(text);
-  for (quint32 id = 1; id <= 8000; ++id)
-    b.addEntry(id, at);
-  const QByteArray table = b.build();
+  const QByteArray &text = longText();
+  const QByteArray table = oneOffsetTable(8000);
   EXPECT_LT(table.size(), 200000);
   tSkyStrList list;
   parse(table, list, mergeInitAdd, 1);
@@ -310,6 +327,180 @@ TEST_F(StringTableTest, ManyEntriesOnOneLongTextDecodeItOnce) {
   for (const auto &sk : list)
     ASSERT_EQ(sk->gS.constData(), list[0]->gS.constData());
   EXPECT_EQ(list[7999]->gS.size(), text.size());
+}
+
+namespace {
+
+// A damaged table whose entries point at offsets 0, 1, 2, ... of one long text, 50 bytes of it
+// per entry (2,000 entries make a 116 KB table, 8,000 a 464 KB one): every offset is a text of
+// its own, the suffix of the long one from there.
+QByteArray overlappingTable(quint32 count, const QByteArray &piece) {
+  QByteArray text;
+  while (text.size() < 50 * qsizetype(count))
+    text += piece;
+  text.truncate(50 * qsizetype(count));
+  tB b(0);
+  b.addText(text);
+  for (quint32 i = 0; i < count; ++i)
+    b.addEntry(i + 1, i);
+  return b.build();
+}
+
+// Japanese (code page 932), multi-byte UTF-8 and Western bytes; an offset may land inside a
+// character of the first two.
+const QByteArray pieceJapanese = "Dragon <Alias=Hero> \x93\xFA\x96\x7B\x82\xCC fire. ";
+const QByteArray pieceUtf8 = "Dragon <Alias=Hero> \xE6\x97\xA5\xE6\x9C\xAC fire. ";
+const QByteArray pieceWestern = "Dragon <Alias=Hero> \xE9p\xE9"
+                                "e fire. ";
+
+// The units of the distinct texts the entries hold (entries sharing a text count it once): what
+// the parse decoded, hashed and analysed.
+qint64 distinctTextUnits(const tSkyStrList &list) {
+  QSet<const QChar *> seen;
+  qint64 units = 0;
+  for (const auto &sk : list)
+    if (!sk->gS.isEmpty() && !seen.contains(sk->gS.constData())) {
+      seen.insert(sk->gS.constData());
+      units += sk->gS.size();
+    }
+  return units;
+}
+
+} // namespace
+
+// The overlapping shape in each page, read as the window reads it: the work is bounded by a
+// multiple of the data block, the first text stays whole, and the texts given up are cut or
+// emptied, never changed, and logged as the table's repair.
+TEST_F(StringTableTest, OverlappingTextsAreBoundedByTheDataBlock) {
+  struct rPage {
+    const char *name;
+    bool forceUtf8;
+    QByteArray piece;
+    int codepage;
+  };
+  const rPage pages[] = {{"strings/mod_japanese", false, pieceJapanese, 932},
+                         {"strings/mod_japanese", true, pieceUtf8, 65001},
+                         {"strings/mod_french", false, pieceWestern, 1252}};
+  for (quint32 count : {2000u, 8000u}) {
+    for (const rPage &page : pages) {
+      const QByteArray table = overlappingTable(count, page.piece);
+      const qint64 block = table.size() - 8 - 8 * qint64(count);
+      // The text at offset 0, without the NUL that ends it and the block.
+      const QString whole = tTextDecoder(codepageByNumber(page.codepage))
+                                .decode(table.constData() + 8 + 8 * qint64(count), block - 1);
+      for (int mode : {mergeInitAdd, mergeMatchById}) {
+        const std::string what =
+            std::to_string(count) + " " + std::to_string(page.codepage) + " mode " + std::to_string(mode);
+        tFakeHost host;
+        tSkyStrList list;
+        ASSERT_GE(readStringTableBsa(table, page.name, list, mode, 0, 0, 99, page.forceUtf8), 0) << what;
+        ASSERT_EQ(list.size(), count) << what;
+        EXPECT_LE(distinctTextUnits(list), (1 + stringTableOverlapBudget) * block) << what;
+        EXPECT_EQ(list[0]->gS, whole) << what;
+        int shortened = 0;
+        for (const auto &sk : list) {
+          EXPECT_EQ(sk->hash, strHash(sk->gS)) << what;
+          if (page.codepage == 1252) {
+            const QStringView suffix = QStringView(whole).mid(sk->id - 1);
+            ASSERT_TRUE(suffix.startsWith(sk->gS)) << what << " " << sk->id;
+            shortened += sk->gS.size() < suffix.size() ? 1 : 0;
+          }
+        }
+        const QStringList repaired = host.logLines.filter(QStringLiteral("Repaired "));
+        ASSERT_EQ(repaired.size(), 1) << what;
+        if (page.codepage == 1252)
+          EXPECT_EQ(repaired[0], QStringLiteral("Repaired mod_french: %1").arg(shortened)) << what;
+      }
+    }
+  }
+}
+
+// Thousands of entries on one long text, in every mode that analyses: one analysis of it,
+// shared by every entry that takes the text, as the entry would make of its own.
+TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
+  constexpr quint32 count = 8000;
+  const QByteArray table = oneOffsetTable(count);
+  for (int mode : {mergeInitAdd, mergeMatchById}) {
+    tSkyStrList list;
+    if (mode == mergeMatchById) {
+      // A localized plugin's strings: every third ID, one of them given to two fields; the
+      // other IDs become orphans.
+      const auto pluginString = [](quint32 id) {
+        return tSkyStr::init(QString(), QString(), 1, id, 99, {}, {}, nullptr, false);
+      };
+      for (quint32 id = 3; id <= count; id += 3)
+        list.push_back(pluginString(id));
+      list.insert(list.begin() + 1, pluginString(6));
+    }
+    parse(table, list, mode, 1);
+    ASSERT_GE(list.size(), size_t(count)) << mode;
+    const tSkyStr *first = nullptr;
+    for (const auto &sk : list) {
+      if (sk->has(sStrInternalParam::isDeleted))
+        continue;
+      ASSERT_TRUE(sk->has(sStrInternalParam::isSourceInitialized)) << mode << " " << sk->id;
+      ASSERT_TRUE(sk->has(sStrInternalParam::isTransInitialized)) << mode << " " << sk->id;
+      if (!first)
+        first = sk.get();
+      ASSERT_EQ(sk->gS.constData(), first->gS.constData()) << mode << " " << sk->id;
+      ASSERT_EQ(sk->sLD.constData(), first->sLD.constData()) << mode << " " << sk->id;
+      ASSERT_EQ(sk->hash, first->hash) << mode << " " << sk->id;
+    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->gS.size(), longText().size());
+    auto own = tSkyStr::init(first->gS, QString(), 1, 1, 99, {}, {}, nullptr, true);
+    const tSkyStr *last = list.back().get();
+    EXPECT_EQ(last->hash, own->hash) << mode;
+    EXPECT_EQ(last->sLD, own->sLD) << mode;
+    EXPECT_EQ(last->sTagCount, own->sTagCount) << mode;
+    EXPECT_EQ(last->sTagHash, own->sTagHash) << mode;
+    EXPECT_TRUE(std::equal(last->aWords.begin(), last->aWords.end(), own->aWords.begin(), own->aWords.end()))
+        << mode;
+  }
+}
+
+// Real texts (the English lines of an add-on's interface translation file) written as tables
+// the way the game's and this program's writer share equal texts: the parse gives every ID its
+// text, with the analysis of its own, and has nothing to repair.
+TEST_F(StringTableTest, RealTextsReadBackUnchanged) {
+  QFile file(testDataDir() + QStringLiteral("/mcm/campfire/Campfire_ENGLISH.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList texts;
+  for (const QString &line :
+       QString::fromUtf16(reinterpret_cast<const char16_t *>(file.readAll().constData() + 2),
+                          qsizetype(file.size() - 2) / 2)
+           .split(QStringLiteral("\r\n")))
+    texts << line.section(u'\t', 1);
+  ASSERT_GT(texts.size(), 100);
+  for (int listIndex : {0, 1}) {
+    for (int page : {1252, 932, 65001}) {
+      tSkyStrList written;
+      QMap<quint32, QString> expected;
+      for (int i = 0; i < texts.size(); ++i) {
+        // Every text twice, under IDs far apart: the writer gives both one offset.
+        for (quint32 id : {quint32(i + 1), quint32(i + 100001)}) {
+          written.push_back(entry(id, QStringLiteral("source"), texts[i]));
+          expected.insert(id, texts[i]);
+        }
+      }
+      const QByteArray table = buildStringTable(written, listIndex, codepageByNumber(page));
+      for (int mode : {mergeAdd, mergeInitAdd, mergeMatchById}) {
+        tFakeHost host;
+        tSkyStrList list;
+        parseStringTable(table, list, mode, 0, listIndex, 99, codepageByNumber(page), QStringLiteral("real"));
+        EXPECT_EQ(sourcesById(list), expected) << listIndex << " " << page << " " << mode;
+        EXPECT_TRUE(host.logLines.filter(QStringLiteral("Repaired")).isEmpty()) << listIndex << " " << page;
+        if (mode == mergeAdd)
+          continue;
+        for (const auto &sk : list) {
+          auto own = tSkyStr::init(sk->gS, QString(), listIndex, sk->id, 99, {}, {}, nullptr, true);
+          ASSERT_EQ(sk->sLD, own->sLD) << sk->id;
+          ASSERT_EQ(sk->sTagHash, own->sTagHash) << sk->id;
+          ASSERT_EQ(sk->aWords.size(), own->aWords.size()) << sk->id;
+        }
+      }
+    }
+  }
 }
 
 // Texts of a single-byte page are read out of one decode of the data block. Each must still
@@ -857,7 +1048,8 @@ TEST(FuzzSeeds, WriteStringTableSeeds) {
   for (int listIndex : {0, 1, 2}) {
     tB plain(listIndex);
     plain.add(7, "Iron Sword");
-    const quint32 shared = plain.add(1, "Shared \xE9p\xE9" "e");
+    const quint32 shared = plain.add(1, "Shared \xE9p\xE9"
+                                        "e");
     plain.addEntry(0x100, shared);
     plain.add(0xFFFFFFFFu, "");
     seeds << plain.build();
@@ -877,6 +1069,9 @@ TEST(FuzzSeeds, WriteStringTableSeeds) {
   lying.add(1, "a");
   lying.setCount(3);
   seeds << lying.build();
+  // Entries at offsets 0, 1, 2, ... of one long Japanese text: without a bound on the work, a
+  // table of this size needs hundreds of megabytes.
+  seeds << overlappingTable(2000, pieceJapanese);
   for (int i = 0; i < seeds.size(); ++i) {
     QSaveFile f(dir + QStringLiteral("/seed%1.strings").arg(i, 2, 10, QLatin1Char('0')));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
