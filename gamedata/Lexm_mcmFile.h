@@ -22,6 +22,9 @@ void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &key
 
 // The MCM file addon + "_" + language + ".txt" in the archive's folder interface/translations.
 // A missing entry logs "MCMnotFoundinBSA" with the dialog; false then, nothing appended.
+// Both readers refuse a file whose decoded text still holds a NUL (not text, or UTF-16 they
+// could not recognise): the read error naming the file, with the dialog; false, nothing
+// appended.
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
                     tSkyStrList &list, QStringList &keys, bool analyse = true);
 // The loose file folder + addon + "_" + language + ".txt", found without regard to case. A
