@@ -121,8 +121,10 @@ bool mcmFileBytes(const tSkyStrList &list, const QStringList &keys, QByteArray &
   return true;
 }
 
-bool writeMcm(const QString &fileName) {
+bool writeMcm(const QString &fileName, QString *writtenFile) {
   const QString path = resolvePathNoCase(fileName);
+  if (writtenFile)
+    *writtenFile = path;
   QByteArray bytes;
   if (!mcmFileBytes(stringLists[0], mcmKeys, bytes))
     return false;

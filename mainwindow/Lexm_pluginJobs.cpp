@@ -163,6 +163,7 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
     addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {target}), true, mbOk);
     return;
   }
+  logBackupPath(backupPath);
   const QString saved = getResFmt(QStringLiteral("Fbk_Saved"), {target});
   if (unmapped == 0) {
     addLog(saved, true, mbNotice);
