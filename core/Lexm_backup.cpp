@@ -83,12 +83,16 @@ bool backupEsp(const QString &fileName, QString *backupPath) {
     if (espBackupOptFolder)
       done = moveToBackup(source, joinFolder(espBackupFolder, name), hooks.moveToFolder, backupPath);
     else
-      done = moveToBackup(source, QDir(info.absolutePath()).filePath(name), hooks.renameInPlace,
-                          backupPath);
+      done = moveToBackup(source, QDir(info.absolutePath()).filePath(name), hooks.renameInPlace, backupPath);
   } catch (...) {
     done = false;
   }
   if (!done)
     addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
   return done;
+}
+
+void logBackupPath(const QString &backupPath) {
+  if (!backupPath.isEmpty())
+    addLog(getResFmt(QStringLiteral("Fbk_BackupSaved"), {backupPath}));
 }

@@ -42,3 +42,6 @@ void resetGameFileBackupHooks();
 // espBackupFolder. A failure logs "Fbk_RenameError" with the dialog and answers False.
 // backupPath gets the backup's path (empty when none was made).
 bool backupEsp(const QString &fileName, QString *backupPath = nullptr);
+// After an export over a backed-up file: logs where the backup is ("Fbk_BackupSaved");
+// nothing for an empty path (no backup made).
+void logBackupPath(const QString &backupPath);

@@ -188,6 +188,52 @@ bool moveFileToFolder(const QString &source, const QString &target, QString *mov
   return false;
 }
 
+namespace {
+
+enum class tUtf16Guess { none, little, big };
+
+// UTF-16 without a byte-order mark (an editor easily drops it from an MCM file): NULs are
+// valid UTF-8, so the UTF-8 test would take it. The first line decides: a NUL in most of
+// its odd bytes is little-endian text in the Latin range, in most of its even bytes
+// big-endian.
+tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
+  constexpr qsizetype sampleUnits = 256;
+  qsizetype units = 0;
+  qsizetype oddNuls = 0;
+  qsizetype evenNuls = 0;
+  for (qsizetype i = 0; i + 1 < n && units < sampleUnits; i += 2) {
+    const uchar even = b[i];
+    const uchar odd = b[i + 1];
+    if ((odd == 0 && (even == '\r' || even == '\n')) || (even == 0 && (odd == '\r' || odd == '\n')))
+      break;
+    ++units;
+    oddNuls += odd == 0 && even != 0;
+    evenNuls += even == 0 && odd != 0;
+  }
+  if (units == 0)
+    return tUtf16Guess::none;
+  if (2 * oddNuls > units)
+    return tUtf16Guess::little;
+  if (2 * evenNuls > units)
+    return tUtf16Guess::big;
+  return tUtf16Guess::none;
+}
+
+// The UTF-16 units of b; an odd last byte is no character.
+QString decodeUtf16(const uchar *b, qsizetype n, bool little) {
+  const qsizetype units = n / 2;
+  QString text(units, Qt::Uninitialized);
+  char16_t *out = reinterpret_cast<char16_t *>(text.data());
+  for (qsizetype i = 0; i < units; ++i) {
+    const uchar lo = b[2 * i + (little ? 0 : 1)];
+    const uchar hi = b[2 * i + (little ? 1 : 0)];
+    out[i] = char16_t(lo | (hi << 8));
+  }
+  return text;
+}
+
+} // namespace
+
 QStringList splitTextLines(const QByteArray &bytes) {
   const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
   const qsizetype n = bytes.size();
@@ -195,15 +241,9 @@ QStringList splitTextLines(const QByteArray &bytes) {
   if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
     text = QString::fromUtf8(bytes.constData() + 3, n - 3);
   } else if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    const bool little = b[0] == 0xFF;
-    const qsizetype units = (n - 2) / 2; // an odd last byte is no character
-    text.resize(units);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < units; ++i) {
-      const uchar lo = b[2 + 2 * i + (little ? 0 : 1)];
-      const uchar hi = b[2 + 2 * i + (little ? 1 : 0)];
-      out[i] = char16_t(lo | (hi << 8));
-    }
+    text = decodeUtf16(b + 2, n - 2, b[0] == 0xFF);
+  } else if (const tUtf16Guess guess = guessUtf16(b, n); guess != tUtf16Guess::none) {
+    text = decodeUtf16(b, n, guess == tUtf16Guess::little);
   } else {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     text = utf8.decode(bytes);
@@ -265,6 +305,13 @@ bool readTextFileLines(const QString &fileName, QStringList &lines) {
   return ok;
 }
 
+void logReadError(const QString &path, const QString &reason) {
+  QString line = getRes(QStringLiteral("Fbk_ReadError")) + u' ' + path;
+  if (!reason.isEmpty())
+    line += QStringLiteral(" (") + reason + u')';
+  addLog(line, true, mbOk);
+}
+
 QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly) {
   QStringList lines;
   const QString path = resolvePathNoCase(fileName);
@@ -273,9 +320,7 @@ QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly
   QByteArray bytes;
   QString error;
   if (!readWholeFile(path, bytes, error))
-    addLog(getRes(QStringLiteral("Fbk_ReadError")) + QStringLiteral(" ") + path + QStringLiteral(" (") +
-               error + u')',
-           true, mbOk);
+    logReadError(path, error);
   lines = splitTextLines(bytes);
   if (keyValueOnly)
     keepKeyValueLines(lines);

@@ -36,13 +36,18 @@ QString skyrimDataPath();
 // file now exists under the new name and the source is gone; movedTo gets the name used.
 bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo = nullptr);
 
-// Decodes a whole text file: a BOM selects UTF-8, UTF-16LE or UTF-16BE; without one the
-// bytes are UTF-8 when valid, else windows-1252. Lines end at CR LF, LF or a lone CR.
+// Decodes a whole text file: a BOM selects UTF-8, UTF-16LE or UTF-16BE; without one, a
+// first line with a NUL in most of its odd (even) bytes is UTF-16LE (BE), else the bytes
+// are UTF-8 when valid, else windows-1252. Lines end at CR LF, LF or a lone CR. The text
+// may still hold NULs (damaged or binary bytes): readers that cannot take them check.
 QStringList splitTextLines(const QByteArray &bytes);
 
 // Reads the lines of a text file without filtering them. False when the file is missing,
 // not openable (fileCanOpen) or unreadable; lines are then empty.
 bool readTextFileLines(const QString &fileName, QStringList &lines);
+
+// Logs and shows the read-error message naming path, with the reason when there is one.
+void logReadError(const QString &path, const QString &reason = QString());
 
 // The usable lines of a data file: comment and blank lines dropped, and with keyValueOnly
 // (the language files) every line without "=" too. With sorted, the list is ordered by

@@ -1,4 +1,5 @@
 #include "core/Lexm_globals.h"
+#include "core/Lexm_undecoded.h"
 
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_host.h"
@@ -73,6 +74,7 @@ tSkyStrLists vocabLists;
 tSkyStrLists tempLists;
 tSkyStrLists userDictAlternatives;
 std::array<tLdPairList, 3> ldPairs;
+tUndecodedTexts undecodedTexts;
 std::array<std::shared_ptr<const tHeuristicTableIndex>, 3> heuristicIndexes;
 std::array<std::shared_ptr<const tExactIndex>, 3> exactIndexes;
 tOneWordVocab oneWordVocab;
@@ -240,6 +242,7 @@ void resetGlobals() {
   for (tSkyStrLists *lists : {&stringLists, &vocabLists, &tempLists, &userDictAlternatives})
     for (tSkyStrList &l : *lists)
       l.clear();
+  undecodedTexts.clear();
   appliedDictNames.clear();
   mcmKeys.clear();
   mcmCompareKeys.clear();

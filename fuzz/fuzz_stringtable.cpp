@@ -3,6 +3,7 @@
 // map must survive, so the writer is checked on every shape the parser lets through.
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_codepage.h"
+#include "core/Lexm_undecoded.h"
 #include "gamedata/Lexm_stringTable.h"
 
 #include <QMap>
@@ -43,6 +44,8 @@ void roundTrip(const QByteArray &bytes, int listIndex, const rCodepage &utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+  // The bytes kept for one input's texts are the loaded file's: they go with it.
+  undecodedTexts.clear();
   const rCodepage cp1252 = codepageByNumber(1252);
   const rCodepage cp932 = codepageByNumber(932);
   const rCodepage utf8 = codepageByNumber(65001);

@@ -69,6 +69,8 @@ public:
   // Puts text into the field as the destination page stores it, with its NUL. An empty text
   // of a notNull field, or of a one-character source, is written as one blank.
   void updateBuffer(const QString &source, const QString &text, const rCodepage &codepage);
+  // Puts a text's stored bytes (without NUL) into the field as they stand, with the NUL.
+  void setStoredText(const QByteArray &bytes);
 };
 
 class tByteReader;

@@ -21,6 +21,15 @@ bool isStringField(const tField &f) {
   return f.params.contains(sfieldParam::isString);
 }
 
+// The field's bytes stay with the store when its decode replaced some (see core/Lexm_undecoded.h).
+void keepUndecoded(const tSkyStr &sk, const tField &field, const rCodepage &codepage) {
+  const QByteArray &b = field.buffer;
+  const qsizetype len = !b.isEmpty() && b.back() == '\0' ? b.size() - 1 : b.size();
+  const QByteArrayView bytes(b.constData(), len);
+  if (decodeReplacedBytes(sk.gS, bytes, codepage))
+    undecodedTexts.add(sk.listIndex, sk.id, sk.gS, bytes.toByteArray(), codepage);
+}
+
 } // namespace
 
 QString espFieldText(const tField &field, const tTextDecoder &decoder) {
@@ -46,8 +55,9 @@ void buildEspStrings(const tEspTree &tree, tSkyStrLists &lists, const rCodepage 
         counted = true;
       }
       const int table = std::min<int>(f->listIndex, 2);
-      auto sk = tSkyStr::init(espFieldText(*f, decoder), QString(), table, quint32(counts.fields), 99, {}, {},
-                              nullptr, true);
+      const QString text = espFieldText(*f, decoder);
+      auto sk = tSkyStr::init(text, QString(), table, quint32(counts.fields), 99, {}, {}, nullptr, true);
+      keepUndecoded(*sk, *f, codepage);
       link(*sk, *record, *f);
       lists[size_t(table)].push_back(std::move(sk));
     }
@@ -122,12 +132,20 @@ rEspOrphanCounts checkOrphans(tSkyStrLists &lists, tSkyStrList &sharedIdList) {
   return counts;
 }
 
-quint64 updateEspFields(const tSkyStrLists &lists, const rCodepage &codepage) {
+quint64 updateEspFields(const tSkyStrLists &lists, const rCodepage &codepage, tUndecodedTally *undecoded) {
   const quint64 before = unmappedCharacters(codepage);
+  tUndecodedTally local;
+  tUndecodedTally &tally = undecoded ? *undecoded : local;
   for (const tSkyStrList &list : lists)
-    for (const auto &sk : list)
-      if (sk->esp.field)
-        sk->esp.field->updateBuffer(sk->gS, sk->gTrans, codepage);
+    for (const auto &sk : list) {
+      tField *field = sk->esp.field;
+      if (!field)
+        continue;
+      if (const QByteArray *stored = tally.storedBytes(*sk, codepage))
+        field->setStoredText(*stored);
+      else
+        field->updateBuffer(sk->gS, sk->gTrans, codepage);
+    }
   return unmappedCharacters(codepage) - before;
 }
 

@@ -6,6 +6,7 @@
 // inserted into or removed from the middle of a list one by one.
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_undecoded.h"
 #include "gamedata/Lexm_espRecord.h"
 
 // What a build found: records with translatable fields, and the fields.
@@ -26,7 +27,8 @@ QString espFieldText(const tField &field, const tTextDecoder &decoder);
 
 // Plain plugin: one fully analysed entry per translatable field, in tree and field order,
 // ids running from 1 across the three tables, translations empty, heuristic value 99; each
-// appended to lists[its table] and linked with its field, whose limits are set.
+// appended to lists[its table] and linked with its field, whose limits are set. A text whose
+// decode replaced bytes leaves them in undecodedTexts.
 void buildEspStrings(const tEspTree &tree, tSkyStrLists &lists, const rCodepage &codepage,
                      rEspCounts &counts);
 // Localized plugin: per record the fields last to first, one light entry per translatable
@@ -40,9 +42,12 @@ void sortListsById(tSkyStrLists &lists);
 // is logged ("Fbk_RecOrphean") and freed, its field left without an entry; a later string
 // of an ID already used moves to sharedIdList (sorted by ID afterwards). Table orphans stay.
 rEspOrphanCounts checkOrphans(tSkyStrLists &lists, tSkyStrList &sharedIdList);
-// Every entry's translation into its field, encoded with codepage. Returns the number of
-// characters the page could not hold (written as "?").
-quint64 updateEspFields(const tSkyStrLists &lists, const rCodepage &codepage);
+// Every entry's translation into its field, encoded with codepage. A translation equal to
+// its source whose load replaced bytes (undecodedTexts) is written from the bytes read when
+// codepage is the load's page, else counted in undecoded. Returns the number of characters
+// the page could not hold (written as "?").
+quint64 updateEspFields(const tSkyStrLists &lists, const rCodepage &codepage,
+                        tUndecodedTally *undecoded = nullptr);
 // The entry of the record's first translatable field that has one, or null: a field whose
 // entry was dropped as an orphan opens nothing.
 tSkyStr *firstFieldEntry(const trecord &record);

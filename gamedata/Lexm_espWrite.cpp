@@ -106,7 +106,11 @@ void tField::updateBuffer(const QString &source, const QString &text, const rCod
   const bool blank = text.isEmpty() && (params.contains(sfieldParam::notNull) || source.size() == 1);
   // Encoded whole: a text beyond the 16-bit size is carried by an XXXX field (rebuildData),
   // where the page's field writer would cut it.
-  buffer = encodeText(blank ? QStringLiteral(" ") : text, codepage);
+  setStoredText(encodeText(blank ? QStringLiteral(" ") : text, codepage));
+}
+
+void tField::setStoredText(const QByteArray &bytes) {
+  buffer = bytes;
   buffer.append('\0');
   header.dsize = buffer.size() <= maxFieldBytes ? quint16(buffer.size()) : 0;
 }

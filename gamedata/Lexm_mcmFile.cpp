@@ -23,20 +23,40 @@ void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &key
   }
 }
 
+namespace {
+
+const QString mcmBsaFolder = QStringLiteral("interface\\translations");
+
+// A NUL is no character of an MCM file: text that still holds one after decoding is
+// damaged or not text at all, and loading it would make entries of garbage.
+bool parseMcmText(const QStringList &lines, const QString &path, tSkyStrList &list, QStringList &keys,
+                  bool analyse) {
+  for (const QString &line : lines)
+    if (line.contains(QChar(0))) {
+      logReadError(path);
+      return false;
+    }
+  parseMcmLines(lines, list, keys, analyse);
+  return true;
+}
+
+} // namespace
+
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
                     tSkyStrList &list, QStringList &keys, bool analyse) {
   const QString name = addon + u'_' + language;
   std::unique_ptr<TbxBSAFile> bsa;
   QByteArray bytes;
   // Names inside an archive are hashed as they stand: the callers pass them lower-cased.
-  if (!getBsaFile(bsa, bytes, resolvePathNoCase(bsaFileName), QStringLiteral("interface\\translations"), name,
-                  QStringLiteral(".txt"), true) ||
+  if (!getBsaFile(bsa, bytes, resolvePathNoCase(bsaFileName), mcmBsaFolder, name, QStringLiteral(".txt"),
+                  true) ||
       bytes.isEmpty()) {
     addLog(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {name}), true, mbOk);
     return false;
   }
-  parseMcmLines(splitTextLines(bytes), list, keys, analyse);
-  return true;
+  const QString entryPath =
+      resolvePathNoCase(bsaFileName) + u'\\' + mcmBsaFolder + u'\\' + name + QStringLiteral(".txt");
+  return parseMcmText(splitTextLines(bytes), entryPath, list, keys, analyse);
 }
 
 bool loadMcmFromFile(const QString &folder, const QString &addon, const QString &language, tSkyStrList &list,
@@ -47,8 +67,7 @@ bool loadMcmFromFile(const QString &folder, const QString &addon, const QString 
     addLog(getRes(QStringLiteral("FileNotFound")) + u' ' + resolvePathNoCase(fileName), true, mbOk);
     return false;
   }
-  parseMcmLines(lines, list, keys, analyse);
-  return true;
+  return parseMcmText(lines, resolvePathNoCase(fileName), list, keys, analyse);
 }
 
 namespace {
@@ -102,8 +121,10 @@ bool mcmFileBytes(const tSkyStrList &list, const QStringList &keys, QByteArray &
   return true;
 }
 
-bool writeMcm(const QString &fileName) {
+bool writeMcm(const QString &fileName, QString *writtenFile) {
   const QString path = resolvePathNoCase(fileName);
+  if (writtenFile)
+    *writtenFile = path;
   QByteArray bytes;
   if (!mcmFileBytes(stringLists[0], mcmKeys, bytes))
     return false;

@@ -22,6 +22,9 @@ void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &key
 
 // The MCM file addon + "_" + language + ".txt" in the archive's folder interface/translations.
 // A missing entry logs "MCMnotFoundinBSA" with the dialog; false then, nothing appended.
+// Both readers refuse a file whose decoded text still holds a NUL (not text, or UTF-16 they
+// could not recognise): the read error naming the file, with the dialog; false, nothing
+// appended.
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
                     tSkyStrList &list, QStringList &keys, bool analyse = true);
 // The loose file folder + addon + "_" + language + ".txt", found without regard to case. A
@@ -36,8 +39,9 @@ bool loadMcmFromFile(const QString &folder, const QString &addon, const QString 
 bool mcmFileBytes(const tSkyStrList &list, const QStringList &keys, QByteArray &out);
 // Writes the loaded MCM file (stringLists[0] with mcmKeys) to fileName, found without regard
 // to case, through an atomic save. A failure is logged (without the dialog, the caller says
-// what failed) and gives false.
-bool writeMcm(const QString &fileName);
+// what failed) and gives false. writtenFile gets the path written (or tried): an existing
+// case variant's name.
+bool writeMcm(const QString &fileName, QString *writtenFile = nullptr);
 
 // The name saveMcm writes: folder + addonName + "_" + the upper-cased language + ".txt", the
 // game's own spelling ("Campfire_FRENCH.txt").

@@ -203,11 +203,12 @@ public:
     qsizetype size = 0;
     quint32 hash = 0;
     bool repaired = false;       // cut or emptied by stringTableText or the overlap budget
+    bool undecoded = false;      // its decode replaced bytes: they are in undecodedBytes
     tSkyStr *analysed = nullptr; // an entry that holds the text with its source analysed
   };
 
   tTableTexts(QByteArrayView table, qint64 dataStart, int listIndex, const rCodepage &codepage)
-      : table(table), dataStart(dataStart), listIndex(listIndex), decoder(codepage),
+      : table(table), dataStart(dataStart), listIndex(listIndex), codepage(codepage), decoder(codepage),
         lowByte(decoder.hashBytes()), overlapLeft(stringTableOverlapBudget * (table.size() - dataStart)) {}
 
   // At most one text per directory entry.
@@ -234,6 +235,8 @@ public:
     return quint32(texts.size() - 1);
   }
   rText &operator[](quint32 index) { return texts[index]; }
+  // The stored bytes of a text whose decode replaced some (one copy, shared by its entries).
+  const QByteArray &undecodedBytes(quint32 index) const { return undecoded.at(index); }
 
   // Hands out the texts of one batch of entries: every entry of one offset gets the same data.
   class tBatch {
@@ -291,6 +294,7 @@ private:
       own(decoder.decode(bytes.data(), bytes.size()), t);
       pendingViews.push_back(owned.back());
     }
+    noteUndecoded(bytes, t);
     texts.push_back(t);
   }
 
@@ -307,6 +311,18 @@ private:
     if (!bytes.isEmpty())
       decodedEnd = std::max<qint64>(decodedEnd, bytes.data() + bytes.size() - (table.data() + dataStart));
     return bytes;
+  }
+
+  // A block without U+FFFD has no slice that holds one: slices are not looked at again.
+  void noteUndecoded(QByteArrayView bytes, rText &t) {
+    if (t.blockAt >= 0 && !blockHasReplacement)
+      return;
+    const QStringView text = t.blockAt >= 0 ? QStringView(block).mid(t.blockAt, t.size)
+                                            : QStringView(owned[size_t(-1 - t.blockAt)]);
+    if (!decodeReplacedBytes(text, bytes, codepage))
+      return;
+    undecoded.emplace(quint32(texts.size()), bytes.toByteArray());
+    t.undecoded = true;
   }
 
   // Room for one more element made ahead (growing as push_back would), so that the push
@@ -334,6 +350,7 @@ private:
       char16_t *units = reinterpret_cast<char16_t *>(decoded.data());
       decoder.decodeSingleByteInto(blockBytes, n, units);
       units[n] = 0;
+      blockHasReplacement = QStringView(units, n).contains(QChar(0xFFFD));
       block = std::move(decoded);
     }
     const char *end = bytes.data() + bytes.size();
@@ -346,12 +363,15 @@ private:
   QByteArrayView table;
   qint64 dataStart;
   int listIndex;
+  rCodepage codepage;
   tTextDecoder decoder;
   const uchar *lowByte;
-  qint64 overlapLeft;         // bytes that texts starting before decodedEnd may still take
-  qint64 decodedEnd = 0;      // in the data block, the end of the texts decoded so far
-  QString block;              // single-byte pages: the data block decoded, and a NUL unit after it
-  std::vector<QString> owned; // the texts that are not slices of the block
+  qint64 overlapLeft;    // bytes that texts starting before decodedEnd may still take
+  qint64 decodedEnd = 0; // in the data block, the end of the texts decoded so far
+  QString block;         // single-byte pages: the data block decoded, and a NUL unit after it
+  bool blockHasReplacement = false;
+  std::unordered_map<quint32, QByteArray> undecoded; // by text index
+  std::vector<QString> owned;                        // the texts that are not slices of the block
   std::vector<rText> texts;
   std::vector<std::pair<quint32, quint32>> rising; // offsets above all before: (offset, text)
   std::unordered_map<quint32, quint32> others;     // the other offsets met
@@ -427,6 +447,9 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
   tTableTexts texts(table, dataStart, listIndex, codepage);
   texts.reserve(count);
   const quint32 noTransHash = strHash(QString());
+  // The texts of a file to translate keep bytes their decode replaced, for the export; a
+  // dictionary's texts and a table read as translations are never written back as sources.
+  const bool keepUndecoded = ld != 0 && mergeMode != mergeSetTrans;
   // Texts are decoded a batch ahead so that their hashes are taken side by side; the entries
   // are still made and merged one by one in table order. A failure while decoding a batch
   // (memory exhausted) comes after the texts decoded before it are merged, as without batches.
@@ -456,6 +479,8 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
         auto sk = memory.make(batchOut.text(t), rHashedText{QString(), noTransHash}, listIndex,
                               le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset, ld,
                               sStrParams{}, sStrInternalParams{}, nullptr);
+        if (t.undecoded && keepUndecoded)
+          undecodedTexts.add(listIndex, sk->id, sk->gS, texts.undecodedBytes(batchTexts[k]), codepage);
         result.orphans += mergeEntry(std::move(sk), list, mergeMode, matcher, t.analysed);
       }
       if (failure)
@@ -553,6 +578,20 @@ int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, 
   }
 }
 
+// A text as the page writers write it (length with the NUL in front for sound tables, then the
+// bytes and the NUL), from bytes already in the page. Returns the bytes appended.
+quint32 appendStoredText(const QByteArray &bytes, QByteArray &out, bool lengthPrefix) {
+  const qsizetype at = out.size();
+  if (lengthPrefix) {
+    char length[4];
+    qToLittleEndian<quint32>(quint32(bytes.size() + 1), length);
+    out.append(length, 4);
+  }
+  out.append(bytes);
+  out.append('\0');
+  return quint32(out.size() - at);
+}
+
 } // namespace
 
 QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 offset, int listIndex,
@@ -648,7 +687,8 @@ int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrLis
   return readTable(name, &buffer, list, mergeMode, idOffset, listIndex, ld, forceUtf8Load, shownName);
 }
 
-QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage) {
+QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage,
+                            tUndecodedTally *undecoded) {
   sortById(list);
   for (const auto &sk : list)
     if (sk->gS.size() == 1 && sk->gTrans.isEmpty())
@@ -657,20 +697,28 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
   const size_t count = list.size();
   QByteArray out(qsizetype(stringTableHeaderSize + stringTableDirEntrySize * qint64(count)), '\0');
   const std::vector<quint32> sameAs = firstOfEqualTranslation(list);
-  std::vector<quint32> textOffsets(count);
+  // Per group of equal translations, the offset of its text once written. A text written from
+  // its stored bytes has a text of its own: equal decoded texts may come from other bytes.
+  constexpr quint32 notWritten = 0xFFFFFFFF;
+  std::vector<quint32> groupOffsets(count, notWritten);
   const bool lengthPrefix = listIndex != 0;
   quint32 dataOffset = 0;
+  tUndecodedTally local;
+  tUndecodedTally &tally = undecoded ? *undecoded : local;
   for (size_t i = 0; i < count; ++i) {
     tSkyStr *sk = list[i].get();
-    if (sameAs[i] == i) {
-      textOffsets[i] = dataOffset;
-      dataOffset += quint32(codepage.f(sk->gTrans, out, lengthPrefix));
+    quint32 textOffset = dataOffset;
+    if (const QByteArray *stored = tally.storedBytes(*sk, codepage)) {
+      dataOffset += appendStoredText(*stored, out, lengthPrefix);
+    } else if (groupOffsets[sameAs[i]] != notWritten) {
+      textOffset = groupOffsets[sameAs[i]]; // written before: its ID sorts first
     } else {
-      textOffsets[i] = textOffsets[sameAs[i]]; // written before: its ID sorts first
+      groupOffsets[sameAs[i]] = dataOffset;
+      dataOffset += quint32(codepage.f(sk->gTrans, out, lengthPrefix));
     }
     char *slot = out.data() + stringTableHeaderSize + stringTableDirEntrySize * qint64(i);
     qToLittleEndian<quint32>(sk->id, slot);
-    qToLittleEndian<quint32>(textOffsets[i], slot + 4);
+    qToLittleEndian<quint32>(textOffset, slot + 4);
   }
   qToLittleEndian<quint32>(quint32(count), out.data());
   qToLittleEndian<quint32>(dataOffset, out.data() + 4);
@@ -690,7 +738,8 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
     addLog(getResFmt(QStringLiteral("Fbk_Codepage"), {codepage.s}));
 
     const quint64 unmappedBefore = unmappedCharacters(codepage);
-    const QByteArray bytes = buildStringTable(list, listIndex, codepage);
+    tUndecodedTally undecoded;
+    const QByteArray bytes = buildStringTable(list, listIndex, codepage, &undecoded);
     const quint64 unmapped = unmappedCharacters(codepage) - unmappedBefore;
 
     QString reason;
@@ -698,14 +747,16 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
       throw eFileError(target, reason);
     if (writtenFile)
       *writtenFile = target;
-    if (unmapped > 0) {
-      // Written all the same (the table is the translator's to fix), but never silently.
-      const QString note =
-          getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), codepage.s});
+    // Written all the same (the table is the translator's to fix), but never silently.
+    QStringList notes;
+    if (unmapped > 0)
+      notes << getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), codepage.s});
+    if (undecoded.count() > 0)
+      notes << undecoded.note(target, codepage);
+    for (const QString &note : notes)
       addLog(note);
-      if (unmappedNote)
-        *unmappedNote = note;
-    }
+    if (unmappedNote)
+      *unmappedNote = notes.join(QStringLiteral("<br>"));
     addLog(dashLine());
     return true;
   } catch (const std::exception &e) {

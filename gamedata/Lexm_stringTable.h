@@ -3,6 +3,7 @@
 // entries, merging them into a list, and writing one table of the loaded strings.
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_typedef.h"
+#include "core/Lexm_undecoded.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -68,13 +69,19 @@ int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrLis
 
 // The bytes of table listIndex for list: the list is sorted by ID in place, every entry gets
 // a directory slot, and equal translations (by cmpExportTrans) share one text. A
-// one-character source without translation is given the translation " " and keeps it.
-QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage);
+// one-character source without translation is given the translation " " and keeps it. A
+// translation equal to its source whose load replaced bytes (undecodedTexts) is written from
+// the bytes read, in a text of its own, when codepage is the load's page; else it is counted
+// in undecoded.
+QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &codepage,
+                            tUndecodedTally *undecoded = nullptr);
 // Writes list as basePath + the table's extension in upper case; an existing file of that
 // name in any letter case is replaced. The code page comes from basePath, or is UTF-8 with
 // forceUtf8Export. False after a failure (logged and shown); nothing is written then.
 // writtenFile gets the path written. Characters the code page cannot hold are written as
 // "?" and counted: a log line names the file, the count and the page, and unmappedNote gets
-// that line (empty when nothing was replaced).
+// that line (empty when nothing was replaced). Unchanged texts whose load replaced bytes and
+// that are written in another page than the load's get a line of their own, also in
+// unmappedNote.
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
                       QString *writtenFile = nullptr, QString *unmappedNote = nullptr);

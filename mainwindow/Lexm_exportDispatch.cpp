@@ -29,6 +29,20 @@ bool beginExport(TForm1 *form) {
   return host().showDialog(text, mbYes | mbNo, 0) == mrYes;
 }
 
+// The name without one "_" + language at its end, destination or source, in any case; a
+// name that is only the suffix stays.
+QString withoutLanguageSuffix(QString addon, const QString &destLanguage, const QString &sourceLanguage) {
+  for (const QString &language : {destLanguage, sourceLanguage}) {
+    const QString suffix = u'_' + language;
+    if (!language.isEmpty() && addon.size() > suffix.size() &&
+        compareText(addon.right(suffix.size()), suffix) == 0) {
+      addon.chop(suffix.size());
+      break;
+    }
+  }
+  return addon;
+}
+
 } // namespace
 
 QString chosenFolder(const QString &path) {
@@ -51,15 +65,15 @@ QString exportAddonName(const QString &name, const QString &destLanguage, const 
     }
   if (!tableName)
     return addon;
-  for (const QString &language : {destLanguage, sourceLanguage}) {
-    const QString suffix = u'_' + language;
-    if (!language.isEmpty() && addon.size() > suffix.size() &&
-        compareText(addon.right(suffix.size()), suffix) == 0) {
-      addon.chop(suffix.size());
-      break;
-    }
-  }
-  return addon;
+  return withoutLanguageSuffix(addon, destLanguage, sourceLanguage);
+}
+
+QString mcmExportAddonName(const QString &name, const QString &destLanguage, const QString &sourceLanguage) {
+  QString addon = name;
+  const QLatin1StringView ext(".txt");
+  if (addon.size() > ext.size() && ansiLowerCase(addon).endsWith(ext))
+    addon.chop(ext.size());
+  return withoutLanguageSuffix(addon, destLanguage, sourceLanguage);
 }
 
 QString exportProposedName(const QString &addon) {
@@ -110,7 +124,7 @@ void TForm1::Save2Click() {
   case modeMCMTranslate:
     path = ask("Dia_SaveMCMAs", "Filtertxt", currentAddon);
     if (!path.isEmpty())
-      saveMcm(chosenFolder(path), chosenName(path));
+      saveMcm(chosenFolder(path), mcmExportAddonName(chosenName(path), destLang, sourceLang));
     break;
   case modeEsp:
     path = ask("Dia_SaveEspAs", "FilterEsp", currentAddon);

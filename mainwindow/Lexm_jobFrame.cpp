@@ -9,9 +9,9 @@
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
+#include "core/Lexm_undecoded.h"
 #include "core/view/Lexm_formDialog.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,13 +26,15 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWindow>
+#include <Qsci/qsciscintilla.h>
 
 // ---- host ----------------------------------------------------------------------------
 
-tMainHost::tMainHost(TForm1 *f) : form(f) { sincePump.start(); }
+tMainHost::tMainHost(TForm1 *f) : form(f) {
+  sincePump.start();
+}
 
-void tMainHost::appendLog(const QString &line)
-{
+void tMainHost::appendLog(const QString &line) {
   QsciScintilla *log = form->memo1;
   log->setReadOnly(false);
   log->append(line + u'\n');
@@ -42,31 +44,36 @@ void tMainHost::appendLog(const QString &line)
   log->ensureLineVisible(last);
 }
 
-int tMainHost::showDialog(const QString &text, int flags, int timeoutMs)
-{
+int tMainHost::showDialog(const QString &text, int flags, int timeoutMs) {
   return ::showDialog(text, form, flags, timeoutMs);
 }
 
-void tMainHost::setProgressMax(int max) { form->progressBar->setMaximum(max); }
+void tMainHost::setProgressMax(int max) {
+  form->progressBar->setMaximum(max);
+}
 
-void tMainHost::setProgressPos(int pos) { form->progressBar->setValue(pos); }
+void tMainHost::setProgressPos(int pos) {
+  form->progressBar->setValue(pos);
+}
 
-void tMainHost::processEvents()
-{
+void tMainHost::processEvents() {
   if (sincePump.elapsed() < pumpIntervalMs)
     return;
   pumpNow();
 }
 
-void tMainHost::pumpNow()
-{
+void tMainHost::pumpNow() {
   QCoreApplication::processEvents();
   sincePump.restart();
 }
 
-bool tMainHost::isCancelRequested() const { return cancelRequested; }
+bool tMainHost::isCancelRequested() const {
+  return cancelRequested;
+}
 
-bool tMainHost::isStringSelected(const tSkyStr *s) const { return form->lists->isStringSelected(s); }
+bool tMainHost::isStringSelected(const tSkyStr *s) const {
+  return form->lists->isStringSelected(s);
+}
 
 // ---- input guard and key preview -----------------------------------------------------
 
@@ -74,8 +81,7 @@ tBusyFilter::tBusyFilter(TForm1 *f) : form(f) {}
 
 namespace {
 
-bool isUserInput(QEvent::Type t)
-{
+bool isUserInput(QEvent::Type t) {
   switch (t) {
   case QEvent::KeyPress:
   case QEvent::KeyRelease:
@@ -108,8 +114,7 @@ bool isUserInput(QEvent::Type t)
 
 // The widget an object stands for: itself, the widget of its window, or its nearest widget
 // parent (actions, shortcuts).
-QWidget *widgetOf(QObject *o)
-{
+QWidget *widgetOf(QObject *o) {
   if (auto *w = qobject_cast<QWidget *>(o))
     return w;
   if (auto *win = qobject_cast<QWindow *>(o)) {
@@ -126,8 +131,7 @@ QWidget *widgetOf(QObject *o)
 
 } // namespace
 
-bool tBusyFilter::addressedToModal(QObject *o)
-{
+bool tBusyFilter::addressedToModal(QObject *o) {
   QWidget *modal = QApplication::activeModalWidget();
   if (!modal)
     return false;
@@ -138,8 +142,7 @@ bool tBusyFilter::addressedToModal(QObject *o)
   return false;
 }
 
-bool tBusyFilter::eventFilter(QObject *watched, QEvent *event)
-{
+bool tBusyFilter::eventFilter(QObject *watched, QEvent *event) {
   if (isIdle) {
     if (event->type() == QEvent::KeyPress)
       keyPreview(watched, event);
@@ -149,13 +152,13 @@ bool tBusyFilter::eventFilter(QObject *watched, QEvent *event)
     return false;
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
     cancelRequested = true;
-  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+      event->type() == QEvent::Drop)
     event->ignore();
   return true;
 }
 
-void tBusyFilter::keyPreview(QObject *watched, QEvent *event)
-{
+void tBusyFilter::keyPreview(QObject *watched, QEvent *event) {
   // A key goes to the window's object first and then up the parents of the focus widget;
   // the window sees it once, where it lands first.
   auto *w = qobject_cast<QWidget *>(watched);
@@ -171,35 +174,35 @@ void tBusyFilter::keyPreview(QObject *watched, QEvent *event)
 
 // ---- job guard -----------------------------------------------------------------------
 
-tJobGuard::tJobGuard(TForm1 *f, const QString &message, bool logIt, bool lockAll) : form(f), m_active(isIdle)
-{
+tJobGuard::tJobGuard(TForm1 *f, const QString &message, bool logIt, bool lockAll)
+    : form(f), m_active(isIdle) {
   if (m_active)
     form->beginJob(message, logIt, lockAll);
 }
 
-tJobGuard::~tJobGuard()
-{
+tJobGuard::~tJobGuard() {
   if (m_active)
     form->endJob(true);
 }
 
-QString jobTimeLine(const QString &totalText, quint32 elapsedMs)
-{
+QString jobTimeLine(const QString &totalText, quint32 elapsedMs) {
   return totalText + QStringLiteral(" ") + QString::number(double(elapsedMs) / 1000.0, 'f', 2) +
          QStringLiteral("s");
 }
 
-QString jobSeparatorLine() { return QString(41, u'-'); }
+QString jobSeparatorLine() {
+  return QString(41, u'-');
+}
 
 // ---- job frame -----------------------------------------------------------------------
 
 namespace {
 constexpr int heapTidyDelayMs = 2000;
-const char *const jobMenus[] = {"File1", "TranslationMenu1", "Tools1", "CustomDictionary1", "Vocabulary1", "XML1"};
-}
+const char *const jobMenus[] = {"File1", "TranslationMenu1", "Tools1", "CustomDictionary1", "Vocabulary1",
+                                "XML1"};
+} // namespace
 
-void TForm1::beginJob(const QString &message, bool logIt, bool lockAll)
-{
+void TForm1::beginJob(const QString &message, bool logIt, bool lockAll) {
   isIdle = false;
   jobStartTick = getTickCount();
   cancelRequested = false;
@@ -227,8 +230,7 @@ void TForm1::beginJob(const QString &message, bool logIt, bool lockAll)
   mainHost->pumpNow();
 }
 
-void TForm1::endJob(bool logTime)
-{
+void TForm1::endJob(bool logTime) {
   const bool fileLoaded = isModeFile();
   const bool dictEdited = isModeVkb();
   auto enable = [this](const char *name, bool on) { action(QLatin1String(name))->setEnabled(on); };
@@ -290,28 +292,24 @@ void TForm1::endJob(bool logTime)
     });
 }
 
-void TForm1::setStatusMessage(const QString &text)
-{
+void TForm1::setStatusMessage(const QString &text) {
   statusPanel2->setText(text);
   statusPanel2->repaint();
 }
 
-void TForm1::updateStatusLanguages()
-{
+void TForm1::updateStatusLanguages() {
   // What is loaded: after close-all or a failed load the last name tried is no file.
   const QString loaded = currentMode == modeNone ? QString() : currentAddon;
   statusPanel1->setText(QStringLiteral("[%1]->[%2] %3").arg(sourceLang, destLang, loaded));
 }
 
-void TForm1::enableMenuItems(QMenu *m, bool itemsEnabled, bool menuEnabled)
-{
+void TForm1::enableMenuItems(QMenu *m, bool itemsEnabled, bool menuEnabled) {
   for (QAction *a : m->actions())
     a->setEnabled(itemsEnabled);
   m->menuAction()->setEnabled(menuEnabled);
 }
 
-void TForm1::repaintTrees()
-{
+void TForm1::repaintTrees() {
   if (editorLink)
     editorLink->repaintRecordTree();
   const int t = PageControl1->currentIndex();
@@ -319,14 +317,12 @@ void TForm1::repaintTrees()
     skyTrees[size_t(t)]->viewport()->update();
 }
 
-void TForm1::resetStringTree(int table)
-{
+void TForm1::resetStringTree(int table) {
   // Rows point at entries; the rows go before the entries do.
   lists->model(table)->clear();
 }
 
-void TForm1::clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTrees)
-{
+void TForm1::clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTrees) {
   for (int i = 0; i < 3; ++i) {
     if (clearTrees)
       resetStringTree(i);
@@ -339,13 +335,13 @@ void TForm1::clearTreeLists(tSkyStrLists &lists, bool freeObjects, bool clearTre
   }
 }
 
-void TForm1::clearLoadedData()
-{
+void TForm1::clearLoadedData() {
   clearCandidateTree();
   clearPairLists(0, 2);
   clearTreeLists(stringLists, true, true);
   for (tSkyStrList &l : userDictAlternatives)
     l.clear();
+  undecodedTexts.clear();
   for (int t = 0; t < 3; ++t)
     PageControl1->setTabText(t, QStringLiteral("%1 [0/0]").arg(stringTableNames[size_t(t)]));
   clearEsp();
@@ -361,15 +357,13 @@ void TForm1::clearLoadedData()
   isModified = false;
 }
 
-void TForm1::clearDictionaries()
-{
+void TForm1::clearDictionaries() {
   // Candidate list, pair lists, one-word list, entries and tree. Unsaved work is a matter of
   // the loaded file, which may stay (a reload of the dictionaries keeps it flagged).
   unloadDictionaries(vocabCatalog, dictJobHooks());
 }
 
-void TForm1::closeAll()
-{
+void TForm1::closeAll() {
   tJobGuard job(this, getRes(QStringLiteral("Closing")));
   if (!job.active())
     return;
@@ -383,8 +377,7 @@ void TForm1::closeAll()
 
 // ---- keys and size -------------------------------------------------------------------
 
-void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   // The keypad flag is not a modifier the user holds.
   const bool plain = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
   switch (key) {
@@ -412,8 +405,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
   }
 }
 
-void TForm1::FormResize()
-{
+void TForm1::FormResize() {
   // The string tables keep at least 100 pixels.
   const int clientHeight = centralWidget() ? centralWidget()->height() : height();
   const int top = Panel2->height();
@@ -421,21 +413,18 @@ void TForm1::FormResize()
     setLowerPanelHeight(clientHeight - (top + 100));
 }
 
-int TForm1::lowerPanelHeight() const
-{
+int TForm1::lowerPanelHeight() const {
   if (lowerPanelApplied && Splitter1->sizes().size() == 2)
     return Splitter1->sizes()[1];
   return wantedLowerPanelHeight;
 }
 
-void TForm1::setLowerPanelHeight(int h)
-{
+void TForm1::setLowerPanelHeight(int h) {
   wantedLowerPanelHeight = qMax(0, h);
   applyLowerPanelHeight();
 }
 
-void TForm1::applyLowerPanelHeight()
-{
+void TForm1::applyLowerPanelHeight() {
   if (!Splitter1->isVisible())
     return;
   const int total = Splitter1->height() - Splitter1->handleWidth();

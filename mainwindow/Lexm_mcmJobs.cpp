@@ -100,10 +100,11 @@ void TForm1::saveMcm(const QString &folder, const QString &addonName) {
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SaveMCM")));
   if (!job.active())
     return;
-  if (writeMcm(mcmExportName(folder, addonName, destLang)))
-    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {folder + name}), true, mbNotice);
+  QString written;
+  if (writeMcm(mcmExportName(folder, addonName, destLang), &written))
+    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {written}), true, mbNotice);
   else
-    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {folder + name}), true, mbOk);
+    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {written}), true, mbOk);
 }
 
 // ---- the compare ---------------------------------------------------------------------

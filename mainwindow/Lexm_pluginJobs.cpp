@@ -12,6 +12,7 @@
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
+#include "core/Lexm_undecoded.h"
 #include "core/view/Lexm_fileDialogs.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "gamedata/Lexm_espRead.h"
@@ -154,7 +155,8 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
     return;
   }
   const rCodepage page = pageOfLanguage(destLang, forceUtf8Export());
-  const quint64 unmapped = updateEspFields(stringLists, page);
+  tUndecodedTally undecoded;
+  const quint64 unmapped = updateEspFields(stringLists, page, &undecoded);
   const bool written = espWriter ? espWriter(target) : writeEspFile(target);
   if (!written) {
     // The write is atomic, so nothing half-written is at the path: the original goes back
@@ -163,16 +165,22 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
     addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {target}), true, mbOk);
     return;
   }
+  logBackupPath(backupPath);
   const QString saved = getResFmt(QStringLiteral("Fbk_Saved"), {target});
-  if (unmapped == 0) {
+  QStringList notes;
+  if (unmapped > 0)
+    notes << getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), page.s});
+  if (undecoded.count() > 0)
+    notes << undecoded.note(target, page);
+  if (notes.isEmpty()) {
     addLog(saved, true, mbNotice);
     return;
   }
   // Written all the same (the translator fixes the texts), but never silently.
-  const QString note = getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), page.s});
   addLog(saved);
-  addLog(note);
-  host().showDialog(saved + QStringLiteral("<br>") + note, mbNotice, 5000);
+  for (const QString &note : notes)
+    addLog(note);
+  host().showDialog(saved + QStringLiteral("<br>") + notes.join(QStringLiteral("<br>")), mbNotice, 5000);
 }
 
 // ---- the plugin tree -----------------------------------------------------------------

@@ -135,8 +135,9 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
   const bool ok = writePex(target);
   if (!ok && !backupPath.isEmpty())
     restoreBackup(backupPath, target);
-  if (ok)
+  if (ok) {
+    logBackupPath(backupPath);
     addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
-  else
+  } else
     addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {target}), true, mbOk);
 }

@@ -214,6 +214,15 @@ TEST(TextLines, EncodingsAndLineEnds) {
       {"utf16le bom", QByteArray::fromHex("FFFE") + QByteArray::fromHex("61000D000A001604E565"), {"a", zh}},
       {"utf16be bom", QByteArray::fromHex("FEFF") + QByteArray::fromHex("0061000D000A041665E5"), {"a", zh}},
       {"utf16 odd byte", QByteArray::fromHex("FFFE6100620063"), {"ab"}},
+      // Without a BOM the first line's NULs tell UTF-16 (an editor dropped the mark).
+      {"utf16le no bom", QByteArray::fromHex("24004100090078000D000A001604E565"), {"$A\tx", zh}},
+      {"utf16be no bom",
+       QByteArray::fromHex("002400410009007800"
+                           "0A041665E5"),
+       {"$A\tx", zh}},
+      {"utf16le no bom, one line", QByteArray::fromHex("2400"), {"$"}},
+      // A few NULs are not UTF-16: the bytes stay UTF-8, NULs and all.
+      {"utf8 with a nul", QByteArray("a\0bc\nd", 6), {QString::fromUtf16(u"a\0bc", 4), "d"}},
       {"utf8 no bom", "x\n" + zh.toUtf8(), {"x", zh}},
       {"1252 no bom", QByteArray::fromHex("E90A80"), {e, QString::fromUtf16(u"€")}},
       {"lone cr", "a\rb\r\rc", {"a", "b", "", "c"}},

@@ -1,5 +1,6 @@
 #include "Lexm_pluginTestSupport.h"
 
+#include "gamedata/Lexm_espStrings.h"
 #include "gamedata/Lexm_espWrite.h"
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_testFiles.h"
@@ -89,6 +90,44 @@ TEST_F(PluginTest, UnchangedPluginsWriteBackByteForByte) {
     const QString file = dir.path() + QStringLiteral("/out.esp");
     ASSERT_TRUE(writeEspFile(file)) << what;
     EXPECT_EQ(readTestFile(file).toHex(), bytes.toHex()) << what;
+  }
+}
+
+// Bytes the load could not decode (cp1252 "…" read as UTF-8) go back as they were read in
+// fields nobody translated, in plain and compressed records, also after an export in another
+// page, which writes them from the replacement character and counts them.
+TEST_F(PluginTest, UntranslatedFieldsWithUndecodableBytesWriteBackAsRead) {
+  resList().setLines({"Fbk_ReadError=Read error", "Fbk_UndecodedWritten=%s: %d undecoded in %s: %s"});
+  const QByteArray plugin =
+      tP().add(tP::record(
+                   "WEAP", 0x801,
+                   {tP::text("EDID", "Sw"), tP::text("FULL", "Yes\x85 many"), tP::text("DESC", "plain")}))
+          .add(tP::compressed(tP::record("BOOK", 0x802, {tP::text("FULL", "It\x92s \xEF\xBF\xBD")}), 9))
+          .build();
+  ASSERT_TRUE(readTree(plugin));
+  const rCodepage utf8 = codepageByNumber(65001);
+  tSkyStrLists lists;
+  rEspCounts counts;
+  buildEspStrings(pluginTree, lists, utf8, counts);
+  ASSERT_EQ(counts.fields, 3);
+  EXPECT_EQ(undecodedTexts.size(), 2); // the genuine U+FFFD beside the "’" goes back as read too
+  for (const tSkyStrList &l : lists)
+    for (const auto &sk : l)
+      sk->setTrans(sk->gS);
+  QTemporaryDir dir;
+  const QString file = dir.path() + QStringLiteral("/out.esp");
+  const rCodepage cp1252 = codepageByNumber(1252);
+  for (const rCodepage &page : {utf8, cp1252, utf8}) {
+    tUndecodedTally tally;
+    updateEspFields(lists, page, &tally);
+    ASSERT_TRUE(writeEspFile(file)) << page.s.toStdString();
+    if (page.isUtf8) {
+      EXPECT_EQ(readTestFile(file).toHex(), plugin.toHex());
+      EXPECT_EQ(tally.count(), 0);
+    } else {
+      EXPECT_NE(readTestFile(file), plugin);
+      EXPECT_EQ(tally.note(QStringLiteral("p"), page), QStringLiteral("p: 2 undecoded in 1252: 1, 3"));
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +23,8 @@ protected:
   void SetUp() override {
     resetGlobals();
     resetUiTexts();
-    resList().setLines({"MCMnotFoundinBSA=No MCM file %s.txt", "FileNotFound=File not found."});
+    resList().setLines(
+        {"MCMnotFoundinBSA=No MCM file %s.txt", "FileNotFound=File not found.", "Fbk_ReadError=Read error."});
     ASSERT_TRUE(dir.isValid());
   }
   void TearDown() override {
@@ -263,6 +265,75 @@ TEST_F(McmFile, AnArchiveEntryIsReadFromInterfaceTranslations) {
   }
 }
 
+// UTF-16LE without its BOM, as an editor leaves a file it saved: 287 lines.
+QByteArray bomLessMcmFile(int lines) {
+  QString text;
+  for (int i = 0; i < lines; ++i)
+    text += QStringLiteral("%1$Key%2\tText number %2").arg(i ? QStringLiteral("\r\n") : QString()).arg(i);
+  return utf16File(text).mid(2);
+}
+
+TEST_F(McmFile, AFileWithoutItsByteOrderMarkLoadsEveryLine) {
+  writeTestFile(path(QStringLiteral("mymod_english.txt")), bomLessMcmFile(287));
+  ASSERT_TRUE(loadMcmFromFile(dir.path() + u'/', QStringLiteral("mymod"), QStringLiteral("english"),
+                              stringLists[0], mcmKeys));
+  ASSERT_EQ(stringLists[0].size(), 287u);
+  EXPECT_EQ(mcmKeys[286], QStringLiteral("$Key286"));
+  EXPECT_EQ(stringLists[0][286]->gS, QStringLiteral("Text number 286"));
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+
+  // The writer still puts its mark in front.
+  QByteArray written;
+  for (const auto &sk : stringLists[0])
+    sk->setTrans(sk->gS);
+  ASSERT_TRUE(mcmFileBytes(stringLists[0], mcmKeys, written));
+  EXPECT_EQ(written, QByteArray("\xFF\xFE", 2) + bomLessMcmFile(287));
+}
+
+// Bytes whose decoded text still holds NULs are no MCM file, loose or in an archive: the read
+// error names the file and nothing is loaded.
+TEST_F(McmFile, TextHoldingNulsIsRefusedWithTheReadError) {
+  // Random bytes with NULs scattered among them, neither all odd nor all even; the first line
+  // starts as a key would, so the line rule alone would take it.
+  QByteArray scattered("$Key\t", 5);
+  quint32 seed = 12345;
+  for (int i = 0; i < 600; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uchar b = uchar(seed >> 16);
+    scattered += (b % 3 == 0) ? '\0' : char(0x20 + b % 0x5F);
+  }
+  const std::pair<const char *, QByteArray> cases[] = {
+      {"scattered NULs", scattered},
+      {"a NUL inside UTF-16 text", utf16File(QString::fromUtf16(u"$A\tx\0y\r\n$B\tz", 11))},
+  };
+  for (const auto &[what, bytes] : cases) {
+    writeTestFile(path(QStringLiteral("mymod_german.txt")), bytes);
+    tBsaBuilder b(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames);
+    b.addFile(QStringLiteral("interface\\translations"), QStringLiteral("mymod_german.txt"), bytes);
+    writeTestFile(path(QStringLiteral("MyMod.bsa")), b.build());
+    const std::pair<QString, std::function<bool(tSkyStrList &, QStringList &)>> readers[] = {
+        {path(QStringLiteral("mymod_german.txt")),
+         [&](tSkyStrList &l, QStringList &k) {
+           return loadMcmFromFile(dir.path() + u'/', QStringLiteral("mymod"), QStringLiteral("german"), l, k);
+         }},
+        {path(QStringLiteral("MyMod.bsa")) + QStringLiteral("\\interface\\translations\\mymod_german.txt"),
+         [&](tSkyStrList &l, QStringList &k) {
+           return loadMcmFromBsa(QStringLiteral("mymod"), QStringLiteral("german"),
+                                 path(QStringLiteral("mymod.bsa")), l, k);
+         }},
+    };
+    for (const auto &[named, read] : readers) {
+      tSkyStrList list;
+      QStringList keys;
+      fake.dialogs.clear();
+      EXPECT_FALSE(read(list, keys)) << what;
+      EXPECT_TRUE(list.empty() && keys.isEmpty()) << what;
+      ASSERT_EQ(fake.dialogs.size(), 1) << what;
+      EXPECT_EQ(fake.dialogs[0].text, QStringLiteral("Read error. ") + named) << what;
+    }
+  }
+}
+
 // ---- the compare ----------------------------------------------------------------------------
 
 TEST_F(McmFile, ACompareFillsTheFirstKeyOfAnyCaseAsTheFilterAllows) {
@@ -342,6 +413,7 @@ TEST(McmFuzzSeeds, WritesTheSeedCorpus) {
   seeds << readTestFile(campfireFolder() + QStringLiteral("Campfire_ENGLISH.txt")).left(2048);
   seeds << utf16File(text) << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text.toLatin1();
   seeds << QByteArray("\xFE\xFF\x00$\x00\x41\x00\t\x00x", 9) << QByteArray("\xFF\xFE$", 3);
+  seeds << utf16File(text).mid(2); // UTF-16LE whose BOM an editor dropped
   for (int i = 0; i < seeds.size(); ++i)
     writeTestFile(dir + QStringLiteral("/seed%1.txt").arg(i, 2, 10, QLatin1Char('0')), seeds[i]);
 }

@@ -64,7 +64,8 @@ protected:
     resetUiTexts();
     resList().setLines({"Log_Count=Count %d", "Log_Size=Size %d", "Log_codepage=Codepage %s",
                         "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error",
-                        "Log_TableRepaired=Repaired %s: %d", "Fbk_CharsReplaced=%s lost %d in %s"});
+                        "Log_TableRepaired=Repaired %s: %d", "Fbk_CharsReplaced=%s lost %d in %s",
+                        "Fbk_UndecodedWritten=%s: %d undecoded in %s: %s"});
     codepageList = QStringList{"french=1252", "russian=1251", "japanese=932", "chinese=utf8"};
   }
   void TearDown() override {
@@ -978,6 +979,63 @@ TEST_F(StringTableTest, FailedWriteLeavesNoFileAndSaysWhy) {
   EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
   EXPECT_EQ(fakeHost.logLines.last(), dashes);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"blocker"}));
+}
+
+// Bytes the load could not decode (cp1252 "…" and "’" read as UTF-8) go back as they were
+// read in texts nobody translated, in every kind of table; in another page they are written
+// from the replacement character, counted and named.
+TEST_F(StringTableTest, UntranslatedTextsWithUndecodableBytesWriteBackAsRead) {
+  for (int listIndex : {0, 1, 2}) {
+    SCOPED_TRACE(listIndex);
+    undecodedTexts.clear();
+    tB b(listIndex);
+    b.add(1, "Yes\x85 many");
+    b.add(2, "Yes\x92 many"); // the same decoded text from other bytes
+    b.add(3, "plain");
+    b.add(4, "Yes\x85 many");
+    b.add(5, "Real \xEF\xBF\xBD"); // U+FFFD itself, nothing replaced
+    const QByteArray table = b.build();
+    const rCodepage utf8 = codepageByNumber(65001);
+    tSkyStrList list;
+    parseStringTable(table, list, mergeInitAdd, 0, listIndex, 99, utf8);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0]->gS, list[1]->gS);
+    for (const auto &sk : list)
+      sk->setTrans(sk->gS);
+    tUndecodedTally tally;
+    EXPECT_EQ(buildStringTable(list, listIndex, utf8, &tally).toHex(), table.toHex());
+    EXPECT_EQ(tally.count(), 0);
+
+    // A translated text is its translation; another page cannot use the bytes read.
+    list[3]->setTrans(QStringLiteral("Oui"));
+    const rCodepage cp1252 = codepageByNumber(1252);
+    tUndecodedTally other;
+    buildStringTable(list, listIndex, cp1252, &other);
+    EXPECT_EQ(other.count(), 2);
+    EXPECT_EQ(other.note(QStringLiteral("t"), cp1252), QStringLiteral("t: 2 undecoded in 1252: 1, 2"));
+
+    // Through the file writer: the forced UTF-8 export gives the bytes back, the language's
+    // page logs the line and hands it on with the note.
+    QTemporaryDir dir;
+    QString written;
+    QString note;
+    fakeHost.logLines.clear();
+    ASSERT_TRUE(writeStringTable(dir.filePath("mymod_french"), list, listIndex, true, &written, &note));
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+    const int firstTwo = listIndex == 0 ? 2 * 11 : 2 * 15; // the texts of IDs 1 and 2
+    EXPECT_EQ(readFile(written).mid(48, firstTwo).toHex(), table.mid(48, firstTwo).toHex());
+    ASSERT_TRUE(writeStringTable(dir.filePath("mymod_french"), list, listIndex, false, &written, &note));
+    const QString line = written + QStringLiteral(": 2 undecoded in 1252: 1, 2");
+    EXPECT_TRUE(fakeHost.logged(line));
+    EXPECT_TRUE(note.contains(line)) << note.toStdString();
+  }
+  // A dictionary's table keeps no bytes.
+  undecodedTexts.clear();
+  tB b;
+  b.add(1, "Yes\x85 many");
+  tSkyStrList dict;
+  parseStringTable(b.build(), dict, mergeAdd, 0, 0, 0, codepageByNumber(65001));
+  EXPECT_EQ(undecodedTexts.size(), 0);
 }
 
 // ---- round trips ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/view/Lexm_fileDialogs.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "core/view/Lexm_translateForm.h"
 #include "core/view/Lexm_treeProcs.h"
@@ -134,8 +135,9 @@ TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnch
   EXPECT_FALSE(QFileInfo::exists(campfire("Campfire_FRENCH.txt")));
   EXPECT_EQ(readTestFile(campfire("campfire_french.txt")), frenchBytes);
   EXPECT_EQ(readTestFile(campfire("campfire_french.txt")), readTestFile(campfire("Campfire_ENGLISH.txt")));
-  EXPECT_TRUE(
-      questions->logged(getResFmt(QStringLiteral("Fbk_Saved"), {translations + u'/' + "Campfire_french"})));
+  // The log names the file written, as it is named on disk.
+  EXPECT_TRUE(questions->logged(
+      getResFmt(QStringLiteral("Fbk_Saved"), {translations + u'/' + "campfire_french.txt"})));
 
   // No: nothing is written.
   for (const auto &sk : stringLists[0])
@@ -143,6 +145,45 @@ TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnch
   questions->expectQuestion(QString(), mrNo);
   exportNow();
   EXPECT_EQ(readTestFile(campfire("campfire_french.txt")), frenchBytes);
+}
+
+// "Export as" with a name that already carries the destination language (picked from the
+// files of the folder, or typed) writes that file, not one with the suffix doubled.
+TEST_F(McmRoad, ExportAsKeepsAChosenNameThatEndsInTheLanguage) {
+  copyCampfire();
+  start();
+  form->loadMcm(campfire("Campfire_ENGLISH.txt"), false);
+  ASSERT_EQ(currentMode, modeMCMTranslate);
+  ASSERT_EQ(destLang, QStringLiteral("french"));
+  const QString out = mods.filePath(QStringLiteral("Out"));
+  ASSERT_TRUE(QDir().mkpath(out));
+  struct tCase {
+    QString chosen;
+    const char *written;
+  };
+  const tCase cases[] = {
+      {out + QStringLiteral("/Camp_french.txt"), "Camp_FRENCH.txt"},
+      {out + QStringLiteral("/Camp_french.txt"), "Camp_FRENCH.txt"}, // now picked: overwritten
+      {out + QStringLiteral("/Fire_FRENCH"), "Fire_FRENCH.txt"},
+      {out + QStringLiteral("/Wood.TXT"), "Wood_FRENCH.txt"},
+      {out + QStringLiteral("/Ash_english.txt"), "Ash_FRENCH.txt"}, // the source file picked
+      {out + QStringLiteral("/Smoke"), "Smoke_FRENCH.txt"},
+  };
+  QStringList expected;
+  for (const tCase &c : cases) {
+    setFileDialogHook([&](const tFileDialogRequest &) { return c.chosen; });
+    questions->answerAllWith(mrYes);
+    questions->logLines.clear();
+    form->action(QStringLiteral("Save2"))->trigger();
+    const QString written = out + u'/' + QLatin1String(c.written);
+    EXPECT_TRUE(questions->logged(getResFmt(QStringLiteral("Fbk_Saved"), {written}))) << c.written;
+    EXPECT_EQ(readMcm(written).keys.size(), 132) << c.written;
+    if (!expected.contains(QLatin1String(c.written)))
+      expected << QLatin1String(c.written);
+  }
+  setFileDialogHook({});
+  expected.sort();
+  EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), expected);
 }
 
 TEST_F(McmRoad, AnArchiveOpensComparesAndExportsInKeyOrderWhateverTheViewSort) {

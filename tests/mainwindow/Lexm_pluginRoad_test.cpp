@@ -626,6 +626,13 @@ protected:
     form->action(QStringLiteral("Save1"))->trigger();
     return fake.dialogs;
   }
+  // The export command over the loaded file, every question answered Yes; the lines logged.
+  QStringList exportOverLogged() {
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    form->action(QStringLiteral("Save1"))->trigger();
+    return fake.logLines;
+  }
   // The title of the weapon as the file on disk holds it.
   QString weaponTitle(const QString &path) const {
     tFakeHost quiet;
@@ -695,6 +702,28 @@ TEST_F(PluginExport, IntoTheBackupFolderACollisionGetsANewName) {
   EXPECT_EQ(readTestFile(espBackupFolder + kept[0]), original);
   EXPECT_EQ(readTestFile(espBackupFolder + kept[1]), first);
   EXPECT_EQ(weaponTitle(file), QStringLiteral("Sword of iron"));
+}
+
+// The log says where the overwritten file went, beside it or in the backup folder under the
+// name a collision gave.
+TEST_F(PluginExport, TheLogNamesTheBackupMade) {
+  gameFileBackupHooks().now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); };
+  const QString beside = dataFile(QStringLiteral("MyMod.esp.2026_03_01_10_20_30"));
+  EXPECT_TRUE(exportOverLogged().contains(getResFmt(QStringLiteral("Fbk_BackupSaved"), {beside})));
+  ASSERT_TRUE(QFileInfo::exists(beside));
+
+  espBackupOptFolder = true;
+  espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
+  writeTestFile(espBackupFolder + QStringLiteral("MyMod.esp.2026_03_01_10_20_30"), "older");
+  const QString moved = espBackupFolder + QStringLiteral("MyMod.esp.2026_03_01_10_20_30 (2)");
+  EXPECT_TRUE(exportOverLogged().contains(getResFmt(QStringLiteral("Fbk_BackupSaved"), {moved})));
+  ASSERT_TRUE(QFileInfo::exists(moved));
+
+  // No backup made, no line.
+  espBackupOptSimple = false;
+  for (const QString &line : exportOverLogged())
+    EXPECT_FALSE(line.startsWith(getResFmt(QStringLiteral("Fbk_BackupSaved"), {QString()})))
+        << line.toStdString();
 }
 
 TEST_F(PluginExport, ExportAsRenamesNothingAndAsksWithoutTheBackupNote) {

@@ -4,6 +4,7 @@
 #include "Lexm_windowFixture.h"
 
 #include "core/Lexm_globals.h"
+#include "core/Lexm_resText.h"
 #include "core/view/Lexm_fileDialogs.h"
 #include "papyrus/Lexm_scriptPex.h"
 #include "support/Lexm_fakeHost.h"
@@ -106,6 +107,8 @@ TEST_F(ScriptRoad, TranslateSaveOverWithBackupAndReadBack) {
   const QString backup = files[0] == QStringLiteral("MyQuest.pex") ? files[1] : files[0];
   EXPECT_TRUE(backup.startsWith(QStringLiteral("MyQuest.pex.")));
   EXPECT_EQ(readTestFile(scriptFolder + u'/' + backup), original);
+  EXPECT_TRUE(
+      fake.logged(getResFmt(QStringLiteral("Fbk_BackupSaved"), {QDir(scriptFolder).filePath(backup)})));
 
   tPexScript back;
   ASSERT_TRUE(pexParse(back, readTestFile(path), {}));

@@ -568,6 +568,24 @@ TEST(ExportNames, ChosenPathAndAddonName) {
     EXPECT_EQ(exportAddonName(QLatin1String(c.chosen), QStringLiteral("french"), QStringLiteral("english")),
               QLatin1String(c.addon))
         << c.chosen;
+
+  // An MCM file's name: ".txt" is optional, and the language suffix goes either way.
+  const tCase mcm[] = {
+      {"Campfire", "Campfire"},
+      {"Campfire.txt", "Campfire"},
+      {"Campfire_french.txt", "Campfire"},
+      {"Campfire_FRENCH", "Campfire"},
+      {"Campfire_english.TXT", "Campfire"},
+      {"Campfire_english_french.txt", "Campfire_english"}, // one suffix only
+      {"Campfire.esp", "Campfire.esp"},
+      {".txt", ".txt"},
+      {"_french.txt", "_french"},
+  };
+  for (const tCase &c : mcm)
+    EXPECT_EQ(
+        mcmExportAddonName(QLatin1String(c.chosen), QStringLiteral("french"), QStringLiteral("english")),
+        QLatin1String(c.addon))
+        << c.chosen;
 }
 
 // ---- recent files ------------------------------------------------------------------------
