@@ -3,9 +3,11 @@
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
+#include "core/Lexm_lineBreaks.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
+#include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_exactIndex.h"
 
 #include <memory>
@@ -67,9 +69,14 @@ bool prepareString(tSkyStr *sk) {
   return !translateBlank(sk);
 }
 
-void applyLookup(tSkyStr *sk, const tSkyStr *e, int &notFound) {
+void applyLookup(tSkyStr *sk, const tSkyStr *e, int &notFound, tSourceMatch match) {
   sk->LDResult = 99.0f;
-  if (e) {
+  if (e && match == tSourceMatch::breaksAsCrLf) {
+    const QString stored = sk->gTrans;
+    takeEntry(sk, e);
+    if (QString text = lineBreaksLike(sk->gTrans, stored, sk->gS); text != sk->gTrans)
+      sk->setTrans(text);
+  } else if (e) {
     takeEntry(sk, e);
   } else {
     takeOwnSource(sk);
@@ -77,17 +84,35 @@ void applyLookup(tSkyStr *sk, const tSkyStr *e, int &notFound) {
   }
 }
 
+const tSkyStr *findSource(const tSkyStrList &dictionary, const tSkyStr *sk) {
+  qsizetype index = 0;
+  return findSorted(dictionary, cmpHashSource, sk, index, true) ? dictionary[size_t(index)].get() : nullptr;
+}
+
+// Matched as breaksAsCrLf asks, a source that holds a lone LF or CR is looked up with its
+// breaks as CR LF (a binary search: such sources are few). False for any other source.
+bool lookUpWithCrLf(const tSkyStrList &dictionary, tSkyStr *sk, tSourceMatch match, int &notFound) {
+  if (match != tSourceMatch::breaksAsCrLf)
+    return false;
+  QString key = withCrLf(sk->gS);
+  if (key == sk->gS)
+    return false;
+  const quint32 keyHash = strHash(key);
+  const tSkyStr probe(rHashedText{std::move(key), keyHash}, rHashedText{QString(), strHash(QString())},
+                      sk->listIndex, 0, 0, {}, {}, nullptr);
+  applyLookup(sk, findSource(dictionary, &probe), notFound, match);
+  return true;
+}
+
 // Few look-ups, or a small dictionary without an index: a binary search each.
-int translateOneByOne(const tSkyStrList &dictionary, tSkyStrList &strings) {
+int translateOneByOne(const tSkyStrList &dictionary, tSkyStrList &strings, tSourceMatch match) {
   int notFound = 0;
   for (size_t i = 0; i < strings.size(); ++i) {
     stepProgress(int(i), progressInterval);
     tSkyStr *sk = strings[i].get();
-    if (!prepareString(sk))
+    if (!prepareString(sk) || lookUpWithCrLf(dictionary, sk, match, notFound))
       continue;
-    qsizetype index = 0;
-    const bool found = findSorted(dictionary, cmpHashSource, sk, index, true);
-    applyLookup(sk, found ? dictionary[size_t(index)].get() : nullptr, notFound);
+    applyLookup(sk, findSource(dictionary, sk), notFound, match);
   }
   return notFound;
 }
@@ -109,7 +134,8 @@ struct rCandidate {
 // Two passes in list order. The first settles every string the index alone can answer (no
 // entry has its hash); the second reads the entries of the rest, each asked for some
 // look-ups ahead along with the texts it compares and takes, so that the misses overlap.
-int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tSkyStrList &strings) {
+int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tSkyStrList &strings,
+                     tSourceMatch match) {
   int notFound = 0;
   std::vector<rCandidate> found;
   // A string's entry is asked for well ahead of its hash's bucket, which is read from it.
@@ -125,11 +151,11 @@ int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tS
       prefetchShared(ahead->gS);
     }
     tSkyStr *sk = strings[i].get();
-    if (!prepareString(sk))
+    if (!prepareString(sk) || lookUpWithCrLf(dictionary, sk, match, notFound))
       continue;
     const quint32 pos = index.candidate(sk->hash);
     if (pos == tExactIndex::none)
-      applyLookup(sk, nullptr, notFound);
+      applyLookup(sk, nullptr, notFound, match);
     else
       found.push_back({quint32(i), pos});
   }
@@ -150,14 +176,14 @@ int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tS
       __builtin_prefetch(strings[found[k + textAhead].string]->gS.constData());
     }
     tSkyStr *sk = strings[found[k].string].get();
-    applyLookup(sk, index.matchFrom(dictionary, found[k].pos, sk), notFound);
+    applyLookup(sk, index.matchFrom(dictionary, found[k].pos, sk), notFound, match);
   }
   return notFound;
 }
 
 } // namespace
 
-int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings) {
+int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings, tSourceMatch match) {
   host().setProgressMax(int(strings.size()));
   if (sameLanguages()) {
     for (size_t i = 0; i < strings.size(); ++i) {
@@ -175,10 +201,10 @@ int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings) {
   // The loaded dictionaries keep their index. Any other list (an applied user dictionary)
   // gets one for this call when that pass over its entries pays for itself.
   if (const std::shared_ptr<const tExactIndex> kept = exactIndexOf(dictionary))
-    return translateByIndex(dictionary, *kept, strings);
+    return translateByIndex(dictionary, *kept, strings, match);
   if (strings.size() < 64 || dictionary.size() < 1024)
-    return translateOneByOne(dictionary, strings);
-  return translateByIndex(dictionary, tExactIndex(dictionary), strings);
+    return translateOneByOne(dictionary, strings, match);
+  return translateByIndex(dictionary, tExactIndex(dictionary), strings, match);
 }
 
 void exactTranslateAll(tDictJobHooks &hooks) {

@@ -131,11 +131,11 @@ bool mayUseListedDictionary(tVocabCatalog &catalog, tSkyFolder *f) {
 
 } // namespace
 
-void applyTempLists(tDictJobHooks &hooks) {
+void applyTempLists(tDictJobHooks &hooks, tSourceMatch match) {
   // A source these dictionaries translate in more than one way.
   markEqualHashes(tempLists, sStrInternalParam::nTransUser);
   for (int t = 0; t < 3; ++t) {
-    const int notFound = exactTranslateList(tempLists[size_t(t)], stringLists[size_t(t)]);
+    const int notFound = exactTranslateList(tempLists[size_t(t)], stringLists[size_t(t)], match);
     addLog(getResFmt(QStringLiteral("Fbk_TransResultVKB"), {QString(stringTableExts[size_t(t)]), notFound}));
     hooks.tableTranslated(t);
   }

@@ -5,6 +5,7 @@
 // dictionary for editing are in Lexm_userDictSave.h.
 #include "core/Lexm_typedef.h"
 #include "dictionary/Lexm_dictJob.h"
+#include "dictionary/Lexm_exactTranslate.h"
 
 #include <QDateTime>
 #include <QString>
@@ -69,8 +70,9 @@ void computeAddonHash();
 // The apply step shared by every command that translates from dictionary entries read into
 // tempLists: sources translated in more than one way are flagged nTransUser, then each table
 // is translated exactly from tempLists, its not-found count logged ("Fbk_TransResultVKB") and
-// re-sorted through hooks.tableTranslated. tempLists keeps its entries.
-void applyTempLists(tDictJobHooks &hooks);
+// re-sorted through hooks.tableTranslated, the sources met as match says. tempLists keeps its
+// entries.
+void applyTempLists(tDictJobHooks &hooks, tSourceMatch match = tSourceMatch::exact);
 // After applyTempLists: the entries flagged nTransUser leave tempLists for
 // userDictAlternatives, so that a save of the add-on's dictionary can write every
 // translation of an ambiguous source again (partial ones included, which the loaded

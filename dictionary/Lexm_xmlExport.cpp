@@ -9,28 +9,70 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
-bool isXmlText(const QString &text) {
+#include <algorithm>
+
+namespace {
+
+// The position of the first character of text that XML 1.0 cannot carry, -1 when there is none.
+qsizetype nonXmlCharAt(const QString &text) {
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = text[i].unicode();
     if (c < 0x20) {
       if (c != u'\t' && c != u'\n' && c != u'\r')
-        return false;
+        return i;
     } else if (QChar::isHighSurrogate(c)) {
       if (i + 1 >= n || !QChar::isLowSurrogate(text[i + 1].unicode()))
-        return false;
+        return i;
       ++i;
     } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-      return false;
+      return i;
     }
   }
-  return true;
+  return -1;
 }
 
-namespace {
+// What stopped an export: the first entry in written order with a text XML cannot carry and
+// that character; no entry when it was something else.
+struct rXmlFault {
+  const tSkyStr *entry = nullptr;
+  char16_t code = 0;
+};
 
-// Writes the document to out; false as soon as a text cannot be written as it is.
-bool writeXmlDocument(QIODevice &out, const tSkyStrRefLists &lists, const rXmlParams &params) {
+// The ID the string's list shows for it, as far as the logic knows it: the plugin record and
+// field, the interface file's key, else the number.
+QString stringIdText(const tSkyStr &sk) {
+  if (sk.isEspAssigned())
+    return sk.getEspRef();
+  if (currentMode == modeMCMTranslate && sk.id < quint32(mcmKeys.size()))
+    return mcmKeys[qsizetype(sk.id)];
+  return QStringLiteral("%1").arg(sk.id, 5, 16, QLatin1Char('0')).toUpper();
+}
+
+// The start of a source as one line of a message: up to its first line break or character a
+// message cannot show either, at most 40 characters.
+QString sourceStart(const QString &source) {
+  QString start = source.left(40);
+  const qsizetype bad = nonXmlCharAt(start);
+  if (bad >= 0)
+    start.truncate(bad);
+  for (const QChar lineBreak : {QChar(u'\r'), QChar(u'\n')})
+    if (const qsizetype at = start.indexOf(lineBreak); at >= 0)
+      start.truncate(at);
+  return start.size() < source.size() ? start + QChar(0x2026) : start;
+}
+
+// Whether sk is a string of the loaded file rather than a dictionary's alternative for one.
+bool isLoadedString(const tSkyStr *sk) {
+  const tSkyStrList &table = stringLists[sk->listIndex];
+  return std::any_of(table.begin(), table.end(), [sk](const auto &p) { return p.get() == sk; });
+}
+
+// Writes the document to out. Stops at the first text that cannot be written as it is, which
+// fault then names (the entry stays null for the parameters and for the device).
+bool writeXmlDocument(QIODevice &out, const tSkyStrRefLists &lists, const rXmlParams &params,
+                      rXmlFault &fault) {
+  fault = {};
   for (const QString *t : {&params.addon, &params.source, &params.dest})
     if (!isXmlText(*t))
       return false;
@@ -48,8 +90,12 @@ bool writeXmlDocument(QIODevice &out, const tSkyStrRefLists &lists, const rXmlPa
   int n = 0;
   for (const tSkyStrRefs &list : lists) {
     for (const tSkyStr *sk : list) {
-      if (!isXmlText(sk->gS) || !isXmlText(sk->gTrans))
-        return false;
+      for (const QString *t : {&sk->gS, &sk->gTrans}) {
+        if (const qsizetype bad = nonXmlCharAt(*t); bad >= 0) {
+          fault = {sk, t->at(bad).unicode()};
+          return false;
+        }
+      }
       w.writeStartElement(QStringLiteral("String"));
       w.writeAttribute(QStringLiteral("List"), QString::number(sk->listIndex));
       if (sk->has(sStrParam::incompleteTrans))
@@ -66,14 +112,29 @@ bool writeXmlDocument(QIODevice &out, const tSkyStrRefLists &lists, const rXmlPa
   return !w.hasError();
 }
 
+QString xmlFaultText(const rXmlFault &fault) {
+  const tSkyStr *sk = fault.entry;
+  if (!sk || sk->listIndex > 2)
+    return getRes(QStringLiteral("XML_ERROR"));
+  const QString list = stringTableExts[sk->listIndex];
+  if (!isLoadedString(sk))
+    return getResFmt(QStringLiteral("XML_BadCharSource"), {sourceStart(sk->gS), list, int(fault.code)});
+  return getResFmt(QStringLiteral("XML_BadCharId"), {stringIdText(*sk), list, int(fault.code)});
+}
+
 } // namespace
+
+bool isXmlText(const QString &text) {
+  return nonXmlCharAt(text) < 0;
+}
 
 bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByteArray &out) {
   out.clear();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!writeXmlDocument(buffer, lists, params))
+  rXmlFault fault;
+  if (!writeXmlDocument(buffer, lists, params, fault))
     return false;
   out = std::move(bytes);
   return true;
@@ -85,6 +146,7 @@ void collectXmlStrings(tSkyStrRefLists &lists) {
 
 bool exportXml(const QString &fileName) {
   bool ok = false;
+  rXmlFault fault;
   try {
     tSkyStrRefLists lists;
     collectXmlStrings(lists);
@@ -92,14 +154,15 @@ bool exportXml(const QString &fileName) {
     // Straight into the file: committed only when the whole document was written.
     QSaveFile file(resolvePathNoCase(fileName));
     ok = file.open(QIODevice::WriteOnly) &&
-         writeXmlDocument(file, lists, {currentAddon, sourceLang, destLang});
+         writeXmlDocument(file, lists, {currentAddon, sourceLang, destLang}, fault);
     ok = ok && file.commit();
     if (!ok)
       file.cancelWriting();
   } catch (const std::exception &) {
     ok = false;
+    fault = {};
   }
   if (!ok)
-    addLog(getRes(QStringLiteral("XML_ERROR")), true, mbOk);
+    addLog(xmlFaultText(fault), true, mbOk);
   return ok;
 }

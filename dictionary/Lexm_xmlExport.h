@@ -29,6 +29,9 @@ bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByte
 // loaded dictionary's translation of it, its status emptied.
 void collectXmlStrings(tSkyStrRefLists &lists);
 
-// Gathers the export set and writes it to fileName through QSaveFile. Any failure shows "XML_ERROR" with the
-// dialog and leaves an existing file as it was.
+// Gathers the export set and writes it to fileName through QSaveFile. Any failure shows a
+// message with the dialog, writes nothing and leaves an existing file as it was: for a text
+// XML cannot carry, the first such entry in written order by its list and ID
+// ("XML_BadCharId"), or for a dictionary's alternative, which has no ID in the loaded file, by
+// the start of its source ("XML_BadCharSource"), with the character's code; else "XML_ERROR".
 bool exportXml(const QString &fileName);

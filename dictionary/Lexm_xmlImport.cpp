@@ -2,6 +2,7 @@
 
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_lineBreaks.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
@@ -15,20 +16,10 @@
 
 namespace {
 
-// The documents translators exchange expand no entity at all; a few thousand characters leave
-// room for a hand-made one and stop an expansion bomb long before it costs memory.
-constexpr int entityExpansionLimit = 4096;
-
-// The parser has turned CR LF and lone CR into LF already, but a character reference
-// ("&#13;") still brings a CR: every break becomes the CR LF the game's texts use.
-QString crlfText(QString s) {
-  if (!s.contains(u'\r') && !s.contains(u'\n'))
-    return s;
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(u'\r', u'\n');
-  s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return s;
-}
+// No entity may expand to anything. A document that declares one is refused at its document
+// type, but the parser has by then already expanded the parameter entities referenced inside
+// it: with this limit the first such reference that would bring text ends the parse.
+constexpr int entityExpansionLimit = 0;
 
 // The value of the attribute named exactly name (prefix and case included), empty when there
 // is none. The reader refuses a repeated attribute, so there is never a second one.
@@ -57,7 +48,7 @@ public:
   }
 
   bool read() {
-    if (xml.readNextStartElement()) {
+    if (readProlog()) {
       while (xml.readNextStartElement()) {
         if (xml.qualifiedName() == QLatin1StringView("Content"))
           readContent();
@@ -72,6 +63,23 @@ public:
   }
 
 private:
+  // Up to the root element. An entity expands into one text token of whatever size, so no
+  // count of the texts read could bound it: a document that declares any entity is refused
+  // before the first reference. The program's files declare none; the predefined entities
+  // and character references need no declaration.
+  bool readProlog() {
+    while (!xml.atEnd()) {
+      const QXmlStreamReader::TokenType token = xml.readNext();
+      if (token == QXmlStreamReader::StartElement)
+        return true;
+      if (token == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty()) {
+        xml.raiseError(QStringLiteral("entity declared"));
+        return false;
+      }
+    }
+    return false;
+  }
+
   void readContent() {
     int index = 0;
     while (xml.readNextStartElement()) {
@@ -106,8 +114,10 @@ private:
     }
     if (xml.hasError() || list < 0 || list > 2)
       return;
+    // The parser has turned CR LF and lone CR into LF already, but a character reference
+    // ("&#13;") still brings a CR: every break becomes the CR LF the game's texts use.
     lists[size_t(list)].push_back(
-        tSkyStr::init(crlfText(source), crlfText(dest), list, 0, 0, status, {}, nullptr, true));
+        tSkyStr::init(withCrLf(source), withCrLf(dest), list, 0, 0, status, {}, nullptr, true));
   }
 
   QXmlStreamReader xml;
@@ -139,8 +149,9 @@ bool importXml(const QString &fileName, tDictJobHooks &hooks) {
       const QByteArray bytes = file.readAll();
       ok = file.error() == QFileDevice::NoError && readXmlEntries(bytes, tempLists);
     }
+    // The file could not keep the kind of the loaded sources' line breaks.
     if (ok)
-      applyTempLists(hooks);
+      applyTempLists(hooks, tSourceMatch::breaksAsCrLf);
   } catch (const std::exception &) {
     ok = false;
   }

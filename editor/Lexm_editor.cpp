@@ -176,8 +176,8 @@ bool TForm2::valideStringChange(bool forceValid, bool confirm, bool autotrim, sS
   // edited one keeps the stored kind of line break, whatever the memo gave back.
   const bool sourceEdited = sourceEditable && memoDiffers(source, sk->gS);
   const bool transEdited = memoDiffers(trans, sk->gTrans);
-  const QString newSource = sourceEdited ? committedText(source, sk->gS, sk->gTrans) : sk->gS;
-  const QString newTrans = transEdited ? committedText(trans, sk->gTrans, sk->gS) : sk->gTrans;
+  const QString newSource = sourceEdited ? lineBreaksLike(source, sk->gS, sk->gTrans) : sk->gS;
+  const QString newTrans = transEdited ? lineBreaksLike(trans, sk->gTrans, sk->gS) : sk->gTrans;
   if (sourceEdited)
     sk->setSource(newSource);
   if (sourceEdited || transEdited) {

@@ -69,6 +69,8 @@ const std::vector<tKnownCall> &knownCalls()
       {"fbk_NoFileGen", {"dawnguard"}},
       {"fbk_pexError", {"detail"}},
       {"ImportXMLRes", {"MyMod"}},
+      {"XML_BadCharId", {"00011", ".strings", 7}},
+      {"XML_BadCharSource", {"Steel Shield", ".strings", 0xFFFE}},
       {"Log_Count", {120}},
       {"Log_Size", {4096}},
       {"Log_codepage", {"1252"}},

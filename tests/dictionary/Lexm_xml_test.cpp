@@ -7,9 +7,12 @@
 #include "Lexm_dictTestSupport.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
+#include "dictionary/Lexm_exactTranslate.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QSaveFile>
+
+#include <functional>
 
 using namespace dicttest;
 
@@ -30,6 +33,8 @@ protected:
     DictTest::SetUp();
     resList().setLines({
         "XML_ERROR=XML error",
+        "XML_BadCharId=id %s list %s U+%.4x",
+        "XML_BadCharSource=source %s list %s U+%.4x",
         "Fbk_TransResultVKB=%s: %d not found",
     });
     currentAddon = QStringLiteral("Tiny.esp");
@@ -53,8 +58,8 @@ protected:
     EXPECT_TRUE(exportXml(xmlPath("out.xml")));
     return readFile(xmlPath("out.xml"));
   }
-  bool xmlErrorShown() const {
-    return fakeHost.dialogs.size() == 1 && fakeHost.dialogs[0].text == QStringLiteral("XML error") &&
+  bool xmlErrorShown(const QString &text = QStringLiteral("XML error")) const {
+    return fakeHost.dialogs.size() == 1 && fakeHost.dialogs[0].text == text &&
            fakeHost.dialogs[0].flags == mbOk;
   }
 };
@@ -74,6 +79,33 @@ tReadTable describe(const tSkyStrLists &lists) {
 QByteArray document(const QByteArray &strings) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VKBXMLRessources><Content>" + strings +
          "</Content></VKBXMLRessources>";
+}
+
+// Documents that grow when their entities expand; the fuzz target is seeded with them too.
+// One Source refers to an entity of 4,000 characters all over 304 KB: 3 GB once expanded.
+QByteArray oneEntityFlood() {
+  QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"" + QByteArray(4000, 'a') +
+                   "\">]>\n<r><Content><String List=\"0\"><Source>";
+  const QByteArray end = "</Source><Dest>d</Dest></String></Content></r>";
+  while (xml.size() + end.size() < 304 * 1024)
+    xml += "&a;";
+  return xml + end;
+}
+// Entities made of entities: small ones multiply.
+QByteArray nestedEntities() {
+  return R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
+         <!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">
+         <!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">]>
+         <r><Content><String List="0"><Source>&d;&d;&d;&d;&d;&d;&d;&d;</Source></String></Content></r>)";
+}
+// A parameter entity referred to all over the document type, which the parser expands before
+// the document type ends.
+QByteArray parameterEntityFlood() {
+  QByteArray xml =
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY % p \"<!-- " + QByteArray(4000, 'p') + " -->\">\n";
+  while (xml.size() < 240 * 1024)
+    xml += "%p;";
+  return xml + "]><r><Content/></r>";
 }
 
 } // namespace
@@ -176,19 +208,25 @@ TEST_F(XmlTest, IsXmlTextRefusesWhatXml10CannotCarry) {
 }
 
 // The writer drops such characters and carries on: the export would report success with a
-// changed text. It fails instead, and an earlier file stays as it was.
+// changed text. It fails instead, naming the string, and an earlier file stays as it was.
 TEST_F(XmlTest, TextTheFormatCannotCarryFailsTheExportAndKeepsTheOldFile) {
-  const QString bad[] = {QStringLiteral("a\x01"), QString(QChar(0xFFFF)), QString(QChar(0xDC00))};
-  for (const QString &b : bad) {
+  const struct {
+    QString text;
+    const char *code;
+  } bad[] = {
+      {QStringLiteral("a\x01"), "0001"}, {QString(QChar(0xFFFF)), "FFFF"}, {QString(QChar(0xDC00)), "DC00"}};
+  for (const auto &b : bad) {
     for (bool inSource : {true, false}) {
       for (tSkyStrList &l : stringLists)
         l.clear();
       load(0, QStringLiteral("Fine"), QStringLiteral("Bien"), {sp::translated});
-      load(1, inSource ? b : QStringLiteral("x"), inSource ? QStringLiteral("x") : b, {sp::translated});
+      load(1, inSource ? b.text : QStringLiteral("x"), inSource ? QStringLiteral("x") : b.text,
+           {sp::translated}, {}, 0x2A);
       ASSERT_TRUE(writeFile(xmlPath("old.xml"), "earlier export"));
       fakeHost.dialogs.clear();
       EXPECT_FALSE(exportXml(xmlPath("old.xml")));
-      EXPECT_TRUE(xmlErrorShown());
+      EXPECT_TRUE(xmlErrorShown(QStringLiteral("id 0002A list .dlstrings U+") + QLatin1StringView(b.code)))
+          << (fakeHost.dialogs.isEmpty() ? std::string() : fakeHost.dialogs[0].text.toStdString());
       EXPECT_EQ(readFile(xmlPath("old.xml")), "earlier export");
       EXPECT_FALSE(exportXml(xmlPath("new.xml")));
       EXPECT_FALSE(QFileInfo::exists(xmlPath("new.xml")));
@@ -201,6 +239,58 @@ TEST_F(XmlTest, TextTheFormatCannotCarryFailsTheExportAndKeepsTheOldFile) {
   fakeHost.dialogs.clear();
   EXPECT_FALSE(exportXml(xmlPath("new.xml")));
   EXPECT_TRUE(xmlErrorShown());
+}
+
+// The translator must find the string to mend it: the first one the document would hold, by
+// the ID its list shows, or by its source for a dictionary's translation, which has no ID here.
+TEST_F(XmlTest, AFailedExportNamesTheFirstStringInWrittenOrder) {
+  const QString tooLong = QStringLiteral("The shield of the one who came back from the north\r\nand more");
+  const struct {
+    const char *what;
+    std::function<void()> load;
+    QString message;
+  } cases[] = {
+      {"the first table first, the source before the translation",
+       [&] {
+         load(2, QStringLiteral("Later"), QStringLiteral("b\x05"), {sp::translated}, {}, 0x30);
+         load(1, QStringLiteral("s\x02"), QStringLiteral("t\x03"), {sp::validated}, {}, 0x1234567);
+       },
+       QStringLiteral("id 1234567 list .dlstrings U+0002")},
+      {"an interface file's key",
+       [&] {
+         currentMode = modeMCMTranslate;
+         mcmKeys = {QStringLiteral("$first"), QStringLiteral("$second")};
+         load(0, QStringLiteral("Text"), QString(QChar(0xFFFE)), {sp::translated}, {}, 1);
+       },
+       QStringLiteral("id $second list .strings U+FFFE")},
+      {"a dictionary's alternative translation, by the start of its source",
+       [&] {
+         load(2, tooLong, QStringLiteral("Écu"), {sp::incompleteTrans}, {si::nTransUser});
+         vocab(2, tooLong, QStringLiteral("Écu"));
+         vocab(2, tooLong, QStringLiteral("Bou\x1F"));
+       },
+       QStringLiteral("source The shield of the one who came back from\u2026 list .ilstrings U+001F")},
+      {"a string written from the dictionary's equal entry, its source starting badly",
+       [&] {
+         load(0, QStringLiteral("\x01x"), QStringLiteral("z"), {sp::translated}, {si::nTransUser});
+         vocab(0, QStringLiteral("\x01x"), QStringLiteral("z"));
+       },
+       QStringLiteral("source \u2026 list .strings U+0001")},
+  };
+  for (const auto &c : cases) {
+    for (tSkyStrList &l : stringLists)
+      l.clear();
+    for (tSkyStrList &l : vocabLists)
+      l.clear();
+    currentMode = modeStrings;
+    c.load();
+    fakeHost.dialogs.clear();
+    EXPECT_FALSE(exportXml(xmlPath("named.xml"))) << c.what;
+    EXPECT_TRUE(xmlErrorShown(c.message))
+        << c.what << ": "
+        << (fakeHost.dialogs.isEmpty() ? std::string() : fakeHost.dialogs[0].text.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(xmlPath("named.xml"))) << c.what;
+  }
 }
 
 TEST_F(XmlTest, ExportToAFolderThatCannotBeWrittenShowsTheErrorOnly) {
@@ -262,6 +352,11 @@ TEST_F(XmlTest, ReadingDocumentsOfEveryShape) {
            R"(<String List="0"><Source>a<b>bold</b>c</Source><Dest><![CDATA[<i>]]>&amp;</Dest></String>)"),
        {QStringList{"aboldc|<i>&|T"}, {}, {}}},
       {"an empty document element", "<VKBXMLRessources/>", {}},
+      {"a document type without entities; the predefined entities and character references",
+       "<?xml version=\"1.0\"?><!DOCTYPE VKBXMLRessources [<!ELEMENT String ANY>]><VKBXMLRessources><Content>"
+       "<String List=\"0\"><Source>&lt;&gt;&amp;&apos;&quot;</Source><Dest>&#65;&#x1F600;</Dest></String>"
+       "</Content></VKBXMLRessources>",
+       {QStringList{QStringLiteral("<>&'\"|A\U0001F600|T")}, {}, {}}},
   };
   for (const auto &c : cases) {
     tSkyStrLists lists;
@@ -306,11 +401,7 @@ TEST_F(XmlTest, DocumentsThatAreNotWellFormedGiveNoEntries) {
       document(R"(<String List="0" List="1"><Source>a</Source><Dest>A</Dest></String>)"),
       document(R"(<String List="0"><Source>&undefined;</Source><Dest>A</Dest></String>)"),
       document(R"(<String List="0"><Source>a</Source><Dest>&#1;</Dest></String>)"),
-      // an expansion bomb
-      R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
-         <!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">
-         <!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">]>
-         <r><Content><String List="0"><Source>&d;&d;&d;&d;&d;&d;&d;&d;</Source></String></Content></r>)",
+      nestedEntities(),
   };
   for (const QByteArray &b : bad) {
     tSkyStrLists lists;
@@ -332,6 +423,38 @@ TEST_F(XmlTest, AnExternalEntityIsNeverFetched) {
   for (const tSkyStrList &l : lists)
     for (const auto &e : l)
       EXPECT_FALSE(e->gS.contains(QStringLiteral("secret")));
+}
+
+// The parser hands an entity's whole expansion over as one text: only refusing the declaration
+// bounds what a small file can grow into.
+TEST_F(XmlTest, ADocumentThatDeclaresAnEntityIsRefusedAndAppliesNothing) {
+  tSkyStr *a = load(0, QStringLiteral("a"), QStringLiteral("a"));
+  const struct {
+    const char *what;
+    QByteArray xml;
+  } cases[] = {
+      {"one 4,000-character entity referred to all over 304 KB", oneEntityFlood()},
+      {"entities nested in entities", nestedEntities()},
+      {"a parameter entity referred to all over the document type", parameterEntityFlood()},
+      {"one small entity", R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY t "A">]>
+         <r><Content><String List="0"><Source>a</Source><Dest>&t;</Dest></String></Content></r>)"},
+      {"a predefined entity declared again", R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY lt "&#38;#60;">]>
+         <r><Content><String List="0"><Source>a</Source><Dest>&lt;</Dest></String></Content></r>)"},
+      {"an unused parameter entity", R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY % p "x">]>
+         <r><Content><String List="0"><Source>a</Source><Dest>A</Dest></String></Content></r>)"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_TRUE(writeFile(xmlPath("entities.xml"), c.xml)) << c.what;
+    fakeHost.dialogs.clear();
+    tSortHooks hooks;
+    EXPECT_FALSE(importXml(xmlPath("entities.xml"), hooks)) << c.what;
+    EXPECT_TRUE(xmlErrorShown()) << c.what;
+    EXPECT_TRUE(hooks.sorted.isEmpty()) << c.what;
+    EXPECT_EQ(a->gTrans, QStringLiteral("a")) << c.what;
+    EXPECT_TRUE(a->sparams.empty()) << c.what;
+    for (const tSkyStrList &l : tempLists)
+      EXPECT_TRUE(l.empty());
+  }
 }
 
 // ---- applying ----------------------------------------------------------------------------
@@ -419,6 +542,76 @@ TEST_F(XmlTest, ExportThenImportOntoTheSameFileChangesNothingTranslated) {
   EXPECT_TRUE(w->has(sp::translated));
 }
 
+// An XML file cannot keep the kind of a line break (its parser makes them all LF, the reader CR
+// LF): the import meets a loaded source whatever its kind, and the translation taken gets the
+// kind the string uses.
+TEST_F(XmlTest, LfCrLfAndLoneCrSourcesRoundTripThroughExportAndImport) {
+  const struct {
+    const char *what;
+    QString br;
+  } kinds[] = {{"LF", QStringLiteral("\n")}, {"CR LF", QStringLiteral("\r\n")}, {"CR", QStringLiteral("\r")}};
+  struct rSent {
+    tSkyStr *sk;
+    QString trans;
+  };
+  std::vector<rSent> sent;
+  for (const auto &k : kinds) {
+    const QString tag = QLatin1StringView(k.what);
+    sent.push_back({load(0, "Sword" + k.br + tag, QString(), {sp::validated}), "Épée" + k.br + tag});
+    sent.push_back({load(1, "Book" + k.br + tag, QString(), {sp::incompleteTrans}), "Livre" + k.br + tag});
+  }
+  for (rSent &s : sent)
+    s.sk->setTrans(s.trans);
+  ASSERT_TRUE(exportXml(xmlPath("breaks.xml")));
+
+  // Untranslated again: the first table's strings hold their sources as translations (the
+  // stored translation's kind decides), the second's a guess of one line (the source's decides).
+  for (rSent &s : sent) {
+    s.sk->resetStatus({}, {sp::translated, sp::incompleteTrans, sp::validated});
+    s.sk->setTrans(s.sk->listIndex == 0 ? s.sk->gS : QStringLiteral("guess"));
+  }
+  tSortHooks hooks;
+  ASSERT_TRUE(importXml(xmlPath("breaks.xml"), hooks));
+  for (const rSent &s : sent) {
+    EXPECT_EQ(s.sk->gTrans, s.trans) << s.sk->gS.toStdString();
+    EXPECT_TRUE(s.sk->has(s.sk->listIndex == 0 ? sp::translated : sp::incompleteTrans))
+        << s.sk->gS.toStdString();
+    EXPECT_EQ(s.sk->LDResult, 0.0f);
+  }
+  EXPECT_TRUE(fakeHost.logged(QStringLiteral(".strings: 0 not found")));
+  EXPECT_TRUE(fakeHost.logged(QStringLiteral(".dlstrings: 0 not found")));
+}
+
+// Exact translation meets texts as they are; only the import's match looks past the kind of a
+// break, on the binary search and on the indexed look-up alike.
+TEST_F(XmlTest, OnlyTheImportsMatchLooksPastTheKindOfALineBreak) {
+  for (const int padding : {0, 1100}) {
+    tSkyStrList dictionary;
+    for (int i = 0; i < padding; ++i)
+      dictionary.push_back(entry(QStringLiteral("entry %1").arg(i), QStringLiteral("x")));
+    dictionary.push_back(entry(QStringLiteral("a\r\nb"), QStringLiteral("x\r\ny"), 0, {sp::translated}));
+    sortList(dictionary, cmpStringFull);
+    tSkyStrList strings;
+    for (int i = 0; i < padding / 10; ++i)
+      strings.push_back(entry(QStringLiteral("string %1").arg(i), QStringLiteral("string %1").arg(i)));
+    for (const char *source : {"a\nb", "a\r\nb", "a\rb", "a\n\rb"})
+      strings.push_back(entry(QLatin1StringView(source), QLatin1StringView(source)));
+    const auto translations = [&] {
+      QStringList out;
+      for (size_t i = strings.size() - 4; i < strings.size(); ++i)
+        out << strings[i]->gTrans;
+      return out;
+    };
+    const int others = padding / 10;
+    EXPECT_EQ(exactTranslateList(dictionary, strings), others + 3) << padding;
+    EXPECT_EQ(translations(), QStringList({"a\nb", "x\r\ny", "a\rb", "a\n\rb"})) << padding;
+    for (auto &sk : strings)
+      sk->resetStatus({}, {sp::translated});
+    EXPECT_EQ(exactTranslateList(dictionary, strings, tSourceMatch::breaksAsCrLf), others + 1) << padding;
+    EXPECT_EQ(translations(), QStringList({"x\ny", "x\r\ny", "x\ry", "a\n\rb"})) << padding;
+  }
+}
+
 // ---- fuzz seeds --------------------------------------------------------------------------
 
 TEST_F(XmlTest, WriteFuzzSeeds) {
@@ -434,6 +627,9 @@ TEST_F(XmlTest, WriteFuzzSeeds) {
       R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "xx"><!ENTITY b "&a;&a;">]>
          <r><Content><String List="1"><Source>&b;</Source><Dest><![CDATA[<i>]]></Dest></String></Content></r>)",
       "<VKBXMLRessources><Content><String List=\"0\"><Source>a&#13;&#10;b</Source>",
+      oneEntityFlood(),
+      nestedEntities(),
+      parameterEntityFlood(),
   };
   int n = 0;
   for (const QByteArray &file : files) {

@@ -32,41 +32,7 @@ TEST(EditorRules, Trim) {
     EXPECT_EQ(editorTrim(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(EditorRules, LineBreaksReadAsCrLf) {
-  struct {
-    QString in;
-    QString out;
-  } cases[] = {
-      {"", ""},
-      {"one line", "one line"},
-      {"a\r\nb", "a\r\nb"},
-      {"a\nb", "a\r\nb"},
-      {"a\rb", "a\r\nb"},
-      {"a\n\nb\r\n", "a\r\n\r\nb\r\n"},
-      {"a\r\rb", "a\r\n\r\nb"},
-      {"a\n\r\nb", "a\r\n\r\nb"},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(withCrLf(c.in), c.out) << c.in.toStdString();
-}
-
-TEST(EditorRules, CommittedTextKeepsTheStoredLineBreaks) {
-  struct {
-    QString memo;
-    QString stored;
-    QString other;
-    QString out;
-  } cases[] = {
-      {"a\nb\r\nc\rd", "x\ry", "s\nt", "a\rb\rc\rd"},
-      {"a\r\nb", "x\ny", "", "a\nb"},
-      {"a\nb", "x\r\ny", "s\nt", "a\r\nb"},
-      // None in the stored text: the other text's kind; in neither: CR LF.
-      {"a\nb", "x", "s\rt", "a\rb"},
-      {"a\rb", "x", "s", "a\r\nb"},
-      {"one line", "x\ny", "", "one line"},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(committedText(c.memo, c.stored, c.other), c.out) << c.memo.toStdString();
+TEST(EditorRules, MemoDiffersBeyondTheKindOfLineBreaks) {
   EXPECT_FALSE(memoDiffers("a\r\nb", "a\nb"));
   EXPECT_FALSE(memoDiffers("a\rb", "a\nb"));
   EXPECT_TRUE(memoDiffers("a\n\nb", "a\nb"));

@@ -187,15 +187,16 @@ TEST_F(XmlRoad, CancelledDialogsMissingFileAndAFailedExport) {
   EXPECT_FALSE(questions->logged(textOf("ImportXMLRes")));
   EXPECT_EQ(xmlFolder, program.path() + u'/');
 
-  // A text the format cannot carry: the error with the dialog, the earlier file untouched,
-  // the job closed normally.
+  // A text the format cannot carry: the string named with the dialog, the earlier file
+  // untouched, the job closed normally.
   give(sk(0, 0x11), QStringLiteral("Bell\x07"), {sStrParam::validated});
   answer = program.file(QStringLiteral("old.xml"));
   program.write(QStringLiteral("old.xml"), "earlier");
   questions->dialogs.clear();
   run("xmlSave1");
   ASSERT_EQ(questions->dialogs.size(), 1);
-  EXPECT_EQ(questions->dialogs[0].text, getRes(QStringLiteral("XML_ERROR")));
+  EXPECT_EQ(questions->dialogs[0].text, getResFmt(QStringLiteral("XML_BadCharId"), {"00011", ".strings", 7}));
+  EXPECT_TRUE(questions->dialogs[0].text.contains(QStringLiteral("00011"))) << "not the bare key";
   EXPECT_EQ(program.read(QStringLiteral("old.xml")), "earlier");
   EXPECT_TRUE(questions->logged(textOf("FbK_Total")));
 
