@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -52,9 +54,26 @@ bool holdsIgnoringCase(const QStringList &tags, const QString &tag) {
   return false;
 }
 
+// The tags of the source and of the translation are read across, pair by pair: lines
+// between the cells keep each pair on its row.
+class tGridDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QRect r = option.rect;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+};
+
 QStandardItemModel *aliasModel(QTreeView *tree) {
   auto *m = qobject_cast<QStandardItemModel *>(tree->model());
   if (!m) {
+    tree->setItemDelegate(new tGridDelegate(tree));
     m = new QStandardItemModel(0, 2, tree);
     m->setHorizontalHeaderLabels(
         {getRes(QStringLiteral("Alias_Source")), getRes(QStringLiteral("Alias_Dest"))});

@@ -242,7 +242,7 @@ void TForm2::setAutoTrim(bool down, bool enabled) {
 void TForm2::setPluginPages(bool pluginPages) {
   for (int p : {pageEspRecord, pageEspCompare, pageDialogs})
     PageControl1->setTabVisible(p, pluginPages);
-  DialogTree->setColumnWidth(4, 150);
+  DialogTree->setColumnWidth(vtColEdid, 150);
   PageControl1->setCurrentIndex(pluginPages ? pageEspRecord : pageSearch);
 }
 
@@ -267,7 +267,9 @@ void TForm2::RestoreStrClick() {
   if (!focusedNode.fstring || focusedNode.fstring != m_shownString)
     return;
   Memo2->setText(focusedNode.fstring->gTrans);
-  backupOriginalSourceString.clear();
+  // The diff goes back to what the stored translation is compared with, not the entry whose
+  // text was just discarded.
+  getDiff(QString());
 }
 
 void TForm2::SpCharClick() {

@@ -88,8 +88,9 @@ public:
   void dictionariesUnloading() override;
 
   // ---- keys, buttons and menu ------------------------------------------------------------
-  // The key preview: acts on the key and never consumes it.
-  void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // The key preview: acts on the key; true when the key goes no further (the suggestion
+  // keys), every other key reaches the focused control as well.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void Button1Click();     // "Ok_(Ctrl-Enter)": commit as validated, close
   void Button2Click();     // "Cancel": close
   void Validate2Click();   // "Menu_Validate2"

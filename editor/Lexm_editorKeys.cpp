@@ -76,11 +76,10 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event) {
       break;
     }
   }
-  FormKeyDown(k->key(), k->modifiers());
-  return false;
+  return FormKeyDown(k->key(), k->modifiers());
 }
 
-void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const Qt::KeyboardModifiers mods = modifiers & heldModifiers;
   const bool ctrl = mods.testFlag(Qt::ControlModifier);
   const bool alone = mods == Qt::NoModifier;
@@ -122,13 +121,18 @@ void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   case Qt::Key_3:
   case Qt::Key_4:
   case Qt::Key_5:
-    // The main keyboard's digits and the keypad's give the same key.
-    if (ctrl)
+    // The main keyboard's digits and the keypad's give the same key. The text component
+    // would type the digit over the suggestion it just received, so the key stops here,
+    // also when no suggestion has that number.
+    if (ctrl) {
       ListBoxKeyClick(key - Qt::Key_0);
+      return true;
+    }
     break;
   default:
     break;
   }
+  return false;
 }
 
 // ---- case commands ---------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -38,8 +39,19 @@ QWidget *page(QTabWidget *tabs, const char *name, const char *key) {
   return w;
 }
 
-QTreeView *tree(QWidget *parent, const char *name) {
-  auto *t = new QTreeView(parent);
+// A list whose rows are read with their ID: moving to a cell, by a click or a key, scrolls
+// its row into view but never sideways, so the ID column stays where the translator sees it.
+class tRowScrollTree : public QTreeView {
+public:
+  using QTreeView::QTreeView;
+  void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override {
+    const int x = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(x);
+  }
+};
+
+QTreeView *tree(QTreeView *t, const char *name) {
   t->setObjectName(QLatin1String(name));
   t->setRootIsDecorated(false);
   t->setUniformRowHeights(false);
@@ -53,6 +65,17 @@ QTreeView *tree(QWidget *parent, const char *name) {
   f.setFamily(QStringLiteral("Tahoma"));
   t->setFont(f);
   return t;
+}
+
+QTreeView *tree(QWidget *parent, const char *name) {
+  return tree(new QTreeView(parent), name);
+}
+
+// The record and dialogue views give the texts more room than the shared lists do: a
+// record has few fields, read side by side.
+void recordColumns(QTreeView *t) {
+  t->setColumnWidth(vtColSource, 300);
+  t->setColumnWidth(vtColTrans, 484);
 }
 
 QToolButton *toolButton(QToolBar *bar, const char *name, const char *hintKey, const QString &glyph,
@@ -102,6 +125,8 @@ void TForm2::buildLayout() {
   Edit2->setFont(QFont(QStringLiteral("Courier New")));
   esprecordTree = tree(TabSheet4, "esprecordTree");
   entryList(esprecordTree, recordOptions, m_delegate);
+  recordColumns(esprecordTree);
+  esprecordTree->setColumnHidden(vtColEdid, true);
   QVBoxLayout *record = fill(TabSheet4);
   record->addWidget(Edit2);
   record->addWidget(esprecordTree, 1);
@@ -129,8 +154,13 @@ void TForm2::buildLayout() {
   Splitter2 = new QSplitter(Qt::Horizontal, TabSheet1);
   Splitter2->setObjectName(QStringLiteral("Splitter2"));
   Splitter2->setChildrenCollapsible(false);
-  searchTree = tree(Splitter2, "searchTree");
+  searchTree = tree(new tRowScrollTree(Splitter2), "searchTree");
   entryList(searchTree, searchOptions, m_delegate);
+  // The ID, the source and the translation only.
+  searchTree->setColumnHidden(vtColScore, true);
+  searchTree->setColumnHidden(vtColEdid, true);
+  // A click on a column title sorts the results by it.
+  searchTree->header()->setSectionsClickable(true);
   Memo3 = new QsciScintilla(Splitter2);
   Memo3->setObjectName(QStringLiteral("Memo3"));
   setupMemo(Memo3, true);
@@ -159,6 +189,9 @@ void TForm2::buildLayout() {
   Edit3->setReadOnly(true);
   DialogTree = tree(TabSheet6, "DialogTree");
   entryList(DialogTree, recordOptions, m_delegate);
+  recordColumns(DialogTree);
+  // A topic's strings are told apart by their records' editor IDs.
+  DialogTree->header()->moveSection(DialogTree->header()->visualIndex(vtColEdid), 0);
   DialogTree->setColumnWidth(vtColEdid, 150);
   QVBoxLayout *dialogs = fill(TabSheet6);
   dialogs->addWidget(Edit3);

@@ -98,6 +98,9 @@ void TForm2::connectPages() {
 
   connect(searchTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) { searchRowFocused(current); });
+  // The IDs of dictionary entries are numbers in every mode: a new search keeps the order
+  // the header click chose.
+  entriesOf(searchTree)->setIdsAsNumbers(true);
   connect(searchTree->header(), &QHeaderView::sectionClicked, this, [this](int column) {
     if (auto *m = entriesOf(searchTree))
       m->headerClick(Qt::LeftButton, column, false);

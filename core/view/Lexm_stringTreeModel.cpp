@@ -89,7 +89,7 @@ void tStringTreeModel::fill(const tSkyStrList &entries, const tSkyStrList *share
   }
   bindChildNodes();
   if (m_sortColumn >= 0)
-    applySort(vtIdAsText());
+    applySort(sortsIdAsText());
   endResetModel();
 }
 
@@ -102,7 +102,7 @@ void tStringTreeModel::setEntries(const tSkyStrRefs &entries) {
   for (tSkyStr *e : entries)
     m_rows.emplace_back(e);
   if (m_sortColumn >= 0)
-    applySort(vtIdAsText());
+    applySort(sortsIdAsText());
   endResetModel();
 }
 
@@ -264,7 +264,7 @@ bool tStringTreeModel::headerClick(Qt::MouseButton button, int column, bool idAs
 }
 
 void tStringTreeModel::sort(int column, Qt::SortOrder order) {
-  sortBy(column, order, vtIdAsText());
+  sortBy(column, order, sortsIdAsText());
 }
 
 void tStringTreeModel::sortBy(int column, Qt::SortOrder order, bool idAsText) {

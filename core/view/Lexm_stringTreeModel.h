@@ -20,6 +20,9 @@ public:
 
   const tVtListOptions &options() const { return m_options; }
   void setOptions(const tVtListOptions &options);
+  // A list whose IDs sort as numbers in every mode; the others sort them as the mode says
+  // (vtIdAsText) when they are filled again.
+  void setIdsAsNumbers(bool on) { m_idsAsNumbers = on; }
 
   // ---- filling -----------------------------------------------------------------------
   // The rows of a loaded table in list order, each entry's pNode bound to its row; an entry
@@ -110,6 +113,7 @@ private:
   void sortTopRows(int column, Qt::SortOrder order, bool idAsText);
   void sortChildRows(int column, Qt::SortOrder order, bool idAsText);
   void applySort(bool idAsText);
+  bool sortsIdAsText() const { return !m_idsAsNumbers && vtIdAsText(); }
 
   tVtListOptions m_options;
   std::vector<TNodeData> m_rows;
@@ -121,6 +125,7 @@ private:
   std::vector<qint32> m_visPos;           // storage index -> shown row, -1 when hidden
   bool m_pristine = true;                 // list order, every row shown: the three vectors unused
   bool m_bindNodes = false;
+  bool m_idsAsNumbers = false;
   int m_sortColumn = -1;
   Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
   QStringList m_titles;

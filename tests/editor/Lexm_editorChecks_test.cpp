@@ -3,9 +3,11 @@
 #include "core/Lexm_charDiff.h"
 #include "editor/Lexm_findDialog.h"
 #include "editor/Lexm_highlighter.h"
+#include "support/Lexm_testPaths.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -119,6 +121,27 @@ TEST_F(EditorChecks, LengthDisplay) {
   currentMode = modeScriptPex;
   typeTranslation(QStringLiteral("x"));
   EXPECT_EQ(form->Label1->text(), QStringLiteral("8/0 "));
+}
+
+TEST_F(EditorChecks, AliasRowsHaveGridLines) {
+  tSkyStr *sk = add(0, QStringLiteral("Give <Alias=Hero> the <Alias=Item>"),
+                    QStringLiteral("Donne <Alias=Item> a <Alias=Hero> et <Alias=Gold>"));
+  form->resize(916, 616);
+  open(sk);
+  form->PageControl1->setCurrentIndex(pageAlias);
+  QCoreApplication::processEvents();
+  const QImage shot = form->AliasTree->viewport()->grab().toImage();
+  const QRgb line = form->AliasTree->palette().color(QPalette::Mid).rgb();
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 2; ++column) {
+      const QRect cell = form->AliasTree->visualRect(form->AliasTree->model()->index(row, column));
+      EXPECT_EQ(shot.pixel(cell.right(), cell.center().y()), line) << row << "," << column;
+      EXPECT_EQ(shot.pixel(cell.center().x(), cell.bottom()), line) << row << "," << column;
+      EXPECT_NE(shot.pixel(cell.center().x(), cell.top() + 2), line) << row << "," << column;
+    }
+  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/editor-alias.png")));
 }
 
 TEST_F(EditorChecks, DiffSourcesAndDirection) {

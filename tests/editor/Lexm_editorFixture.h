@@ -4,17 +4,21 @@
 // records its calls), fresh program-wide state and a scripted question host.
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/view/Lexm_stringTreeModel.h"
 #include "editor/Lexm_editor.h"
 #include "editor/Lexm_editorHost.h"
 #include "mainwindow/Lexm_replaceAllDialog.h"
-#include "core/view/Lexm_stringTreeModel.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_testEntries.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -91,6 +95,29 @@ inline void onNextModal(std::function<void(QDialog *)> action) {
     }
   });
   timer->start(10);
+}
+
+// A right click on target at `at` as the window system delivers it (the context-menu event
+// that follows the button), then a click on the item of the menu that opened.
+inline void chooseFromPopup(QWidget *target, const QPoint &at, QAction *item) {
+  auto *menu = qobject_cast<QMenu *>(item->parent());
+  ASSERT_NE(menu, nullptr);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+  QApplication::sendEvent(target, &request);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << qPrintable(menu->objectName());
+  const QPoint on = menu->actionGeometry(item).center();
+  QTest::mouseClick(menu, Qt::LeftButton, {}, on);
+  EXPECT_FALSE(menu->isVisible());
+}
+
+// The logical columns a list shows, in the order they stand.
+inline QList<int> shownColumns(const QTreeView *t) {
+  const QHeaderView *header = t->header();
+  QList<int> shown;
+  for (int v = 0; v < header->count(); ++v)
+    if (!header->isSectionHidden(header->logicalIndex(v)))
+      shown << header->logicalIndex(v);
+  return shown;
 }
 
 class EditorTest : public ::testing::Test {

@@ -162,6 +162,34 @@ TEST_F(EditorPlugin, DialogueView) {
   EXPECT_EQ(form->Memo1->text(), skTopic->gS);
 }
 
+TEST_F(EditorPlugin, RecordAndDialogueColumns) {
+  currentMode = modeEsp;
+  buildPlugin();
+  form->setPluginPages(true);
+  form->resize(916, 616);
+  open(skInfo1);
+  const struct {
+    QTreeView *tree;
+    QList<int> columns;
+  } cases[] = {
+      {form->esprecordTree, {vtColId, vtColSource, vtColTrans, vtColScore}},
+      {form->DialogTree, {vtColEdid, vtColId, vtColSource, vtColTrans, vtColScore}},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(shownColumns(c.tree), c.columns) << qPrintable(c.tree->objectName());
+    EXPECT_EQ(c.tree->columnWidth(vtColId), 85) << qPrintable(c.tree->objectName());
+    EXPECT_EQ(c.tree->columnWidth(vtColSource), 300) << qPrintable(c.tree->objectName());
+    EXPECT_EQ(c.tree->columnWidth(vtColTrans), 484) << qPrintable(c.tree->objectName());
+  }
+  EXPECT_EQ(form->DialogTree->columnWidth(vtColEdid), 150);
+  // The topic's row stands first, its editor ID in the first column.
+  form->PageControl1->setCurrentIndex(pageDialogs);
+  QCoreApplication::processEvents();
+  const QModelIndex topicEdid = form->DialogTree->model()->index(0, vtColEdid);
+  EXPECT_EQ(topicEdid.data().toString(), QStringLiteral("TopicA"));
+  EXPECT_EQ(form->DialogTree->visualRect(topicEdid).left(), 0);
+}
+
 TEST_F(EditorPlugin, DialogueViewWithoutTopicRecord) {
   currentMode = modeEsp;
   buildPlugin(false);
@@ -234,6 +262,9 @@ TEST_F(EditorPlugin, Screenshot) {
   const QString dir = binaryDir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
   EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/editor-record.png")));
+  form->PageControl1->setCurrentIndex(pageDialogs);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/editor-dialogs.png")));
 }
 
 } // namespace

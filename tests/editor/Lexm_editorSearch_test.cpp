@@ -1,9 +1,15 @@
 // The "Search" page and the word-suggestion strip.
 #include "Lexm_editorFixture.h"
+#include "core/Lexm_sortedLists.h"
+
+#include "support/Lexm_testPaths.h"
 
 #include <QAction>
+#include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -179,6 +185,143 @@ TEST_F(EditorSearch, SuggestionsGoIntoTheTranslation) {
   EXPECT_EQ(form->Memo2->selectedText(), QStringLiteral("lame"));
   EXPECT_TRUE(form->Memo2->hasFocus());
   EXPECT_EQ(sk->gTrans, QStringLiteral("Une arme"));
+}
+
+TEST_F(EditorSearch, RestoreComparesTheStoredTranslationAgain) {
+  tSkyStr *offered = dict(0, QStringLiteral("the cat toy"), QStringLiteral("le jouet du chat"));
+  tSkyStr *paired = dict(1, QStringLiteral("the cut"), QStringLiteral("la coupe"));
+  tSkyStr *sk = add(0, QStringLiteral("the cat"), QStringLiteral("le chat"));
+  addPair(sk, paired);
+  form->resize(916, 616);
+  open(sk);
+  const QString stored = form->SynEditDiff->text();
+  ASSERT_EQ(form->backupOriginalSourceString, paired->gS);
+
+  // "Use this translation" from the search list's pop-up: the diff compares with its source.
+  searchFor(QStringLiteral("cat toy"));
+  ASSERT_EQ(rows()->rowCount(), 1);
+  QCoreApplication::processEvents();
+  const QRect row = form->searchTree->visualRect(rows()->index(0, vtColSource));
+  QTest::mouseClick(form->searchTree->viewport(), Qt::LeftButton, {}, row.center());
+  chooseFromPopup(form->searchTree->viewport(), row.center(), form->UseTrans);
+  EXPECT_EQ(translationShown(), offered->gTrans);
+  EXPECT_EQ(form->backupOriginalSourceString, offered->gS);
+  EXPECT_NE(form->SynEditDiff->text(), stored);
+
+  // "Restore" from the translation's pop-up: the stored text and its own diff come back.
+  chooseFromPopup(form->Memo2->viewport(), QPoint(10, 5), form->RestoreStr);
+  EXPECT_EQ(translationShown(), sk->gTrans);
+  EXPECT_EQ(form->SynEditDiff->text(), stored);
+  EXPECT_EQ(form->backupOriginalSourceString, paired->gS);
+
+  // "Compare the other way round" turns that diff, and back.
+  form->PageControl1->setCurrentIndex(pageDiff);
+  QCoreApplication::processEvents();
+  chooseFromPopup(form->SynEditDiff->viewport(), QPoint(10, 5), form->InvertSourceDest1);
+  EXPECT_FALSE(form->InvertSourceDest1->isChecked());
+  EXPECT_TRUE(form->SynEditDiff->text().endsWith(paired->gS)) << form->SynEditDiff->text().toStdString();
+  chooseFromPopup(form->SynEditDiff->viewport(), QPoint(10, 5), form->InvertSourceDest1);
+  EXPECT_EQ(form->SynEditDiff->text(), stored);
+  EXPECT_EQ(sk->gTrans, QStringLiteral("le chat"));
+}
+
+TEST_F(EditorSearch, ListShowsIdSourceAndTranslationWithTheIdInView) {
+  dict(0, QStringLiteral("An iron sword of the old kingdom, forged before the war"),
+       QStringLiteral("Une epee de fer de l'ancien royaume, forgee avant la guerre"));
+  dict(0, QStringLiteral("Iron sword"), QStringLiteral("Epee de fer"));
+  tSkyStr *sk = add(0, QStringLiteral("A sword"), QStringLiteral("Une epee"));
+  form.reset();
+  appFolder = sourceDir();
+  loadUiLanguage();
+  form = std::make_unique<TForm2>(&link);
+  form->resize(916, 616);
+  open(sk);
+  searchFor(QStringLiteral("iron"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shownColumns(form->searchTree), (QList<int>{vtColId, vtColSource, vtColTrans}));
+
+  // A click on a translation cell shows the translation and leaves the ID column in view.
+  const QRect cell = form->searchTree->visualRect(rows()->index(0, vtColTrans));
+  QTest::mouseClick(form->searchTree->viewport(), Qt::LeftButton, {}, cell.center());
+  // The view scrolls to a clicked cell once the time for a double click has passed.
+  QTest::qWait(QApplication::doubleClickInterval() + 200);
+  EXPECT_EQ(form->Memo3->text(), vocabLists[0][0]->gTrans);
+  EXPECT_EQ(form->searchTree->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(form->searchTree->visualRect(rows()->index(0, vtColId)).left(), 0);
+
+  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/editor-search.png")));
+  resetUiTexts();
+}
+
+TEST_F(EditorSearch, IdOrderOfAHeaderClickHoldsForTheNextSearch) {
+  // List order, number order and text order ("%.5X") all differ.
+  for (quint32 id : {0x30000u, 0x100000u, 0x20000u}) {
+    auto e = tSkyStr::init(QStringLiteral("sword %1").arg(id), QStringLiteral("epee"), 0, id, 99, {}, {},
+                           nullptr, true);
+    vocabLists[0].push_back(std::move(e));
+  }
+  const QString byNumber = QStringLiteral("sword 131072|sword 196608|sword 1048576");
+  const QString reversed = QStringLiteral("sword 1048576|sword 196608|sword 131072");
+  for (tMainMode mode : {modeStrings, modeEsp, modeStringsEspLayout, modeMCMTranslate}) {
+    resetUiTexts();
+    currentMode = mode;
+    form = std::make_unique<TForm2>(&link);
+    form->resize(916, 616);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    searchFor(QStringLiteral("sword"));
+    QHeaderView *header = form->searchTree->header();
+    const QPoint onId(header->sectionViewportPosition(vtColId) + header->sectionSize(vtColId) / 2,
+                      header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onId);
+    EXPECT_EQ(rowSources().join(QLatin1Char('|')).toStdString(), byNumber.toStdString()) << int(mode);
+    searchFor(QStringLiteral("swor"));
+    EXPECT_EQ(rowSources().join(QLatin1Char('|')).toStdString(), byNumber.toStdString()) << int(mode);
+    // The second click on the column turns the order round.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onId);
+    searchFor(QStringLiteral("sword"));
+    EXPECT_EQ(rowSources().join(QLatin1Char('|')).toStdString(), reversed.toStdString()) << int(mode);
+  }
+}
+
+TEST_F(EditorSearch, SuggestionKeysAreNotTypedOverTheSuggestion) {
+  for (const char *t : {"epee", "epee", "lame"})
+    dict(0, QStringLiteral("sword"), QLatin1String(t));
+  tSkyStr *sk = add(0, QStringLiteral("The sword is here"), QStringLiteral("the sword is here"));
+  open(sk);
+  form->ListBox1->resize(800, 24);
+  form->GetStringWords(QStringLiteral("sword"));
+  ASSERT_EQ(strip(), (QStringList{"sword:", "1: epee", "2: lame"}));
+  // Ctrl with a digit of the main row or of the keypad, as the translator types it into the
+  // translation: the suggestion of that number replaces the selected word, and the digit
+  // itself is never typed, also where no suggestion has that number.
+  const struct {
+    Qt::Key key;
+    const char *expected;
+  } cases[] = {
+      {Qt::Key_1, "the epee is here"},  {Qt::Key_2, "the lame is here"},  {Qt::Key_3, "the sword is here"},
+      {Qt::Key_4, "the sword is here"}, {Qt::Key_5, "the sword is here"},
+  };
+  for (const Qt::KeyboardModifiers pad :
+       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+    for (const auto &c : cases) {
+      typeTranslation(QStringLiteral("the sword is here"));
+      form->Memo2->setSelection(0, 4, 0, 9);
+      form->Memo2->setFocus();
+      key(c.key, Qt::ControlModifier | pad);
+      EXPECT_EQ(translationShown(), QLatin1String(c.expected))
+          << "Ctrl+" << c.key - Qt::Key_0 << (pad.testFlag(Qt::KeypadModifier) ? " on the keypad" : "");
+      EXPECT_TRUE(form->Memo2->hasFocus());
+    }
+  }
+  // The digits alone are typed as ever.
+  typeTranslation(QString());
+  form->Memo2->setFocus();
+  key(Qt::Key_1);
+  EXPECT_EQ(translationShown(), QStringLiteral("1"));
+  EXPECT_EQ(sk->gTrans, QStringLiteral("the sword is here"));
 }
 
 } // namespace
