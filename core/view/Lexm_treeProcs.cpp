@@ -7,6 +7,7 @@
 #include "core/view/Lexm_hintWindow.h"
 #include "core/view/Lexm_stringTreeModel.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -442,7 +443,10 @@ public:
       break;
     }
     case QEvent::Leave:
-      if (hintNode) {
+      // A hint shown over the list (moved up to stay on the screen) takes the pointer from
+      // it without the pointer leaving the list: that hint stays.
+      if (hintNode &&
+          !m_tree->viewport()->rect().contains(m_tree->viewport()->mapFromGlobal(QCursor::pos()))) {
         hintNode = nullptr;
         vtShowHint(m_tree, QString(), QPoint());
       }
