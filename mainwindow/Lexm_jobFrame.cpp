@@ -271,9 +271,7 @@ void TForm1::endJob(bool logTime)
   enable("AddFieldCustom1", currentMode == modeVkbEditCustom);
   VocabTreeFocusChanged();
 
-  progressBar->setMaximum(100);
-  progressBar->setValue(progressBar->maximum());
-  progressBar->repaint();
+  resetProgressBar();
   if (logTime) {
     addLog(jobTimeLine(globalTexts().txtTotal, getTickCount() - jobStartTick));
     addLog(jobSeparatorLine());
@@ -288,6 +286,13 @@ void TForm1::endJob(bool logTime)
       if (isIdle && isHeapTidyPending())
         tidyFreedHeap();
     });
+}
+
+void TForm1::resetProgressBar()
+{
+  progressBar->setMaximum(100);
+  progressBar->setValue(progressBar->maximum());
+  progressBar->repaint();
 }
 
 void TForm1::setStatusMessage(const QString &text)
