@@ -86,6 +86,8 @@ void TForm1::fillLDTree() {
         },
         true, score);
   }
+  // The walk is no job, but it moved the bar as one does.
+  resetProgressBar();
   if (!complete || generation != candidateGeneration || !model)
     return;
   tSkyStrRefs rows;

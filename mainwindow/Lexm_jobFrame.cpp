@@ -273,9 +273,7 @@ void TForm1::endJob(bool logTime) {
   enable("AddFieldCustom1", currentMode == modeVkbEditCustom);
   VocabTreeFocusChanged();
 
-  progressBar->setMaximum(100);
-  progressBar->setValue(progressBar->maximum());
-  progressBar->repaint();
+  resetProgressBar();
   if (logTime) {
     addLog(jobTimeLine(globalTexts().txtTotal, getTickCount() - jobStartTick));
     addLog(jobSeparatorLine());
@@ -290,6 +288,12 @@ void TForm1::endJob(bool logTime) {
       if (isIdle && isHeapTidyPending())
         tidyFreedHeap();
     });
+}
+
+void TForm1::resetProgressBar() {
+  progressBar->setMaximum(100);
+  progressBar->setValue(progressBar->maximum());
+  progressBar->repaint();
 }
 
 void TForm1::setStatusMessage(const QString &text) {

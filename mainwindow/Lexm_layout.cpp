@@ -410,6 +410,8 @@ void TForm1::buildCommands()
 
   // The candidate list: score bands, stripes by row parity, the lowest distance on top.
   entryList(LDtree, tVtListOptions{true, false, true, true}, lists->delegate());
+  // Candidates have no child rows: no branch column before the first one.
+  LDtree->setRootIsDecorated(false);
   LDtree->setColumnHidden(vtColEdid, true);
   LDtree->header()->setSortIndicator(vtColScore, Qt::DescendingOrder);
   connect(pagecontrol2, &QTabWidget::currentChanged, this, [this](int index) { pagecontrol2Change(index); });

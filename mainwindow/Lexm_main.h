@@ -81,6 +81,8 @@ public:
   // ---- job frame, status bar, keys, clearing -----------------------------------------
   void beginJob(const QString &message, bool logIt, bool lockAll);
   void endJob(bool logTime);
+  // The progress bar full on a scale of 100, as work that moved it leaves it when done.
+  void resetProgressBar();
   void setStatusMessage(const QString &text);
   void updateStatusLanguages();
   static void enableMenuItems(QMenu *menu, bool itemsEnabled, bool menuEnabled);

@@ -76,7 +76,7 @@ void TForm1::setupScriptListing() {
   searchButton->setObjectName(QStringLiteral("ButtonedEdit3Search"));
   connect(clearButton, &QAction::triggered, this, [this] { ButtonedEdit3RightButtonClick(); });
   connect(ButtonedEdit3, &QLineEdit::textChanged, this, [this] { ButtonedEdit3Change(); });
-  lists->searchScriptListing = [this](const QString &) { pexSearch(pexSearchWordFromTop); };
+  lists->searchScriptListing = [this](const QString &) { pexSearch(pexSearchStringFromTop); };
 }
 
 void TForm1::pexBuildListing(int topLine) {
@@ -120,7 +120,8 @@ void TForm1::TabSheet10Show() {
 void TForm1::pexSearch(int options) {
   TimerSearchPex->stop();
   const QString text = ButtonedEdit3->text();
-  if (text.trimmed().isEmpty())
+  // A followed string is searched with its quotes, so a blank one can be found too.
+  if (options == pexSearchStringFromTop ? text.isEmpty() : text.trimmed().isEmpty())
     return;
   if (!pexFindInListing(SynEdit1, text, options))
     host().showDialog(getRes(QStringLiteral("NoResult")), mbNotice, 500);

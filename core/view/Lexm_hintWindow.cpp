@@ -15,7 +15,11 @@
 // The platform puts a hint this far from the mouse, below its pointer.
 static const QPoint hintOffset(2, 16);
 
-TLexmHint::TLexmHint(QWidget *parent) : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
+// A hint kept on the screen may land under the mouse (a tall one over the lower rows of a
+// list). It asks the window system to let the pointer through; where that is not honoured
+// (X11 with the Qt of this build), the list ignores the leave the hint causes.
+TLexmHint::TLexmHint(QWidget *parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
   setObjectName(QStringLiteral("lexmHint"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -7,6 +7,7 @@
 #include "core/view/Lexm_hintWindow.h"
 #include "core/view/Lexm_stringTreeModel.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -442,7 +443,10 @@ public:
       break;
     }
     case QEvent::Leave:
-      if (hintNode) {
+      // A hint shown over the list (moved up to stay on the screen) takes the pointer from
+      // it without the pointer leaving the list: that hint stays.
+      if (hintNode &&
+          !m_tree->viewport()->rect().contains(m_tree->viewport()->mapFromGlobal(QCursor::pos()))) {
         hintNode = nullptr;
         vtShowHint(m_tree, QString(), QPoint());
       }
@@ -574,12 +578,10 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     int right = cell.left() + cell.width();
     const int top = cell.top();
     const int height = cell.height();
-    if (!focused && !selected) {
-      if (first)
-        left += vtEdgeWidth;
-      else if (last)
-        right -= vtEdgeWidth;
-    }
+    // Only the last column keeps a margin, where the indicators stand: a margin in the first
+    // column showed as a strip of the list's background before the row's colour.
+    if (!focused && !selected && last && !first)
+      right -= vtEdgeWidth;
     if (first)
       right += 1;
     else if (last)
@@ -635,7 +637,13 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(vtCellTextColor(*e, column, child, option.palette.color(QPalette::Text)));
     painter->setClipRect(content, Qt::IntersectClip);
     const QFontMetrics fm(font);
-    if (content.height() > vtDefaultRowHeight) {
+    if (content.height() > vtDefaultRowHeight && column == vtColEdid) {
+      // An editor ID is one word: on a tall row it stays on the first line, cut with an
+      // ellipsis like any text too long for its cell, never broken in the middle.
+      painter->drawText(QRect(content.left(), content.top() + 1, content.width(), fm.lineSpacing()),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                        fm.elidedText(text, Qt::ElideRight, content.width()));
+    } else if (content.height() > vtDefaultRowHeight) {
       // A tall row wraps its text: whole lines from the start, top-aligned, so neither the
       // first nor the last line shown is cut in half.
       const QStringList lines = vtWrappedLines(text, font, content.width(), content.height());

@@ -97,6 +97,19 @@ void pexGoToBookmark(QsciScintilla *view) {
 }
 
 bool pexFindInListing(QsciScintilla *view, const QString &text, int options) {
+  if (options == pexSearchStringFromTop) {
+    // A whole-word search cannot match a text that begins or ends with a blank or a sign
+    // ("Profile "); the listing writes each string value between double quotes, unescaped,
+    // so the quoted text finds every literal.
+    const QString quoted = pexLineMarks(u'"' + text + u'"');
+    if (view->findFirst(quoted, false, false, false, false, true, 0, 0, true)) {
+      int lf = 0, xf = 0, lt = 0, xt = 0;
+      view->getSelection(&lf, &xf, &lt, &xt);
+      view->setSelection(lf, xf + 1, lt, xt - 1);
+      return true;
+    }
+    options = pexSearchWordFromTop;
+  }
   const QString expr = pexLineMarks(text);
   const bool wholeWords = options != pexSearchFromTop;
   const bool forward = options != pexSearchWordPrevious;

@@ -14,6 +14,9 @@ enum : int {
   pexSearchWordNext = 2,     // whole words, forward from the caret
   pexSearchWordPrevious = 6, // whole words, backward from the caret
   pexSearchWordFromTop = 10, // whole words, from the top
+  // A string of the script as the listing writes it between its quotes, from the top; a text
+  // that is never quoted there (a name) falls back to pexSearchWordFromTop.
+  pexSearchStringFromTop = 1,
 };
 
 // Read-only, word wrap, the fixed font, tab width 6, 5-digit line numbers, bookmarks in a
@@ -41,6 +44,7 @@ bool pexGutterJump(QsciScintilla *view, int line);
 void pexGoToBookmark(QsciScintilla *view);
 
 // Searches text (as typed; CR, LF and NUL as the listing shows them) with the options; never
-// case-sensitive, never wraps. False when nothing was found: the selection has then collapsed
-// to its end (forward) or its start (backward).
+// case-sensitive, never wraps. A string found between its quotes is selected without them.
+// False when nothing was found: the selection has then collapsed to its end (forward) or its
+// start (backward).
 bool pexFindInListing(QsciScintilla *view, const QString &text, int options);

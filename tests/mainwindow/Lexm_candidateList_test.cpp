@@ -9,8 +9,13 @@
 #include "dictionary/Lexm_vocabCatalog.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_testPaths.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +100,34 @@ TEST_F(CandidateList, ListsTheCandidatesClosestFirstWithTheirDistances) {
   EXPECT_TRUE(isIdle);
   EXPECT_EQ(fake->progressMax, int(vocabLists[0].size()));
   EXPECT_EQ(fake->progressPositions.size(), (qsizetype(vocabLists[0].size()) + 14) / 15);
+}
+
+// With the window's own host: the walk moved the status bar's progress bar, so once the list
+// is filled the bar is full again, as at the end of every job; and the rows, coloured by their
+// distance, reach the list's left edge with no strip of the list's own background.
+TEST_F(CandidateList, TheBarEndsFullAndTheRowsReachTheLeftEdge) {
+  fake.reset();
+  form->resize(1000, 700);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  listFirstString();
+  EXPECT_EQ(form->progressBar->maximum(), 100);
+  EXPECT_EQ(form->progressBar->value(), 100);
+
+  QApplication::processEvents();
+  QTreeView *tree = form->LDtree;
+  const QImage img = tree->viewport()->grab().toImage();
+  const qreal dpr = img.devicePixelRatio();
+  const QRect row = tree->visualRect(candidates()->index(1, vtColSource)); // not the focused one
+  const auto pixel = [&](int x) { return QColor(img.pixel(int(x * dpr), int((row.top() + 1) * dpr))); };
+  EXPECT_NE(pixel(row.left() + 10), tree->palette().color(QPalette::Base));
+  for (int x = 0; x < 8; ++x)
+    EXPECT_EQ(pixel(x), pixel(row.left() + 10)) << x;
+  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(form->progressBar->parentWidget()->grab().save(
+      dir + QStringLiteral("/statusbar_after_candidates.png")));
+  EXPECT_TRUE(img.save(dir + QStringLiteral("/list_candidates.png")));
 }
 
 TEST_F(CandidateList, RowsGoAsSoonAsTheListedStringChanges) {

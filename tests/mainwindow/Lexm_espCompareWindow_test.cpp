@@ -190,19 +190,25 @@ protected:
 TEST_F(EspCompareAfterLoad, EachOptionGivesTheCopysTextsToTheStringsItAccepts) {
   const QStringList english{"Sword", "Axe", "Helmet", "Old Tome", "A dusty tome."};
   const QStringList french{"Epee", "Hache", "Casque", "Vieux tome", "Un tome poussiereux."};
-  // Before each compare: the sword translated, the axe validated, the rest open; only the
-  // tome's title is selected.
-  const sStrParams before[5] = {{sStrParam::translated}, {sStrParam::validated}, {}, {}, {}};
+  // Before each compare: the sword an unreviewed dictionary match, the axe validated, the
+  // helmet partial, the rest open; only the tome's title is selected.
+  const sStrParams before[5] = {
+      {sStrParam::translated}, {sStrParam::validated}, {sStrParam::incompleteTrans}, {}, {}};
+  // Each option's text, as the translator reads it, says which of these it overwrites.
   struct tCase {
     int option;
     const char *name;
+    const char *shown;
     bool takes[5];
   };
   const tCase cases[] = {
-      {0, "overwrite_All", {true, true, true, true, true}},
-      {1, "overwrite_NoTrans", {false, true, true, true, true}},
-      {2, "overwrite_NoValid", {false, false, true, true, true}},
-      {3, "overwrite_Selection", {false, false, false, true, false}},
+      {0, "overwrite_All", "All strings", {true, true, true, true, true}},
+      {1, "overwrite_NoTrans", "All but unreviewed dictionary matches", {false, true, true, true, true}},
+      {2,
+       "overwrite_NoValid",
+       "All but validated strings and unreviewed dictionary matches",
+       {false, false, true, true, true}},
+      {3, "overwrite_Selection", "Selected strings only", {false, false, false, true, false}},
   };
   const QString path = addonFile("MyMod.esp");
   writeTestFile(path, fivePlugin(english));
@@ -228,6 +234,8 @@ TEST_F(EspCompareAfterLoad, EachOptionGivesTheCopysTextsToTheStringsItAccepts) {
     options.chooseItem = c.option;
     form->espCompare(fr);
     EXPECT_EQ(compareOverwriteIndex, c.option);
+    ASSERT_EQ(options.texts.size(), 8);
+    EXPECT_EQ(options.texts[2 + c.option], QLatin1String(c.shown));
     for (int i = 0; i < 5; ++i) {
       SCOPED_TRACE(english[i].toStdString());
       const tSkyStr *sk = loadedEntry(fiveEntries[i].table, fiveEntries[i].id);

@@ -20,14 +20,17 @@
 #include "support/Lexm_testPaths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeView>
 #include <functional>
 
@@ -291,4 +294,29 @@ TEST_F(McmRoad, AFailedLoadAfterAnEarlierFileLeavesNothingToExport) {
   EXPECT_EQ(currentMode, modeNone);
   EXPECT_TRUE(
       questions->logged(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {QStringLiteral("mymod_english")})));
+}
+
+// The loaded file's rows, coloured as strings without a dictionary candidate, reach the list's
+// left edge: no strip of the list's own background stands before the key column.
+TEST_F(McmRoad, TheRowsReachTheListsLeftEdge) {
+  copyCampfire();
+  start();
+  form->resize(1000, 700);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->loadMcm(campfire("Campfire_ENGLISH.txt"), false);
+  ASSERT_EQ(currentMode, modeMCMTranslate);
+  QTreeView *tree = form->skyTree(0);
+  tree->setCurrentIndex(tree->model()->index(0, vtColSource));
+  QApplication::processEvents();
+  const QImage img = tree->viewport()->grab().toImage();
+  const qreal dpr = img.devicePixelRatio();
+  const QRect row = tree->visualRect(tree->model()->index(2, vtColSource)); // neither focused nor selected
+  const auto pixel = [&](int x) { return QColor(img.pixel(int(x * dpr), int((row.top() + 1) * dpr))); };
+  EXPECT_NE(pixel(row.left() + 10), tree->palette().color(QPalette::Base));
+  for (int x = 0; x < 8; ++x)
+    EXPECT_EQ(pixel(x), pixel(row.left() + 10)) << x;
+  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/mainwindow-mcm.png")));
 }

@@ -229,6 +229,41 @@ TEST_F(ScriptListing, SearchFromTheBoxButtonsTimerAndList) {
   EXPECT_EQ(l0 + 1, lineOf(QStringLiteral("\t\t::temp3 = asEventName == \"Frost_StopFrostfall\"")));
 }
 
+// Texts built by concatenation begin or end with a blank or a sign; a click on their row
+// finds each between its quotes and selects the text itself. A name, never quoted in the
+// listing, is still found as a word.
+TEST_F(ScriptListing, AClickedStringIsFoundWhateverItsEdges) {
+  load("CampPerkNodeController.pex");
+  tFakeHost fake;
+  QTreeView *tree = form->skyTree(0);
+  tStringTreeModel *m = form->lists->model(0);
+  const auto clickRowOf = [&](const QString &text) {
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const QModelIndex cell = m->index(r, 1);
+      if (m->entry(cell) && m->entry(cell)->gS == text) {
+        tree->scrollTo(cell);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(cell).center());
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const char *text : {"(Init/Attach) Found invalid Campfire perk node controller ", ". Cleaning up.",
+                           " removed.", " (parent campfire "}) {
+    SCOPED_TRACE(text);
+    const QString s = QString::fromLatin1(text);
+    ASSERT_TRUE(clickRowOf(s));
+    EXPECT_EQ(form->ButtonedEdit3->text(), s);
+    EXPECT_EQ(view->selectedText(), s);
+    int l0, x0, l1, x1;
+    view->getSelection(&l0, &x0, &l1, &x1);
+    EXPECT_TRUE(line(l0 + 1).contains(u'"' + s + u'"'));
+  }
+  ASSERT_TRUE(clickRowOf(QStringLiteral("GetFuture")));
+  EXPECT_EQ(view->selectedText(), QStringLiteral("GetFuture"));
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+}
+
 } // namespace
 
 namespace {

@@ -3,17 +3,20 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_text.h"
 #include "core/Lexm_typedef.h"
-#include "gamedata/Lexm_espRecord.h"
-#include "editor/Lexm_editorLink.h"
-#include "mainwindow/Lexm_stringFilter.h"
 #include "core/view/Lexm_hintWindow.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "core/view/Lexm_treeProcs.h"
+#include "gamedata/Lexm_espRecord.h"
+#include "editor/Lexm_editorLink.h"
+#include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_testPaths.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -918,6 +921,46 @@ TEST_F(StringListsViewTest, HintOncePerRow) {
   EXPECT_EQ(hintNode, nullptr);
 }
 
+// A tall row wraps its texts into whole lines; the EDID, one long word, stays on the first
+// line cut with an ellipsis rather than broken into two pieces.
+TEST_F(StringListsViewTest, ATallRowKeepsItsEdidOnOneLine) {
+  currentMode = modeEsp;
+  trecord record;
+  record.edidNameString = QStringLiteral("_Camp_SurvivalVisionEffect");
+  tSkyStrList list;
+  list.push_back(entry(QStringLiteral("The fire burns low and the night grows cold. ").repeated(5), "t", 1));
+  list.front()->esp.rec = &record;
+  model->fill(list, nullptr);
+  view->setCurrentIndex(QModelIndex());
+  QApplication::processEvents();
+  const QRect cell = view->visualRect(model->index(0, vtColEdid));
+  const int lineHeight = QFontMetrics(vtFixedFont()).lineSpacing();
+  ASSERT_GE(cell.height(), 2 * lineHeight + 2);
+  ASSERT_GT(QFontMetrics(vtFixedFont()).horizontalAdvance(record.edidNameString), cell.width());
+  const QImage img = view->viewport()->grab().toImage();
+  const qreal dpr = img.devicePixelRatio();
+  // Dark pixels in a band of lines of the cell's text area.
+  const auto inkIn = [&](int fromLine, int toLine) {
+    int ink = 0;
+    for (int y = cell.top() + 1 + fromLine * lineHeight; y < cell.top() + 1 + toLine * lineHeight; ++y)
+      for (int x = cell.left() + vtEdgeWidth; x < cell.right() - vtEdgeWidth; ++x)
+        ink += qGray(img.pixel(int(x * dpr), int(y * dpr))) < 128;
+    return ink;
+  };
+  EXPECT_GT(inkIn(0, 1), 0);
+  EXPECT_EQ(inkIn(1, 2), 0);
+  // The source beside it does wrap.
+  const QRect source = view->visualRect(model->index(0, vtColSource));
+  int sourceInk = 0;
+  for (int x = source.left() + 2; x < source.right() - vtEdgeWidth; ++x)
+    sourceInk +=
+        qGray(img.pixel(int(x * dpr), int((source.top() + 1 + lineHeight + lineHeight / 2) * dpr))) < 128;
+  EXPECT_GT(sourceInk, 0);
+  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(img.save(dir + QStringLiteral("/list_tall_row_edid.png")));
+}
+
 TEST_F(StringListsViewTest, PaintingBandsAndIndicators) {
   tSkyStrList list;
   list.push_back(entry("source", QString(), 1, 99.0f, {}, {P::aliasError, P::stringCRError}));
@@ -940,7 +983,7 @@ TEST_F(StringListsViewTest, PaintingBandsAndIndicators) {
   EXPECT_EQ(pixel(right - 2, y), view->palette().color(QPalette::Base));
   EXPECT_EQ(pixel(right - 25, y), vtColorRgb(0xEABBBB));
   const QRect first = view->visualRect(model->index(0, vtColId));
-  EXPECT_EQ(pixel(first.left() + 1, y), view->palette().color(QPalette::Base)); // the 5-pixel margin
+  EXPECT_EQ(pixel(first.left(), y), vtColorRgb(0xEABBBB)); // no margin before the first column
   // Row 1: partial over validated over the band; stripes come from altColor (not set: normal).
   const QRect score = view->visualRect(model->index(1, vtColScore));
   EXPECT_EQ(pixel(score.right() - 4, score.center().y()), vtColorRgb(0xDCAADC));

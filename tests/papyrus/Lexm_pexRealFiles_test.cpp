@@ -134,6 +134,8 @@ TEST_F(PexRealFiles, TheLargestScriptOffersItsKeysUnlessLocked) {
       EXPECT_TRUE(e.auth) << e.s.toStdString();
     }
   EXPECT_EQ(keys, 268);
+  // The splash page's file path goes to the menu framework's loader: never offered.
+  EXPECT_FALSE(entry(QStringLiteral("frostfall/frostfall_splash.swf")).auth);
 
   for (const bool locked : {true, false}) {
     tSkyStrList entries;

@@ -3,7 +3,9 @@
 // and by the list of functions whose arguments must stay as they are.
 #include "Lexm_pexTestSupport.h"
 
+#include "core/Lexm_files.h"
 #include "core/Lexm_text.h"
+#include "support/Lexm_testPaths.h"
 
 #include <algorithm>
 
@@ -137,6 +139,27 @@ TEST_F(PexRule, ComparedLiteralsAreMarkedOfferedOrNot) {
   EXPECT_FALSE(entry(QStringLiteral("Listed")).auth);
   EXPECT_TRUE(entry(QStringLiteral("Listed")).warn);
   EXPECT_FALSE(entry(QStringLiteral("Assigned")).warn);
+}
+
+// The shipped list, against calls written the way scripts make them: a skill name, a help
+// message's input event and context, a menu page's file path stay as they are, while the texts
+// the player reads around them are still offered.
+TEST_F(PexRule, TheShippedListKeepsSkillEventAndPathArguments) {
+  const V none = V::id("::NoneVar");
+  tPexBuilder b = scriptWith(
+      {fn("F", {callOp(25, {V::id("Game"), V::id("AdvanceSkill"), none}, {V::str("Smithing"), V::flt(10)}),
+                methodCall("ShowAsHelpMessage", "HelpMsg",
+                           {V::str("Activate"), V::flt(3), V::flt(1), V::integer(1), V::str("CampContext")}),
+                methodCall("ResetHelpMessage", "HelpMsg", {V::str("Sneak")}),
+                {13, {V::id("msg"), V::str("campfire/splash.swf")}},
+                methodCall("LoadCustomContent", "self", {V::id("msg"), V::flt(120), V::flt(50)}),
+                callOp(25, {V::id("Debug"), V::id("Notification"), none}, {V::str("Your tent is pitched.")}),
+                methodCall("SetInfoText", "self", {V::str("Shown on the page")})})});
+  procs = loadTextList(sourceDir() + QStringLiteral("/data/pexNoTransProc.txt"), true, false);
+  ASSERT_TRUE(parse(b.build()));
+  ASSERT_TRUE(sc.bodyComplete);
+  EXPECT_EQ(offeredTexts(),
+            (QStringList{QStringLiteral("Your tent is pitched."), QStringLiteral("Shown on the page")}));
 }
 
 TEST_F(PexRule, ListedVariableNamesKeepTheirSpellingAndDoNotRepeat) {
