@@ -80,7 +80,6 @@ struct tFixture {
   QString tablePath;
   std::unique_ptr<TForm1> form;
   tQuietHost quiet;
-  tHost *windowHost = nullptr;
 };
 
 // The window with the dictionary steps of a load switched off.
@@ -153,7 +152,7 @@ tFixture &fixture() {
     prefs.write("isFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\nPOSW=1000\r\nPOSH=700\r\n");
   f.form = std::make_unique<tBenchForm>(f.program.path());
   f.form->show();
-  f.windowHost = setHost(&f.quiet);
+  installHost(&f.quiet);
   // Once before measuring, so that no side pays for the first touch of files and memory.
   f.form->openFileByExt(f.pluginPath);
   f.form->clearLoadedData();
@@ -211,7 +210,7 @@ int main(int argc, char **argv) {
   const std::string what = "localized plugin of " + std::to_string(fieldCount) +
                            " string fields: whole load / plugin read + tables load";
   printRatio(times, what.c_str(), "BM_LoadLocalizedPlugin", "read and tables", 2.0);
-  setHost(fixture().windowHost);
+  removeHost(&fixture().quiet);
   fixture().form.reset();
   resetGlobals();
   benchmark::Shutdown();

@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <vector>
+
 int tNullHost::showDialog(const QString &, int flags, int)
 {
   if (flags & mbNotice)
@@ -17,16 +20,27 @@ int tNullHost::showDialog(const QString &, int flags, int)
 
 namespace {
 tNullHost nullHost;
-tHost *currentHost = &nullHost;
+// Installed hosts, the current one last. Hosts leave in any order (a test's fake host may
+// outlive the window that installed its own before it), so each takes only itself out.
+std::vector<tHost *> &installedHosts() {
+  static std::vector<tHost *> hosts;
+  return hosts;
+}
 } // namespace
 
-tHost &host() { return *currentHost; }
+tHost &host() {
+  const std::vector<tHost *> &hosts = installedHosts();
+  return hosts.empty() ? nullHost : *hosts.back();
+}
 
-tHost *setHost(tHost *h)
-{
-  tHost *previous = currentHost == &nullHost ? nullptr : currentHost;
-  currentHost = h ? h : &nullHost;
-  return previous;
+void installHost(tHost *h) {
+  if (h)
+    installedHosts().push_back(h);
+}
+
+void removeHost(tHost *h) {
+  std::vector<tHost *> &hosts = installedHosts();
+  hosts.erase(std::remove(hosts.begin(), hosts.end(), h), hosts.end());
 }
 
 quint32 getTickCount()

@@ -53,8 +53,11 @@ public:
 };
 
 tHost &host();
-// Installs h (not owned); nullptr goes back to the null host. Returns the previous host.
-tHost *setHost(tHost *h);
+// Installs h (not owned) as the host until it is removed; the null host when none is.
+void installHost(tHost *h);
+// Takes h out wherever it stands among the installed hosts: the latest one left is the host.
+// Hosts may go in any order, so none is left pointing at one that is gone.
+void removeHost(tHost *h);
 
 // Milliseconds from a monotonic clock; the job frame's timing line uses it.
 quint32 getTickCount();

@@ -88,6 +88,12 @@ QStringList selectedUserDictNames(const tVocabCatalog &catalog, QList<int> rows)
   return names;
 }
 
+bool mergeReplacesAnother(const QString &name, const QStringList &names) {
+  if (name.isEmpty() || names.contains(name, Qt::CaseInsensitive))
+    return false;
+  return !existingFile(joinFolder(userDictFolder, userDictFileOf(name))).isEmpty();
+}
+
 bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks &hooks) {
   if (name.isEmpty())
     return false;

@@ -31,6 +31,9 @@ QString mergeNameOf(const QString &text);
 // tree order; rows out of range and caches are left out.
 QStringList selectedUserDictNames(const tVocabCatalog &catalog, QList<int> rows);
 
+// True when a merge into name would write over an existing user dictionary (any letter case)
+// that is not among names (letter case aside either): its records would not be in the result.
+bool mergeReplacesAnother(const QString &name, const QStringList &names);
 // Reads every listed dictionary that still exists into tempLists (partial records kept, any
 // other record translated; a pair partial in one and not in another ends translated), moving
 // each into the backup folder after the read when vkbBackupCount > 0 and pruning its

@@ -11,14 +11,54 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 // ---- backups ---------------------------------------------------------------------------
 
+namespace {
+
+// A backup's name split into its time-stamped part and the counter a second backup within
+// the same second gets (" (2)", " (3)", ...; 1 when there is none). The counter is compared
+// as a number: by name, "(10)" would come before "(2)" and a newer copy be pruned first.
+struct rBackupOrder {
+  QString stamped;
+  qint64 counter = 1;
+};
+
+rBackupOrder backupOrderOf(const QString &name) {
+  static const QRegularExpression counterAtEnd(QStringLiteral(" \\(([0-9]{1,9})\\)$"));
+  const QRegularExpressionMatch m = counterAtEnd.match(name);
+  if (!m.hasMatch())
+    return {name, 1};
+  return {name.left(m.capturedStart()), m.captured(1).toLongLong()};
+}
+
+bool olderBackup(const QString &a, const QString &b) {
+  const rBackupOrder x = backupOrderOf(a), y = backupOrderOf(b);
+  const int byStamp = compareText(x.stamped, y.stamped);
+  return byStamp != 0 ? byStamp < 0 : x.counter < y.counter;
+}
+
+// The name of a new backup made at stamp: after the last one of that second, so that it
+// never takes the free name of a pruned earlier one and is pruned first as the oldest.
+QString newBackupName(const QString &file, const QString &stamp) {
+  const QString stamped = file + u'.' + stamp;
+  qint64 last = 0;
+  for (const QString &name : QDir(userDictBackups()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const rBackupOrder order = backupOrderOf(name);
+    if (sameText(order.stamped, stamped))
+      last = std::max(last, order.counter);
+  }
+  return last == 0 ? stamped : stamped + QStringLiteral(" (%1)").arg(last + 1);
+}
+
+} // namespace
+
 bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
   const QString source = resolvePathNoCase(joinFolder(userDictFolder, file));
-  const QString target = joinFolder(userDictBackups(), file + u'.' + backupTimeStamp(hooks.now()));
+  const QString target = joinFolder(userDictBackups(), newBackupName(file, backupTimeStamp(hooks.now())));
   const bool done = moveToBackup(
       source, target,
       [&hooks](const QString &s, const QString &t, QString *m) { return hooks.moveFile(s, t, m); },
@@ -42,8 +82,7 @@ void pruneVkbBackups(const QString &file) {
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
       if (name.size() >= prefix.size() && sameText(name.left(prefix.size()), prefix))
         names.append(name);
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return compareText(a, b) < 0; });
+    std::sort(names.begin(), names.end(), olderBackup);
     names.erase(std::unique(names.begin(), names.end(), sameText), names.end());
     const qsizetype keep = std::max<qint32>(vkbBackupCount, 0);
     while (names.size() > keep) {

@@ -18,13 +18,14 @@ enum class tSaveResult {
 // ---- backups ---------------------------------------------------------------------------
 
 // Moves the user-dictionary folder's file into the backup folder as file + "." +
-// "yyyy_MM_dd_HH_mm_ss" (local time), with a counter added when that name is taken. True only
-// when the backup now exists and the file is gone; otherwise "Fbk_RenameError" with the
-// dialog. backupPath gets the backup's full name on success.
+// "yyyy_MM_dd_HH_mm_ss" (local time), with a counter " (N)" after the last backup of that
+// second when there is one. True only when the backup now exists and the file is gone;
+// otherwise "Fbk_RenameError" with the dialog. backupPath gets the backup's full name.
 bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath = nullptr);
 bool backupVkb(const QString &file);
-// Deletes the oldest backups of file (by name, ignoring case; a backup belongs to file when
-// its name begins with file + ".") until at most vkbBackupCount remain; a count of 0 deletes
+// Deletes the oldest backups of file (by name, ignoring case, then by the number of the
+// counter " (N)" of a backup made within the same second; a backup belongs to file when its
+// name begins with file + ".") until at most vkbBackupCount remain; a count of 0 deletes
 // them all. The first failure ends the pruning without a word.
 void pruneVkbBackups(const QString &file);
 

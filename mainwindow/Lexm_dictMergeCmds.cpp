@@ -42,7 +42,12 @@ void TForm1::mergeVkbJob() {
   dialog.setNames(names);
   if (dialog.exec() != QDialog::Accepted)
     return;
-  mergeVkbFiles(mergeNameOf(dialog.Edit1->text()), names, dictJobHooks());
+  const QString name = mergeNameOf(dialog.Edit1->text());
+  // The merge moves its sources away before it reaches the target: a No must come first.
+  if (mergeReplacesAnother(name, names) &&
+      host().showDialog(getResFmt(QStringLiteral("Ask_MergeReplacesVkb"), {name}), mbYes | mbNo, 0) != mrYes)
+    return;
+  mergeVkbFiles(name, names, dictJobHooks());
   // The next load lists the merged dictionary and loads the checked ones again.
   clearDictionaries();
   refreshVocabTree();

@@ -34,7 +34,7 @@ TForm1::TForm1(const QString &programFolder, const QString &commandLineFile, QWi
   setObjectName(QStringLiteral("Form1"));
   buildLayout();
   mainHost = std::make_unique<tMainHost>(this);
-  previousHost = setHost(mainHost.get());
+  installHost(mainHost.get());
   busyFilter = std::make_unique<tBusyFilter>(this);
   qApp->installEventFilter(busyFilter.get());
   FormCreate(programFolder);
@@ -43,8 +43,7 @@ TForm1::TForm1(const QString &programFolder, const QString &commandLineFile, QWi
 TForm1::~TForm1()
 {
   qApp->removeEventFilter(busyFilter.get());
-  if (&host() == mainHost.get())
-    setHost(previousHost);
+  removeHost(mainHost.get());
   // The rows point at entries that outlive no window.
   for (int t = 0; t < 3; ++t)
     resetStringTree(t);

@@ -391,7 +391,6 @@ private:
   QString cmdLineFile;
   tEditorLink *editorLink = nullptr;
   std::unique_ptr<tMainHost> mainHost;
-  tHost *previousHost = nullptr;
   std::unique_ptr<tBusyFilter> busyFilter;
   // Destroyed before the tree's model, which never touches it on the way out.
   tVocabCatalog vocabCatalog;

@@ -473,6 +473,11 @@ void vtInstallHints(QTreeView *tree) {
 namespace {
 const QChar ellipsis(0x2026);
 
+// As many characters as lines of width pixels can show: no glyph is narrower than two pixels.
+qsizetype roomFor(int width, int lines) {
+  return qsizetype(lines) * (qMax(0, width) / 2 + 1);
+}
+
 // The text of the last line shown when more follows: the rest of the text cut with an
 // ellipsis, which shows even when that line's own words would fit.
 QString cutLine(const QString &rest, const QString &lineText, const QFontMetrics &fm, int width) {
@@ -496,7 +501,7 @@ QStringList vtWrappedLines(const QString &text, const QFont &font, int width, in
   const int maxLines = qMax(1, (height - 1) / qMax(1, fm.lineSpacing()));
   // Only what the lines shown can hold is laid out (no glyph is narrower than two pixels):
   // a book's text runs to tens of thousands of characters and rows are painted often.
-  const qsizetype room = qsizetype(maxLines) * (width / 2 + 1);
+  const qsizetype room = roomFor(width, maxLines);
   const bool textGoesOn = text.size() > room;
   QString laidOut = textGoesOn ? text.left(room) : text;
   // Line breaks left in the text break the lines, as they do in the hint and the editor.
@@ -523,6 +528,16 @@ QStringList vtWrappedLines(const QString &text, const QFont &font, int width, in
   }
   layout.endLayout();
   return lines;
+}
+
+QString vtElisionText(const QString &text, int width) {
+  qsizetype room = roomFor(width, 1);
+  if (text.size() <= room)
+    return text;
+  if (text.at(room - 1).isHighSurrogate())
+    --room;
+  // The ellipsis stands for the rest: it shows even if what is left fits the cell.
+  return text.left(room) + ellipsis;
 }
 
 tSkyStrDelegate::tSkyStrDelegate(QObject *parent) : QStyledItemDelegate(parent), m_fixedFont(vtFixedFont()) {}
@@ -654,7 +669,7 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
     } else {
       painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                        fm.elidedText(text, Qt::ElideRight, content.width()));
+                        fm.elidedText(vtElisionText(text, content.width()), Qt::ElideRight, content.width()));
     }
   }
   painter->restore();

@@ -139,6 +139,10 @@ void vtInstallHints(QTreeView *tree);
 // in a word longer than the line), as many whole lines as fit in height, from the start.
 // The last line ends with an ellipsis when the text goes on beyond it.
 QStringList vtWrappedLines(const QString &text, const QFont &font, int width, int height);
+// What a one-line cell of width pixels hands the font metrics to elide: text itself when it
+// is short, else the start that could fill the cell, with an ellipsis for the rest. Eliding
+// the whole of a text of megabytes on every paint would hold the window.
+QString vtElisionText(const QString &text, int width);
 
 // Paints the cells of every list of string entries. The list's options come from its model
 // (tStringTreeModel::options); the painting follows one rule set for all lists.

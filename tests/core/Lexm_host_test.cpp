@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST(Host, FakeHostInstallsItselfAndRestoresTheNullHost)
 {
   {
@@ -16,4 +18,25 @@ TEST(Host, FakeHostInstallsItselfAndRestoresTheNullHost)
   // Back on the null host: questions get Cancel where offered, never a silent Yes.
   EXPECT_EQ(host().showDialog(QStringLiteral("q"), mbYes | mbNo | mbCancel, 0), mrCancel);
   EXPECT_EQ(host().showDialog(QStringLiteral("q"), mbYes | mbNo, 0), mrNo);
+}
+
+TEST(Host, HostsLeaveInAnyOrderWithoutLeavingAHostThatIsGone) {
+  // A window installs its host, a test's fake host goes over it, the window closes first.
+  auto window = std::make_unique<tFakeHost>();
+  {
+    tFakeHost fake;
+    window.reset();
+    host().appendLog(QStringLiteral("line"));
+    EXPECT_EQ(fake.logLines, QStringList{QStringLiteral("line")});
+  }
+  EXPECT_EQ(host().showDialog(QStringLiteral("q"), mbYes | mbNo | mbCancel, 0), mrCancel);
+
+  // The other order: the host below goes last and is the host again when the one over it goes.
+  tFakeHost below;
+  {
+    tFakeHost over;
+    host().appendLog(QStringLiteral("over"));
+  }
+  host().appendLog(QStringLiteral("below"));
+  EXPECT_EQ(below.logLines, QStringList{QStringLiteral("below")});
 }

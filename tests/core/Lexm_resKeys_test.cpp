@@ -30,6 +30,7 @@ const std::vector<tKnownCall> &knownCalls()
   static const std::vector<tKnownCall> calls = {
       {"Ask_SavingVKB", {"MyMod"}},
       {"Ask_DeleteVkb", {"mymod_part1"}},
+      {"Ask_MergeReplacesVkb", {"mymod_part"}},
       {"Fbk_DeleteVkbError", {"mymod_part1"}},
       {"ask_applyVkb", {"MyMod"}},
       {"ExportXMLRes", {"MyMod"}},

@@ -505,6 +505,24 @@ TEST_F(UserDictTest, TwoSavesInOneSecondKeepBothBackups) {
   EXPECT_FALSE(fakeHost.logged("No backup made"));
 }
 
+TEST_F(UserDictTest, BackupsOfOneSecondArePrunedByTheirCounterAsANumber) {
+  // A new backup never takes the free name of a pruned one (it would be pruned at once as the
+  // oldest), and from the tenth within a second on " (10)" sorts before " (2)" by name.
+  addUser("mymod", {{0, 1, "First", "Premier"}});
+  vkbBackupCount = 3;
+  for (int i = 1; i <= 11; ++i) {
+    addString(0, QStringLiteral("S%1").arg(i), "T", {sp::validated});
+    isModified = true;
+    ASSERT_EQ(saveAddonUserDict(catalog, hooks), tSaveResult::saved) << i;
+  }
+  const QString stamp = QStringLiteral("mymod_english_french.vkb.2024_03_05_14_07_09");
+  EXPECT_EQ(backups().join(u'|').toStdString(),
+            QStringList({stamp + " (10)", stamp + " (11)", stamp + " (9)"}).join(u'|').toStdString());
+  // The n-th backup holds the file as the save before it left it: n - 1 strings.
+  for (int n : {9, 10, 11})
+    EXPECT_EQ(records(userDictBackupFolder + stamp + QStringLiteral(" (%1)").arg(n)).size(), n - 1) << n;
+}
+
 TEST_F(UserDictTest, BackupsAreFoundByNamePrefixEvenWhenTheNameLooksLikeAPattern) {
   currentAddon = QStringLiteral("My[Mod]*");
   const QString base = QStringLiteral("my[mod]*_english_french.vkb.");

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -67,20 +68,29 @@ public:
   int activeTable = 0;
 };
 
-// Acts on the next modal dialog once it shows and has become the active window; the action
-// must close it. A dialog is shown at once but activated later, through the platform's event
-// queue: before that it has no keyboard focus, and under load a timer tick can fall between
-// the two. A dialog still inactive after a few seconds is acted on anyway (its own checks
-// then report it), one still open after the action is rejected, so a test never hangs on it.
+// Acts on the next modal dialog once it holds the keyboard focus, the state its keys and
+// focus checks need; the action must close it. A dialog is shown at once but activated later,
+// through the platform's event queue, and under load many timer ticks can fall between the
+// two: the helper waits on the focus, not on a number of ticks, and asks for the activation
+// again now and then in case the platform's request was lost. A dialog that never gets the
+// keyboard is reported and acted on after half a minute, one still open after the action is
+// rejected, so a test never hangs on it.
 inline void onNextModal(std::function<void(QDialog *)> action) {
   auto *timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+  auto since = std::make_shared<QElapsedTimer>();
+  since->start();
+  auto waits = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, since, waits, action] {
     auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     const bool shown = d && d->isVisible();
-    if (shown && (d->isActiveWindow() || *tries > 300)) {
+    const QWidget *focus = QApplication::focusWidget();
+    const bool hasKeyboard = shown && d->isActiveWindow() && focus && focus->window() == d;
+    const bool givenUp = since->hasExpired(30000);
+    if (hasKeyboard || (shown && givenUp)) {
       timer->stop();
       timer->deleteLater();
+      if (!hasKeyboard)
+        ADD_FAILURE() << "the dialog never got the keyboard focus";
       action(d);
       if (d->isVisible()) {
         ADD_FAILURE() << "the dialog was left open";
@@ -88,7 +98,9 @@ inline void onNextModal(std::function<void(QDialog *)> action) {
       }
       return;
     }
-    if (++*tries > 300 && !shown) {
+    if (shown && !d->isActiveWindow() && ++*waits % 100 == 0)
+      d->activateWindow();
+    if (givenUp) {
       timer->stop();
       timer->deleteLater();
       ADD_FAILURE() << "no modal dialog showed";

@@ -624,6 +624,14 @@ TEST(FuzzSeeds, WriteArchiveSeeds) {
     }
   }
   seeds << tBsaBuilder::fromHex(handRaw) << tBsaBuilder::fromHex(handPacked);
+  {
+    // An entry at the inflate ratio's bound: a few kilobytes stored, a thousand times that read.
+    tBsaBuilder b(104, 0x7);
+    b.addFile(QStringLiteral("strings"), QStringLiteral("skyrim_english.strings"),
+              QByteArray(32 << 20, '\0'));
+    seeds << b.build();
+    EXPECT_LT(seeds.last().size(), 64 * 1024);
+  }
   for (const char *real : {"tes4_data_sharing_name_test/share.bsa", "common_guess_test/tes4.bsa",
                            "tes4_invalid_test/invalid_exhausted.bsa"})
     seeds << readAll(bsaData(QLatin1String(real)));

@@ -241,6 +241,69 @@ TEST_F(DictMergeWindow, MergeClosesTheFileAsksANameAndKeepsTheSourcesAsTheBackup
   }
 }
 
+TEST_F(DictMergeWindow, MergingOverAnUnselectedDictionaryAsksFirstAndNoMovesNothing) {
+  struct rCase {
+    int count;
+    const char *typed; // nullptr: the proposed common prefix, "part"
+    int answer;        // 0: no question, the target is among the merged
+  };
+  const rCase cases[] = {
+      {0, nullptr, mrNo}, {3, "PART", mrNo}, {0, "Part", mrYes}, {3, nullptr, mrYes}, {3, "PART1", 0},
+  };
+  for (const rCase &c : cases) {
+    const QString typed = c.typed ? QString::fromLatin1(c.typed) : QStringLiteral("part");
+    SCOPED_TRACE(
+        QStringLiteral("count %1, \"%2\", answer %3").arg(c.count).arg(typed).arg(c.answer).toStdString());
+    writeTestFile(userDict("part1"), userDictBytes({{0, 1, "Sword", "Lame"}}));
+    writeTestFile(userDict("part2"), userDictBytes({{0, 1, "Axe", "Hache"}}));
+    writeTestFile(userDict("part"), userDictBytes({{0, 1, "Decoy", "Leurre"}}));
+    const QStringList filesBefore =
+        QDir(program.file(QStringLiteral("UserDictionary"))).entryList(QDir::Files);
+    start();
+    vkbBackupCount = c.count;
+    onMergeDialog = [&](TForm7 *d) {
+      if (c.typed) {
+        d->Edit1->clear();
+        QTest::keyClicks(d->Edit1, typed);
+      }
+      EXPECT_EQ(d->Edit1->text(), typed);
+      d->Button1->click();
+    };
+    select({"part1", "part2"});
+    if (c.answer != 0)
+      questions->expectQuestion(getResFmt(QStringLiteral("Ask_MergeReplacesVkb"), {typed}), c.answer);
+    form->action(QStringLiteral("ToolButton30"))->trigger();
+    ASSERT_EQ(onMergeDialog, nullptr) << "the merge dialog was not shown";
+    EXPECT_TRUE(questions->allQuestionsAsked());
+
+    if (c.answer == mrNo) {
+      // Nothing written, nothing moved to the backups.
+      EXPECT_EQ(QDir(program.file(QStringLiteral("UserDictionary"))).entryList(QDir::Files), filesBefore);
+      EXPECT_TRUE(QDir(backupFolder()).isEmpty());
+      EXPECT_EQ(userDictRecords(userDict("part")), QStringList{"0:1:Decoy=Leurre"});
+      EXPECT_EQ(userDictRecords(userDict("part1")), QStringList{"0:1:Sword=Lame"});
+    } else if (c.answer == mrYes) {
+      EXPECT_EQ(userDictRecords(userDict("part")), QStringList({"0:1:Axe=Hache", "0:1:Sword=Lame"}));
+      // The replaced dictionary survives only as a backup, when backups are kept.
+      const QStringList replaced = backupsOf("part");
+      ASSERT_EQ(replaced.size(), c.count > 0 ? 1 : 0);
+      if (c.count > 0)
+        EXPECT_EQ(userDictRecords(backupFolder() + u'/' + replaced[0]), QStringList{"0:1:Decoy=Leurre"});
+    } else {
+      EXPECT_EQ(userDictRecords(userDict("part")), QStringList{"0:1:Decoy=Leurre"});
+      EXPECT_TRUE(
+          std::any_of(questions->dialogs.begin(), questions->dialogs.end(), [](const tAskedQuestion &q) {
+            return (q.flags & mbNotice) && q.text.contains(textOf("Fbk_Saved"));
+          }));
+    }
+
+    closeWindows();
+    QDir(program.file(QStringLiteral("UserDictionary"))).removeRecursively();
+    resetGlobals();
+    resetUiTexts();
+  }
+}
+
 TEST_F(DictMergeWindow, TheNameBoxKeepsOkDisabledUntilTheNameCanBeAFile) {
   writeTestFile(userDict("abc"), userDictBytes({{0, 1, "Sword", "Lame"}}));
   writeTestFile(userDict("xyz"), userDictBytes({{0, 1, "Axe", "Hache"}}));

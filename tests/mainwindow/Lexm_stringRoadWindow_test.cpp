@@ -256,6 +256,30 @@ TEST(WrappedLines, WholeLinesFromTheStartWithAnEllipsisWhereCut) {
   EXPECT_TRUE(vtWrappedLines(QString(), font, width, twoLines).isEmpty());
 }
 
+TEST(ElisionText, AOneLineCellElidesOnlyWhatItCanShow) {
+  const QFont font(QStringLiteral("Tahoma"), 8);
+  const QFontMetrics fm(font);
+  // A text of megabytes hands the font metrics no more than a wide cell can show.
+  const QString huge(5'000'000, u'W');
+  for (int width : {40, 260, 4000}) {
+    SCOPED_TRACE(width);
+    const QString handed = vtElisionText(huge, width);
+    EXPECT_LE(handed.size(), 4096);
+    EXPECT_TRUE(fm.elidedText(handed, Qt::ElideRight, width).endsWith(QChar(0x2026)));
+  }
+  // What the cell shows is what eliding the whole text shows.
+  const QString text = QString::fromLatin1(longDlText);
+  for (const QString &t : {text, text.repeated(50), QStringLiteral("Iron Sword")})
+    for (int width : {40, 260, 1000})
+      EXPECT_EQ(fm.elidedText(vtElisionText(t, width), Qt::ElideRight, width),
+                fm.elidedText(t, Qt::ElideRight, width))
+          << t.size() << " at " << width;
+  EXPECT_EQ(vtElisionText(QStringLiteral("Iron Sword"), 260), QStringLiteral("Iron Sword"));
+  // A cut never splits a surrogate pair.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x97\xA1").repeated(1000);
+  EXPECT_FALSE(vtElisionText(emoji, 41).chopped(1).back().isHighSurrogate());
+}
+
 TEST_F(StringRoadWindow, ALongDlstringsTextShowsWholeLinesFromItsStart) {
   start();
   showWindow();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-tFakeHost::tFakeHost() { previous = setHost(this); }
+tFakeHost::tFakeHost() {
+  installHost(this);
+}
 
-tFakeHost::~tFakeHost() { setHost(previous); }
+tFakeHost::~tFakeHost() {
+  removeHost(this);
+}
 
 void tFakeHost::expectQuestion(const QString &containing, int answer) { script.push_back({containing, answer}); }
 

@@ -17,7 +17,7 @@ struct tAskedQuestion {
 class tFakeHost : public tHost {
 public:
   tFakeHost();  // installs itself
-  ~tFakeHost(); // puts the previous host back
+  ~tFakeHost(); // the host before it is the host again, or the latest installed after it
 
   // The next modal question must contain `containing` (empty: any text) and gets `answer`.
   void expectQuestion(const QString &containing, int answer);
@@ -52,5 +52,4 @@ private:
   };
   std::deque<tAnswer> script;
   int defaultAnswer = 0;
-  tHost *previous = nullptr;
 };
