@@ -49,12 +49,13 @@ rGrupheader readGrupHeaderData(tByteReader &r) {
 
 // A record whose header has been read: its other 16 bytes and its data. Its data must end
 // within limit (the end of its group or of the file).
-std::unique_ptr<trecord> readRecord(tByteReader &r, const rGenericHeader &h, qint64 limit) {
+std::unique_ptr<trecord> readRecord(tByteReader &r, const rGenericHeader &h, qint64 limit,
+                                    bool viewBytes = false) {
   auto rec = std::make_unique<trecord>(h);
   rec->headerData = readRecordHeaderData(r);
   if (r.pos() + qint64(h.dsize) > limit)
     throw eReadError();
-  rec->assignData(r);
+  rec->assignData(r, viewBytes);
   return rec;
 }
 
@@ -101,7 +102,7 @@ void readFailed(const std::exception &e) {
 
 // ---- records ----------------------------------------------------------------------------
 
-void trecord::assignData(tByteReader &r) {
+void trecord::assignData(tByteReader &r, bool viewBytes) {
   const qsizetype size = qsizetype(header.dsize);
   const char *data = r.take(size);
   rawRec = isSkipped(header.name);
@@ -109,13 +110,13 @@ void trecord::assignData(tByteReader &r) {
     if (isCompressedFlag(headerData.flags))
       decompressRecord(data, size);
     else if (mayHoldStrings(*this, data, size))
-      parseFields(data, size);
+      parseFields(data, size, viewBytes ? QByteArray::fromRawData(data, size) : QByteArray());
     else
       rawRec = true;
   }
   if (rawRec) {
     dropFields();
-    buffer = QByteArray(data, size);
+    buffer = viewBytes ? QByteArray::fromRawData(data, size) : QByteArray(data, size);
   } else {
     buffer = QByteArray();
   }
@@ -327,6 +328,10 @@ int readTES4(tByteReader &stream, bool addTES4) {
 }
 
 bool readRecordsTree(tByteReader &stream, bool keepAll) {
+  // Only a plain load keeps the file (readEspBytes hands it over): a localized one keeps few
+  // fields of few records, which must not pin it.
+  const bool viewBytes =
+      keepAll && !pluginTree.image.isEmpty() && pluginTree.image.constData() == stream.data();
   try {
     tEspNode *parent = &pluginTree.root;
     int depth = 0;
@@ -356,7 +361,7 @@ bool readRecordsTree(tByteReader &stream, bool keepAll) {
         parent = pluginTree.add(parent, std::move(g));
         grupEnd = end;
       } else {
-        std::unique_ptr<trecord> rec = readRecord(stream, h, limit);
+        std::unique_ptr<trecord> rec = readRecord(stream, h, limit, viewBytes);
         if (keepAll || filterRecord(*rec))
           pluginTree.add(parent, std::move(rec));
       }
@@ -402,8 +407,18 @@ bool readRecordsFlat(tByteReader &stream, bool) {
 bool readEspBytes(const QByteArray &bytes, tReadRecordsProc readProc, bool addTES4, int expectedLoc,
                   bool readArg) {
   tByteReader stream(bytes);
-  if (readTES4(stream, addTES4) != expectedLoc)
+  // A plain plugin read into an empty tree keeps its file for the records to point into;
+  // bytes that are themselves a view of someone else's memory (no shared block; data_ptr
+  // only looks, it does not detach) are not kept.
+  const bool owned = const_cast<QByteArray &>(bytes).data_ptr().d_ptr() != nullptr;
+  const bool keep = readProc == readRecordsTree && readArg && expectedLoc == 0 && pluginTree.empty() && owned;
+  if (keep)
+    pluginTree.image = bytes;
+  if (readTES4(stream, addTES4) != expectedLoc) {
+    if (keep)
+      pluginTree.image = QByteArray(); // TES4, if added, is a copy
     return false;
+  }
   return readProc(stream, readArg);
 }
 

@@ -159,8 +159,10 @@ public:
   }
   bool is(const char *sig) const { return sigKey(header.name) == sigKey(sig); }
 
-  // Reads the record's data (its 24-byte header already read) from r and parses it.
-  void assignData(tByteReader &r);
+  // Reads the record's data (its 24-byte header already read) from r and parses it. With
+  // viewBytes the reader's bytes outlive the record (the plugin tree keeps the file): a raw
+  // record's buffer and the raw runs are views into them instead of copies.
+  void assignData(tByteReader &r, bool viewBytes = false);
   // Parses fields out of data (the record data, or its inflated form in inflated) into fList:
   // an object for each field a rule may read (and EDID, EPFT, and an XXXX sizing such a
   // field), a raw run for each stretch of other fields. When there is a run, fieldData keeps
@@ -233,6 +235,11 @@ struct tEspNode {
 class tEspTree {
 public:
   tEspNode root;
+  // A plain plugin's file, kept whole while the tree lives: its raw records (most of a plain
+  // plugin) and raw runs of fields are views into it, so the load holds the file about once
+  // instead of copying it record by record. Empty for a localized plugin, whose few kept
+  // fields must not pin the whole file.
+  QByteArray image;
 
   tEspNode *add(tEspNode *parent, std::unique_ptr<tGenericRecord> p);
   void clear();

@@ -170,3 +170,44 @@ TEST(PluginFuzzSeeds, WritesTheEmptyFieldsSeed) {
   ASSERT_LT(seed.size(), 256 * 1024);
   writeTestFile(dir + QStringLiteral("/emptyFields.esp"), seed);
 }
+
+// A plain load keeps the file once and points its raw records and raw runs into it; a
+// localized load, a read into a tree that is not empty and a failed read keep no file.
+TEST_F(PluginTest, PlainLoadPointsIntoTheFileOnce) {
+  const auto inside = [](const QByteArray &file, const QByteArray &part) {
+    return !part.isEmpty() && part.constData() >= file.constData() &&
+           part.constData() + part.size() <= file.constData() + file.size();
+  };
+  const QByteArray plain = tP().add(tP::record("STAT", 1, {tP::text("EDID", "Rock")}))
+                               .add(tP::record("BOOK", 2, {tP::field("DATA", "12"), tP::text("FULL", "T")}))
+                               .build();
+  ASSERT_TRUE(readTree(plain));
+  EXPECT_EQ(pluginTree.image.constData(), plain.constData()); // shared, not copied
+  EXPECT_TRUE(inside(plain, rec(top(0)).buffer));
+  EXPECT_TRUE(inside(plain, rec(top(1)).fList.at(0)->buffer));
+  EXPECT_FALSE(inside(plain, rec(top(1)).fList.at(1)->buffer)); // a text field owns its bytes
+  rebuildAll();
+  computeGrupSizes();
+  EXPECT_TRUE(espFileBytes() == plain);
+
+  // A second read into the tree as it is must not free the file the first one points into.
+  const QByteArray again = QByteArray(plain.constData(), plain.size());
+  ASSERT_TRUE(readTree(again));
+  EXPECT_EQ(pluginTree.image.constData(), plain.constData());
+  EXPECT_FALSE(inside(again, rec(top(3)).buffer));
+  clearEsp();
+  EXPECT_TRUE(pluginTree.image.isNull());
+
+  const QByteArray localized =
+      tP(true)
+          .add(tP::record("BOOK", 1, {tP::text("EDID", "L"), tP::field("FULL", tBsaBuilder::le32(9))}))
+          .build();
+  EXPECT_FALSE(readTree(localized)); // a localized plugin read as a plain one
+  EXPECT_TRUE(pluginTree.image.isNull());
+  clearEsp();
+  ASSERT_TRUE(readTree(localized, false, 1));
+  EXPECT_TRUE(pluginTree.image.isNull());
+  clearEsp();
+  EXPECT_FALSE(readTree(plain.chopped(1)));
+  EXPECT_TRUE(pluginTree.image.isNull());
+}
