@@ -13,6 +13,7 @@
 #include "gamedata/Lexm_espRead.h"
 #include "gamedata/Lexm_recordDefs.h"
 
+#include "Lexm_benchPlugins.h"
 #include "Lexm_benchSupport.h"
 
 #include <QFile>
@@ -74,19 +75,6 @@ int walkPlugin(const QByteArray &bytes) {
       fields += walkFields(plain.constData(), plain.size());
   }
   return fields;
-}
-
-void readTreeLoop(benchmark::State &state, const QStringList &paths) {
-  for (auto _ : state)
-    for (const QString &path : paths) {
-      if (!readEspFile(path, readRecordsTree, true, 0, true)) {
-        state.SkipWithError("plugin not read");
-        return;
-      }
-      state.PauseTiming();
-      clearEsp();
-      state.ResumeTiming();
-    }
 }
 
 void walkLoop(benchmark::State &state, const QStringList &paths) {
@@ -260,10 +248,7 @@ void printPlainPeak() {
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  QStringList lines;
-  for (const char *l : defaultRecordRules)
-    lines << QLatin1String(l);
-  loadDefinitions(lines);
+  loadBuiltInRules();
   plainFile();
   printPlainPeak();
   std::map<std::string, double> times = runAndTime();
