@@ -14,6 +14,7 @@
 #include "gamedata/Lexm_espWrite.h"
 #include "gamedata/Lexm_recordDefs.h"
 
+#include "Lexm_benchPlugins.h"
 #include "Lexm_benchSupport.h"
 
 #include <QFile>
@@ -105,32 +106,12 @@ const tGenerated &generated() {
   return g;
 }
 
-void loadRules() {
-  QStringList lines;
-  for (const char *l : defaultRecordRules)
-    lines << QLatin1String(l);
-  loadDefinitions(lines);
-}
-
 QString campfirePath() {
   return QStringLiteral(LEXMORA_BENCH_TESTDATA "/plugins/campfire/Campfire.esm");
 }
 
-// Reads path into the plugin tree per iteration; freeing the tree is not timed.
-void readTreeLoop(benchmark::State &state, const QString &path) {
-  for (auto _ : state) {
-    if (!readEspFile(path, readRecordsTree, true, 0, true)) {
-      state.SkipWithError("plugin not read");
-      break;
-    }
-    state.PauseTiming();
-    clearEsp();
-    state.ResumeTiming();
-  }
-}
-
 void BM_PluginRead(benchmark::State &state) {
-  readTreeLoop(state, generated().path);
+  readTreeLoop(state, {generated().path});
 }
 BENCHMARK(BM_PluginRead)->Unit(benchmark::kMillisecond);
 
@@ -182,7 +163,10 @@ void BM_DeflateAndWrite(benchmark::State &state) {
     if (const trecord *r = n.record(); r && r->compressed && !r->rawRec) {
       QByteArray b;
       for (const auto &f : r->fList) {
-        putPluginField(b, f->header.name.data(), f->buffer);
+        if (f->rawRun)
+          b += f->buffer; // fields no rule reads, headers included
+        else
+          putPluginField(b, f->header.name.data(), f->buffer);
       }
       plain.push_back(b);
     }
@@ -200,7 +184,7 @@ void BM_DeflateAndWrite(benchmark::State &state) {
 BENCHMARK(BM_DeflateAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_CampfireRead(benchmark::State &state) {
-  readTreeLoop(state, campfirePath());
+  readTreeLoop(state, {campfirePath()});
 }
 BENCHMARK(BM_CampfireRead)->Unit(benchmark::kMicrosecond);
 
@@ -228,7 +212,7 @@ BENCHMARK(BM_CampfireHeaderWalk)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  loadRules();
+  loadBuiltInRules();
   generated();
   std::printf("generated plugin: %lld bytes, %d records, %zu compressed\n",
               static_cast<long long>(generated().bytes.size()), recordCount, generated().packed.size());

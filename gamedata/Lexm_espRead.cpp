@@ -49,12 +49,13 @@ rGrupheader readGrupHeaderData(tByteReader &r) {
 
 // A record whose header has been read: its other 16 bytes and its data. Its data must end
 // within limit (the end of its group or of the file).
-std::unique_ptr<trecord> readRecord(tByteReader &r, const rGenericHeader &h, qint64 limit) {
+std::unique_ptr<trecord> readRecord(tByteReader &r, const rGenericHeader &h, qint64 limit,
+                                    bool viewBytes = false) {
   auto rec = std::make_unique<trecord>(h);
   rec->headerData = readRecordHeaderData(r);
   if (r.pos() + qint64(h.dsize) > limit)
     throw eReadError();
-  rec->assignData(r);
+  rec->assignData(r, viewBytes);
   return rec;
 }
 
@@ -63,8 +64,7 @@ std::unique_ptr<trecord> readRecord(tByteReader &r, const rGenericHeader &h, qin
 // making a field object for each of their fields. The walk checks the data as parseFields
 // does, so damage is found either way, and it keeps the EDID text a raw record shows.
 bool mayHoldStrings(trecord &rec, const char *data, qsizetype size) {
-  const auto &defs = recordDefinitions.definitionList;
-  const quint32 recordKey = sigKey(rec.header.name), anyKey = sigKey("****");
+  const tRecordRules &rules = rulesFor(rec.header.name);
   tByteReader r(data, size);
   quint32 pending = 0;
   bool candidate = false;
@@ -86,9 +86,7 @@ bool mayHoldStrings(trecord &rec, const char *data, qsizetype size) {
       edid = fieldData;
       edidSize = len;
     }
-    for (const rFieldDefinition &d : defs)
-      if (sigKey(d.field) == sig && (sigKey(d.record) == recordKey || sigKey(d.record) == anyKey))
-        candidate = true;
+    candidate = candidate || rules.names(sig);
   }
   if (!candidate && edid)
     rec.edidNameString = QString::fromLatin1(edid, edidSize - 1);
@@ -104,7 +102,7 @@ void readFailed(const std::exception &e) {
 
 // ---- records ----------------------------------------------------------------------------
 
-void trecord::assignData(tByteReader &r) {
+void trecord::assignData(tByteReader &r, bool viewBytes) {
   const qsizetype size = qsizetype(header.dsize);
   const char *data = r.take(size);
   rawRec = isSkipped(header.name);
@@ -112,43 +110,108 @@ void trecord::assignData(tByteReader &r) {
     if (isCompressedFlag(headerData.flags))
       decompressRecord(data, size);
     else if (mayHoldStrings(*this, data, size))
-      parseFields(data, size);
+      parseFields(data, size, viewBytes ? QByteArray::fromRawData(data, size) : QByteArray());
     else
       rawRec = true;
   }
   if (rawRec) {
     dropFields();
-    buffer = QByteArray(data, size);
+    buffer = viewBytes ? QByteArray::fromRawData(data, size) : QByteArray(data, size);
   } else {
     buffer = QByteArray();
   }
 }
 
-void trecord::parseFields(const char *data, qsizetype size) {
+void trecord::parseFields(const char *data, qsizetype size, const QByteArray &inflated) {
   rawRec = true;
   fList.clear();
+  fieldData = QByteArray();
   nameField = nullptr;
+  const tRecordRules &rules = rulesFor(header.name);
   tByteReader r(data, size);
   quint32 pending = 0;
+  // The open run of fields no rule reads: where it starts and how many fields it holds. An
+  // XXXX waits for the field it sizes: it joins that field's object or its run.
+  qsizetype runStart = -1, xxxxStart = -1, xxxxLen = 0;
+  quint16 xxxxSmall = 0;
+  quint32 runCount = 0;
+  bool anyRun = false;
+  const auto closeRun = [&](qsizetype end) {
+    if (runStart < 0)
+      return;
+    auto run = std::make_unique<tField>();
+    run->rawRun = runCount;
+    run->buffer = QByteArray::fromRawData(data + runStart, end - runStart);
+    fList.push_back(std::move(run));
+    runStart = -1;
+    runCount = 0;
+    anyRun = true;
+  };
   while (!r.atEnd()) {
-    auto f = std::make_unique<tField>();
-    r.read(f->header.name.data(), 4);
-    f->header.dsize = r.u16();
-    f->buffer = r.bytes(pending ? qsizetype(pending) : qsizetype(f->header.dsize));
+    const qsizetype start = r.pos();
+    const char *sig = r.take(4);
+    const quint16 small = r.u16();
+    const qsizetype len = pending ? qsizetype(pending) : qsizetype(small);
+    const char *bytes = r.take(len);
+    const quint32 key = sigKey(sig);
     pending = 0;
-    if (f->is("XXXX")) {
+    if (key == sigKey("XXXX")) {
       // The size of the next field; a shorter XXXX would be read past its end.
-      if (f->buffer.size() < 4)
+      if (len < 4)
         throw eReadError();
-      pending = tByteReader(f->buffer).u32();
-    } else if (f->is("EDID") && !f->buffer.isEmpty()) {
+      pending = tByteReader(bytes, 4).u32();
+      if (xxxxStart >= 0) { // an XXXX sizing an XXXX reads no rule
+        runStart = runStart < 0 ? xxxxStart : runStart;
+        ++runCount;
+      }
+      xxxxStart = start;
+      xxxxSmall = small;
+      xxxxLen = len;
+      continue;
+    }
+    if (key != sigKey("EDID") && key != sigKey("EPFT") && !rules.names(key)) {
+      if (runStart < 0)
+        runStart = xxxxStart >= 0 ? xxxxStart : start;
+      runCount += xxxxStart >= 0 ? 2 : 1;
+      xxxxStart = -1;
+      continue;
+    }
+    closeRun(xxxxStart >= 0 ? xxxxStart : start);
+    if (xxxxStart >= 0) {
+      auto x = std::make_unique<tField>();
+      std::memcpy(x->header.name.data(), "XXXX", 4);
+      x->header.dsize = xxxxSmall;
+      x->buffer = QByteArray(data + xxxxStart + 6, xxxxLen);
+      fList.push_back(std::move(x));
+      xxxxStart = -1;
+    }
+    auto f = std::make_unique<tField>();
+    std::memcpy(f->header.name.data(), sig, 4);
+    f->header.dsize = small;
+    f->buffer = QByteArray(bytes, len);
+    if (key == sigKey("EDID") && len > 0) {
       nameField = f.get();
       f->params.include(sfieldParam::isEdid);
     }
     fList.push_back(std::move(f));
   }
+  if (xxxxStart >= 0) { // an XXXX closing the record sizes nothing
+    runStart = runStart < 0 ? xxxxStart : runStart;
+    ++runCount;
+  }
+  closeRun(size);
+  if (anyRun) {
+    // The runs point into data; keep it with the record and point them there.
+    fieldData = inflated.constData() == data ? inflated : QByteArray(data, size);
+    for (auto &f : fList)
+      if (f->rawRun)
+        f->buffer =
+            QByteArray::fromRawData(fieldData.constData() + (f->buffer.constData() - data), f->buffer.size());
+  }
   for (auto &f : fList) {
-    const int listIndex = getFieldDef(*this, *f);
+    if (f->rawRun)
+      continue;
+    const int listIndex = getFieldDef(rules, *this, *f);
     if (listIndex >= 0) {
       f->params.include(sfieldParam::isString);
       f->listIndex = quint8(listIndex);
@@ -169,7 +232,6 @@ void trecord::decompressRecord(const char *data, qsizetype size) {
   QByteArray inflated;
   if (!inflateExact(data + 4, size - 4, original, inflated))
     throw eReadError();
-  parseFields(inflated.constData(), inflated.size());
   const uchar b0 = size > 4 ? uchar(data[4]) : 0;
   const uchar b1 = size > 5 ? uchar(data[5]) : 0;
   if (b0 == 0x78 && b1 == 0x01)
@@ -178,6 +240,11 @@ void trecord::decompressRecord(const char *data, qsizetype size) {
     zcomp = tZCompression::zcMax;
   else
     zcomp = tZCompression::zcDefault;
+  // Screened as the plain data is: a record no rule reads stays compressed as read.
+  if (mayHoldStrings(*this, inflated.constData(), inflated.size()))
+    parseFields(inflated.constData(), inflated.size(), inflated);
+  else
+    rawRec = true;
 }
 
 void trecord::keepEdidName() {
@@ -189,6 +256,7 @@ void trecord::dropFields() {
   keepEdidName();
   nameField = nullptr;
   fList.clear();
+  fieldData = QByteArray();
 }
 
 bool hasTwinStringField(const trecord &rec, const tField &field) {
@@ -213,6 +281,7 @@ bool filterRecord(trecord &record) {
       record.nameField = nullptr;
     fl.erase(fl.begin() + qsizetype(i));
   }
+  record.fieldData = QByteArray(); // the raw runs are gone
   if (record.is("DIAL"))
     return true;
   return !(fl.empty() || (fl.size() == 1 && fl[0].get() == record.nameField));
@@ -227,6 +296,7 @@ bool pruneToStrings(trecord &record) {
       record.nameField = nullptr;
     fl.erase(fl.begin() + qsizetype(i));
   }
+  record.fieldData = QByteArray(); // the raw runs are gone
   return !fl.empty();
 }
 
@@ -258,6 +328,10 @@ int readTES4(tByteReader &stream, bool addTES4) {
 }
 
 bool readRecordsTree(tByteReader &stream, bool keepAll) {
+  // Only a plain load keeps the file (readEspBytes hands it over): a localized one keeps few
+  // fields of few records, which must not pin it.
+  const bool viewBytes =
+      keepAll && !pluginTree.image.isEmpty() && pluginTree.image.constData() == stream.data();
   try {
     tEspNode *parent = &pluginTree.root;
     int depth = 0;
@@ -287,7 +361,7 @@ bool readRecordsTree(tByteReader &stream, bool keepAll) {
         parent = pluginTree.add(parent, std::move(g));
         grupEnd = end;
       } else {
-        std::unique_ptr<trecord> rec = readRecord(stream, h, limit);
+        std::unique_ptr<trecord> rec = readRecord(stream, h, limit, viewBytes);
         if (keepAll || filterRecord(*rec))
           pluginTree.add(parent, std::move(rec));
       }
@@ -333,8 +407,18 @@ bool readRecordsFlat(tByteReader &stream, bool) {
 bool readEspBytes(const QByteArray &bytes, tReadRecordsProc readProc, bool addTES4, int expectedLoc,
                   bool readArg) {
   tByteReader stream(bytes);
-  if (readTES4(stream, addTES4) != expectedLoc)
+  // A plain plugin read into an empty tree keeps its file for the records to point into;
+  // bytes that are themselves a view of someone else's memory (no shared block; data_ptr
+  // only looks, it does not detach) are not kept.
+  const bool owned = const_cast<QByteArray &>(bytes).data_ptr().d_ptr() != nullptr;
+  const bool keep = readProc == readRecordsTree && readArg && expectedLoc == 0 && pluginTree.empty() && owned;
+  if (keep)
+    pluginTree.image = bytes;
+  if (readTES4(stream, addTES4) != expectedLoc) {
+    if (keep)
+      pluginTree.image = QByteArray(); // TES4, if added, is a copy
     return false;
+  }
   return readProc(stream, readArg);
 }
 

@@ -17,6 +17,7 @@ tEspNode *tEspTree::add(tEspNode *parent, std::unique_ptr<tGenericRecord> p) {
 
 void tEspTree::clear() {
   root.children.clear();
+  image = QByteArray(); // after the records that point into it
 }
 
 qsizetype tEspTree::nodeCount() const {

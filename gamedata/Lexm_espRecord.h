@@ -62,7 +62,14 @@ public:
   bool hasCR = false;    // line breaks allowed (set from the field limits)
   int maxStrSize = 0;    // 0: no limit
   tSkyStr *sk = nullptr; // the entry made from this field, not owned
+  // Above 0: this object stands for that many consecutive fields that no rule reads, held
+  // whole (headers included) as a view into the record's fieldData, and written back as
+  // they are. A record (a compressed one inflates up to a thousand times) may hold millions
+  // of such fields; an object for each would cost far more than their bytes.
+  quint32 rawRun = 0;
 
+  // How many of the record's fields this object stands for.
+  qsizetype fieldCount() const { return rawRun ? qsizetype(rawRun) : 1; }
   QString signature() const { return sigToString(header.name); }
   bool is(const char *sig) const { return sigKey(header.name) == sigKey(sig); }
 
@@ -98,6 +105,7 @@ public:
   QByteArray buffer;
   bool rawRec = false;
   std::vector<std::unique_ptr<tField>> fList;
+  QByteArray fieldData; // the parsed (inflated) data, which the raw runs of fList point into
   rGenericHeaderData headerData;
   bool compressed = false;
 
@@ -112,26 +120,38 @@ public:
     const QString n = EdidNameEx();
     return n.isEmpty() ? QStringLiteral("[%1]").arg(formIdHex()) : n;
   }
+  // The fields as the record holds them, each field of a raw run counted.
+  qsizetype fieldCount() const {
+    qsizetype n = 0;
+    for (const auto &f : fList)
+      n += f->fieldCount();
+    return n;
+  }
   QString getname() const override {
     return QStringLiteral("%1 [%2] [%3|%4|%5]")
         .arg(sigToString(header.name), formIdHex())
-        .arg(qsizetype(fList.size()))
+        .arg(fieldCount())
         .arg(compressed ? 1 : 0)
         .arg(rawRec ? 1 : 0);
   }
   QString getStringName() const {
     return QStringLiteral("%1 %2[%3] [%4|%5|%6]")
         .arg(sigToString(header.name), EdidNameEx(), formIdHex())
-        .arg(qsizetype(fList.size()))
+        .arg(fieldCount())
         .arg(compressed ? 1 : 0)
         .arg(rawRec ? 1 : 0);
   }
   bool is(const char *sig) const { return sigKey(header.name) == sigKey(sig); }
 
-  // Reads the record's data (its 24-byte header already read) from r and parses it.
-  void assignData(tByteReader &r);
-  // Parses fields out of data (the record data or its inflated form) into fList.
-  void parseFields(const char *data, qsizetype size);
+  // Reads the record's data (its 24-byte header already read) from r and parses it. With
+  // viewBytes the reader's bytes outlive the record (the plugin tree keeps the file): a raw
+  // record's buffer and the raw runs are views into them instead of copies.
+  void assignData(tByteReader &r, bool viewBytes = false);
+  // Parses fields out of data (the record data, or its inflated form in inflated) into fList:
+  // an object for each field a rule may read (and EDID, EPFT, and an XXXX sizing such a
+  // field), a raw run for each stretch of other fields. When there is a run, fieldData keeps
+  // the bytes (inflated itself, or a copy of the record data) for the runs to point into.
+  void parseFields(const char *data, qsizetype size, const QByteArray &inflated = QByteArray());
   // Inflates compressed record data (4-byte size, zlib stream) and parses it.
   void decompressRecord(const char *data, qsizetype size);
   void keepEdidName();
@@ -199,6 +219,11 @@ struct tEspNode {
 class tEspTree {
 public:
   tEspNode root;
+  // A plain plugin's file, kept whole while the tree lives: its raw records (most of a plain
+  // plugin) and raw runs of fields are views into it, so the load holds the file about once
+  // instead of copying it record by record. Empty for a localized plugin, whose few kept
+  // fields must not pin the whole file.
+  QByteArray image;
 
   tEspNode *add(tEspNode *parent, std::unique_ptr<tGenericRecord> p);
   void clear();

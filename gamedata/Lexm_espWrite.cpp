@@ -30,6 +30,10 @@ void appendLE16(QByteArray &out, quint16 v) {
 
 void appendFields(QByteArray &out, const trecord &rec) {
   for (const auto &f : rec.fList) {
+    if (f->rawRun) {
+      out.append(f->buffer);
+      continue;
+    }
     out.append(f->header.name.data(), 4);
     appendLE16(out, f->header.dsize);
     out.append(f->buffer);
@@ -120,7 +124,7 @@ void trecord::rebuildData() {
     return;
   // A field too long for its 16-bit size gets an XXXX field in front, as the game's files have it.
   for (size_t i = 0; i < fList.size(); ++i) {
-    if (fList[i]->buffer.size() <= maxFieldBytes || (i > 0 && fList[i - 1]->is("XXXX")))
+    if (fList[i]->rawRun || fList[i]->buffer.size() <= maxFieldBytes || (i > 0 && fList[i - 1]->is("XXXX")))
       continue;
     auto x = std::make_unique<tField>();
     std::memcpy(x->header.name.data(), "XXXX", 4);
@@ -131,6 +135,10 @@ void trecord::rebuildData() {
   quint64 size = 0;
   for (size_t i = 0; i < fList.size(); ++i) {
     tField &f = *fList[i];
+    if (f.rawRun) {
+      size += quint64(f.buffer.size());
+      continue;
+    }
     const bool afterXXXX = i > 0 && fList[i - 1]->is("XXXX");
     if (afterXXXX) {
       tField &x = *fList[i - 1];

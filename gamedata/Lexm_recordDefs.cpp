@@ -59,10 +59,6 @@ sHeaderSig sigAt(const QString &line, int position) {
   return sig;
 }
 
-bool sameSig(const sHeaderSig &a, const char *b) {
-  return sigKey(a) == sigKey(b);
-}
-
 // Leading and trailing blanks and control characters go, as the rule file is hand-edited.
 QString trimLine(const QString &line) {
   qsizetype from = 0, to = line.size();
@@ -103,6 +99,29 @@ void parseWarnLine(const QString &line) {
     recordDefinitions.warnList.push_back({sigAt(line, 11), sigAt(line, 6)});
 }
 
+void buildRulesByRecord() {
+  tRecordDefinitions &rd = recordDefinitions;
+  const quint32 anyKey = sigKey("****");
+  std::vector<quint32> records;
+  for (const rFieldDefinition &d : rd.definitionList)
+    if (sigKey(d.record) != anyKey)
+      records.push_back(sigKey(d.record));
+  std::sort(records.begin(), records.end());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
+  const auto rulesOf = [&](quint32 record) {
+    tRecordRules rules;
+    for (const rFieldDefinition &d : rd.definitionList) {
+      const bool any = sigKey(d.record) == anyKey;
+      if (any || sigKey(d.record) == record)
+        rules.refs.push_back({sigKey(d.field), any, &d});
+    }
+    return rules;
+  };
+  for (quint32 record : records)
+    rd.rulesByRecord.emplace_back(record, rulesOf(record));
+  rd.anyRecordRules = rulesOf(anyKey);
+}
+
 } // namespace
 
 const std::span<const char *const> defaultRecordRules(defaultRuleLines);
@@ -122,13 +141,15 @@ bool defProc1(const trecord &record, const tField &) {
 }
 
 bool defProc2(const trecord &record, const tField &field) {
-  const auto &fl = record.fList;
-  for (size_t i = 0; i < fl.size(); ++i) {
-    if (!fl[i]->is("EPFT") || fl[i]->buffer.size() != 1 || fl[i]->buffer.at(0) != 7)
-      continue;
-    for (size_t k = i + 1; k <= i + 2 && k < fl.size(); ++k)
-      if (fl[k].get() == &field)
-        return true;
+  // Positions count the fields as the record holds them: a run of fields kept as raw bytes
+  // stands for all of its fields.
+  qsizetype epftAt = -3, at = 0;
+  for (const auto &f : record.fList) {
+    if (f.get() == &field)
+      return at > epftAt && at <= epftAt + 2;
+    if (f->is("EPFT") && f->buffer.size() == 1 && f->buffer.at(0) == 7)
+      epftAt = at;
+    at += f->fieldCount();
   }
   return false;
 }
@@ -148,6 +169,7 @@ void loadDefinitions(QStringList &lines) {
     else if (line.startsWith(QLatin1String("Warn:")))
       parseWarnLine(line);
   }
+  buildRulesByRecord();
 }
 
 void freeDefinitions() {
@@ -162,24 +184,33 @@ bool isSkipped(const sHeaderSig &signature) {
   return false;
 }
 
-int getFieldDef(const trecord &record, tField &field) {
-  for (const rFieldDefinition &d : recordDefinitions.definitionList) {
-    if (d.field != field.header.name)
+const tRecordRules &rulesFor(const sHeaderSig &record) {
+  const auto &table = recordDefinitions.rulesByRecord;
+  const quint32 key = sigKey(record);
+  const auto it = std::lower_bound(table.begin(), table.end(), key,
+                                   [](const auto &entry, quint32 k) { return entry.first < k; });
+  return it != table.end() && it->first == key ? it->second : recordDefinitions.anyRecordRules;
+}
+
+int getFieldDef(const tRecordRules &rules, const trecord &record, tField &field) {
+  const quint32 fieldKey = sigKey(field.header.name);
+  for (const tRecordRules::rRef &ref : rules.refs) {
+    if (ref.field != fieldKey || !(ref.anyRecord || ref.def->proc(record, field)))
       continue;
-    const bool matches =
-        (d.record == record.header.name && d.proc(record, field)) || sameSig(d.record, "****");
-    if (!matches)
-      continue;
-    if (d.notNull)
+    if (ref.def->notNull)
       field.params.include(sfieldParam::notNull);
-    return d.listIndex;
+    return ref.def->listIndex;
   }
   return -1;
 }
 
+int getFieldDef(const trecord &record, tField &field) {
+  return getFieldDef(rulesFor(record.header.name), record, field);
+}
+
 bool isWarnField(const sHeaderSig &record, const sHeaderSig &field) {
   for (const rWarnEntry &w : recordDefinitions.warnList)
-    if (w.record == record && w.field == field)
+    if (sigKey(w.record) == sigKey(record) && sigKey(w.field) == sigKey(field))
       return true;
   return false;
 }

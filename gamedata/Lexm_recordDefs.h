@@ -35,10 +35,35 @@ extern const std::span<const char *const> defaultRecordRules;
 // Appended to every rule text: these records are never parsed, whatever the file says.
 extern const std::span<const char *const> builtInSkipLines;
 
+// The definitions that can apply to the fields of one record signature: those naming it
+// and those for any record, in the order of the rule lines, so the first that matches still
+// wins. Every field of every parsed record is looked up here; signatures are compared as
+// numbers, and a record meets only its own few definitions instead of the whole list.
+struct tRecordRules {
+  struct rRef {
+    quint32 field = 0;
+    bool anyRecord = false; // "****": matches without its procedure
+    const rFieldDefinition *def = nullptr;
+  };
+  std::vector<rRef> refs;
+
+  // Some definition names this field signature: a field no rule reads is never looked at.
+  bool names(quint32 fieldKey) const {
+    for (const rRef &r : refs)
+      if (r.field == fieldKey)
+        return true;
+    return false;
+  }
+};
+
 struct tRecordDefinitions {
   std::vector<rFieldDefinition> definitionList;
   std::vector<sHeaderSig> skipList;
   std::vector<rWarnEntry> warnList;
+  // Built from definitionList by loadDefinitions: per record signature named by a
+  // definition (sorted by key), and for every other record the "****" definitions alone.
+  std::vector<std::pair<quint32, tRecordRules>> rulesByRecord;
+  tRecordRules anyRecordRules;
 };
 struct tFieldSizeIndex {
   QStringList fieldSizeKeys; // sorted without regard to case
@@ -52,8 +77,12 @@ extern tFieldSizeIndex fieldSizeIndex;
 void loadDefinitions(QStringList &lines);
 void freeDefinitions();
 bool isSkipped(const sHeaderSig &signature);
+// The definitions that can apply to a record of this signature.
+const tRecordRules &rulesFor(const sHeaderSig &record);
 // The string table (0-2) of a translatable field, or -1; sets notNull from the definition.
 int getFieldDef(const trecord &record, tField &field);
+// The same with the record's rules already looked up.
+int getFieldDef(const tRecordRules &rules, const trecord &record, tField &field);
 bool isWarnField(const sHeaderSig &record, const sHeaderSig &field);
 
 // Builds the field-limit index from fieldSizeRefLines.

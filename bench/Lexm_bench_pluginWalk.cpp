@@ -1,0 +1,261 @@
+// The plugin reader against the least work a read can do, and its memory on a plain plugin:
+// - the real add-on plugins (Campfire.esm, LastSeed.esp, Blank.esm) read into the tree,
+//   against a minimal walk that reads each file, visits every group, record and field header
+//   and inflates the compressed records (target: 3 times at most);
+// - a generated plain plugin shaped like the game's own (records nested six groups deep, one
+//   in twenty compressed, about one text field per five records) read into the tree: the
+//   growth of the resident size at the read's peak against the file (goal: 1.5 times the
+//   file plus 16 MB at most), and the read's time against reading the file and inflating.
+//   25 MB by default; LEXMORA_BENCH_PLAIN_MB=266 gives the game's size for a manual run.
+#include "core/Lexm_byteReader.h"
+#include "core/Lexm_compress.h"
+#include "core/Lexm_files.h"
+#include "gamedata/Lexm_espRead.h"
+#include "gamedata/Lexm_recordDefs.h"
+
+#include "Lexm_benchPlugins.h"
+#include "Lexm_benchSupport.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace {
+
+const QStringList &realPlugins() {
+  static const QStringList paths = [] {
+    QStringList p;
+    for (const char *name : {"campfire/Campfire.esm", "campfire/LastSeed.esp", "testing-plugins/Blank.esm"})
+      p << QStringLiteral(LEXMORA_BENCH_TESTDATA "/plugins/") + QLatin1String(name);
+    return p;
+  }();
+  return paths;
+}
+
+QByteArray readWhole(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every field header of the record data, XXXX sizes followed.
+int walkFields(const char *data, qsizetype size) {
+  tByteReader r(data, size);
+  int fields = 0;
+  quint32 pending = 0;
+  while (!r.atEnd()) {
+    const bool xxxx = std::memcmp(r.take(4), "XXXX", 4) == 0;
+    const quint16 small = r.u16();
+    const char *body = r.take(pending ? qsizetype(pending) : qsizetype(small));
+    pending = xxxx ? tByteReader(body, 4).u32() : 0;
+    ++fields;
+  }
+  return fields;
+}
+
+// Every group, record and field header of a file, the compressed records inflated.
+int walkPlugin(const QByteArray &bytes) {
+  tByteReader r(bytes);
+  int fields = 0;
+  while (!r.atEnd()) {
+    const bool grup = std::memcmp(r.take(4), "GRUP", 4) == 0;
+    const quint32 size = r.u32();
+    const quint32 flags = r.u32();
+    r.skip(12);
+    if (grup)
+      continue;
+    const char *data = r.take(size);
+    QByteArray plain;
+    if (!isCompressedFlag(flags))
+      fields += walkFields(data, size);
+    else if (size > 4 && inflateExact(data + 4, size - 4, tByteReader(data, 4).u32(), plain))
+      fields += walkFields(plain.constData(), plain.size());
+  }
+  return fields;
+}
+
+void walkLoop(benchmark::State &state, const QStringList &paths) {
+  for (auto _ : state) {
+    int fields = 0;
+    for (const QString &path : paths)
+      fields += walkPlugin(readWhole(path));
+    benchmark::DoNotOptimize(fields);
+  }
+}
+
+void BM_RealPluginsRead(benchmark::State &state) {
+  readTreeLoop(state, realPlugins());
+}
+BENCHMARK(BM_RealPluginsRead)->Unit(benchmark::kMicrosecond);
+
+void BM_RealPluginsWalk(benchmark::State &state) {
+  walkLoop(state, realPlugins());
+}
+BENCHMARK(BM_RealPluginsWalk)->Unit(benchmark::kMicrosecond);
+
+// ---- the generated plain plugin -----------------------------------------------------------
+
+QByteArray textOf(std::mt19937 &rng, int length) {
+  static const char *w[] = {"the ", "dragon ", "sword ", "of ", "frost ", "ancient ", "gold ", "road "};
+  QByteArray out;
+  while (out.size() < length)
+    out += w[rng() % 8];
+  out.truncate(length);
+  return out + '\0';
+}
+
+// One record of the shape: a book with two texts (one in ten), a placed reference without
+// text, or a static (never parsed); about 300 bytes on average.
+QByteArray shapeRecord(std::mt19937 &rng, int n) {
+  QByteArray data;
+  const char *sig = "REFR";
+  putPluginField(data, "EDID", "Obj" + QByteArray::number(n) + '\0');
+  if (n % 10 == 0) {
+    sig = "BOOK";
+    putPluginField(data, "FULL", textOf(rng, 24));
+    putPluginField(data, "DESC", textOf(rng, 200));
+    putPluginField(data, "DATA", QByteArray(16, '\x02'));
+    putPluginField(data, "MODL", textOf(rng, 40));
+  } else if (n % 10 < 7) {
+    putPluginField(data, "NAME", QByteArray(4, '\x03'));
+    putPluginField(data, "DATA", QByteArray(24, '\x04'));
+    putPluginField(data, "XSCL", QByteArray(4, '\x05'));
+    putPluginField(data, "XLKR", QByteArray(8 + 8 * int(rng() % 20), '\x06'));
+  } else {
+    sig = "STAT";
+    putPluginField(data, "OBND", QByteArray(12, '\x07'));
+    putPluginField(data, "MODL", textOf(rng, 60 + int(rng() % 60)));
+  }
+  quint32 flags = 0;
+  if (n % 20 == 7) {
+    flags = espCompressedFlag;
+    QByteArray packed;
+    putLe32(packed, quint32(data.size()));
+    packed += deflateBytes(data, 9);
+    data = packed;
+  }
+  QByteArray out;
+  putRecordHeader(out, sig, quint32(data.size()), flags, quint32(0x01000000 + n));
+  return out + data;
+}
+
+QByteArray grupOf(const char *label, quint32 type, const QByteArray &contents) {
+  QByteArray out;
+  putRecordHeader(out, "GRUP", quint32(24 + contents.size()), 0, 0);
+  out.replace(8, 4, label, 4);
+  out.replace(12, 4, QByteArray("\0\0\0\0", 4));
+  out[12] = char(type);
+  return out + contents;
+}
+
+// Groups nested six deep, five wide at each of the upper levels, forty-five records in each
+// innermost group, until the file reaches about megabytes MB.
+QByteArray generatePlain(int megabytes) {
+  std::mt19937 rng(5);
+  QByteArray out;
+  QByteArray tes4;
+  putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
+  putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+  out += tes4;
+  const qsizetype target = qsizetype(megabytes) * 1000 * 1000;
+  int n = 0;
+  while (out.size() < target) {
+    QByteArray l1;
+    for (int a = 0; a < 5; ++a) {
+      QByteArray l2;
+      for (int b = 0; b < 5; ++b) {
+        QByteArray l3;
+        for (int c = 0; c < 5; ++c) {
+          QByteArray l4;
+          for (int d = 0; d < 3; ++d) {
+            QByteArray leaf;
+            for (int e = 0; e < 45; ++e)
+              leaf += shapeRecord(rng, n++);
+            l4 += grupOf("\1\0\0\0", 9, leaf);
+          }
+          l3 += grupOf("\2\0\0\0", 6, l4);
+        }
+        l2 += grupOf("\3\0\0\0", 5, l3);
+      }
+      l1 += grupOf("\4\0\0\0", 4, l2);
+    }
+    out += grupOf("WRLD", 0, grupOf("\5\0\0\0", 1, l1));
+  }
+  return out;
+}
+
+struct tPlain {
+  QTemporaryDir dir;
+  QString path;
+  qsizetype size = 0;
+};
+
+const tPlain &plainFile() {
+  static tPlain p = [] {
+    tPlain r;
+    const int mb = qEnvironmentVariableIntValue("LEXMORA_BENCH_PLAIN_MB");
+    const QByteArray bytes = generatePlain(mb > 0 ? mb : 25);
+    r.path = r.dir.path() + QStringLiteral("/plain.esp");
+    r.size = bytes.size();
+    saveBytesAtomic(r.path, bytes);
+    return r;
+  }();
+  return p;
+}
+
+void BM_PlainRead(benchmark::State &state) {
+  readTreeLoop(state, {plainFile().path});
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWalk(benchmark::State &state) {
+  walkLoop(state, {plainFile().path});
+}
+BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+
+// The resident size now and at its peak since the last reset, in MiB (Linux).
+double residentMiB(const char *field) {
+  const QList<QByteArray> lines = readWhole(QStringLiteral("/proc/self/status")).split('\n');
+  for (const QByteArray &line : lines)
+    if (line.startsWith(field))
+      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// One plain load, from an empty tree to the read tree, the file's read included.
+void printPlainPeak() {
+  const tPlain &p = plainFile();
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    return;
+  clear.close();
+  const double before = residentMiB("VmRSS:");
+  if (!readEspFile(p.path, readRecordsTree, true, 0, true))
+    return;
+  const double peak = residentMiB("VmHWM:") - before;
+  const double held = residentMiB("VmRSS:") - before;
+  clearEsp();
+  const double file = double(p.size) / (1024.0 * 1024.0);
+  std::printf("plain %.0f MiB plugin load: peak growth %.1f MiB = %.2f x the file, %.1f MiB held after "
+              "(goal: 1.5 x the file + 16 MB = %.1f MiB at most)\n",
+              file, peak, peak / file, held, 1.5 * file + 16);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  loadBuiltInRules();
+  plainFile();
+  printPlainPeak();
+  std::map<std::string, double> times = runAndTime();
+  printRatio(times, "real add-on plugins read / walk of every header with inflate", "BM_RealPluginsRead",
+             "BM_RealPluginsWalk", 3);
+  printRatio(times, "plain plugin read / walk of every header with inflate", "BM_PlainRead", "BM_PlainWalk",
+             3);
+  benchmark::Shutdown();
+  return 0;
+}
