@@ -1,10 +1,13 @@
-// Loading a cache of the size the base game gives (300,000 pairs of about 40 characters a
-// side) against reading the file and constructing its 600,000 strings alone: the load adds
-// the entries, their hashes and the sorted, duplicate-free lists, and should stay within 3
-// times that. Exact translation of 100,000 strings against those entries should take at most
-// a tenth of the load. Closing the dictionaries and loading them again is measured as one
-// step, so that work the close leaves to the next load is counted. The heap that the loaded
-// entries hold is reported per entry, and the resident size after a load and after a close.
+// Loading the dictionaries as the program does (loadDictionaries: a cache of the size the base
+// game gives, 300,000 pairs of about 40 characters a side, read, sorted for look-up, its short
+// sources analysed for the heuristic, duplicates marked, the one-word list and the
+// exact-translation index built) against reading the file and constructing its 600,000
+// strings alone: the whole path should stay within 2 times that. Exact translation of
+// 100,000 strings against those entries should take at most a tenth of the load. Closing the
+// dictionaries and loading them again is measured as one step, so that work the close leaves
+// to the next load is counted. The heap that the loaded dictionaries hold is reported per
+// entry, whole and beyond the UTF-16 of the two texts (at most 400 and 250 bytes), and the
+// resident size after a load and after a close.
 #include "Lexm_benchSupport.h"
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_globals.h"
@@ -12,6 +15,7 @@
 #include "core/Lexm_slabPool.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_dictJob.h"
 #include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_exactTranslate.h"
 #include "dictionary/Lexm_vocabCatalog.h"
@@ -66,6 +70,11 @@ const rFixture &fixture() {
       r->sources.push_back(lastSource);
     }
     r->file = r->dir.path() + QStringLiteral("/bench_english_french.cache");
+    // The folders and languages loadDictionaries lists the cache under.
+    cacheFolder = r->dir.path();
+    userDictFolder.clear();
+    sourceLang = QStringLiteral("english");
+    destLang = QStringLiteral("french");
     QFile out(r->file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
       std::fprintf(stderr, "cannot write the bench cache\n");
@@ -74,9 +83,22 @@ const rFixture &fixture() {
   return *f;
 }
 
+// The vocabulary tree's catalog the loads list the cache in; never destroyed, as the lists
+// its entries point at.
+tVocabCatalog &catalog() {
+  static tVocabCatalog *c = new tVocabCatalog;
+  return *c;
+}
+
+// The program's load of the checked dictionaries.
+void loadVocab() {
+  fixture();
+  loadDictionaries(catalog(), noDictJobHooks());
+}
+
 // The program's close of the dictionaries (the window gives the memory back only once it is idle).
 void freeVocab() {
-  freeVocabLists();
+  unloadDictionaries(catalog(), noDictJobHooks());
 }
 
 void BM_ReadAndConstruct(benchmark::State &state) {
@@ -102,12 +124,10 @@ void BM_ReadAndConstruct(benchmark::State &state) {
   }
 }
 
-void BM_LoadCache(benchmark::State &state) {
-  const rFixture &f = fixture();
+void BM_LoadDictionaries(benchmark::State &state) {
   for (auto _ : state) {
-    qint32 count = 0;
-    loadCacheFile(f.file, nullptr, 0, count);
-    benchmark::DoNotOptimize(count);
+    loadVocab();
+    benchmark::DoNotOptimize(vocabLists[0].data());
     state.PauseTiming();
     freeVocab();
     state.ResumeTiming();
@@ -116,14 +136,11 @@ void BM_LoadCache(benchmark::State &state) {
 
 // Close and reload together, with nothing untimed between them.
 void BM_CloseAndReload(benchmark::State &state) {
-  const rFixture &f = fixture();
-  qint32 count = 0;
-  loadCacheFile(f.file, nullptr, 0, count);
+  loadVocab();
   for (auto _ : state) {
     freeVocab();
-    count = 0;
-    loadCacheFile(f.file, nullptr, 0, count);
-    benchmark::DoNotOptimize(count);
+    loadVocab();
+    benchmark::DoNotOptimize(vocabLists[0].data());
   }
   freeVocab();
 }
@@ -132,12 +149,7 @@ void BM_CloseAndReload(benchmark::State &state) {
 // Each string owns its text, made in list order, as the strings of a table just read do.
 void prepareTranslation(tSkyStrList &strings) {
   const rFixture &f = fixture();
-  freeVocab();
-  qint32 count = 0;
-  loadCacheFile(f.file, nullptr, 0, count);
-  sortLists(vocabLists, cmpHashSourceId);
-  markEqualHashes(vocabLists, sStrInternalParam::nTrans);
-  buildExactIndexes();
+  loadVocab();
   std::mt19937 rng(11);
   strings.clear();
   for (int i = 0; i < translateCount; ++i) {
@@ -179,7 +191,7 @@ void BM_BuildExactIndex(benchmark::State &state) {
 // Repeated, and compared by their fastest repetition: the machine is shared, and a ratio of
 // two means would measure the neighbours as much as the code.
 BENCHMARK(BM_ReadAndConstruct)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(BM_LoadCache)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LoadDictionaries)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_CloseAndReload)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ExactTranslate)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BuildExactIndex)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -215,10 +227,10 @@ long currentRssKb() {
   return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-// Heap held by the loaded entries, and the growth of the peak resident size during the first
-// load (file bytes and the merge's pointer vectors included), both per loaded entry. The heap
-// counts the small blocks, the blocks glibc maps on their own (the lists' pointer arrays) and
-// the slabs the entries are carved from.
+// Heap held by the loaded dictionaries, and the growth of the peak resident size during the
+// first load (file bytes and the merge's pointer vectors included), both per loaded entry. The
+// heap counts the small blocks, the blocks glibc maps on their own (the lists' pointer arrays)
+// and the slabs the entries and their analyses are carved from.
 size_t heapInUse() {
   size_t n = tSkyStr::entrySlabs() * tSlabPool::slabBytes;
 #if defined(__GLIBC__)
@@ -229,23 +241,30 @@ size_t heapInUse() {
 }
 
 void reportMemory() {
-  const rFixture &f = fixture();
+  fixture();
   freeVocab();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
   const size_t before = heapInUse();
   const long rssBefore = currentRssKb();
-  qint32 count = 0;
-  loadCacheFile(f.file, nullptr, 0, count);
-  buildExactIndexes(); // part of what the load keeps per entry
+  loadVocab();
   const long rssAfter = maxRssKb();
   const qsizetype entries = totalCount(vocabLists);
   if (entries == 0)
     return;
   const size_t held = heapInUse() - before;
-  std::printf("dictionary heap per loaded entry: %.0f bytes (%lld entries; aim under 400)\n",
-              double(held) / double(entries), (long long)entries);
+  qint64 textUnits = 0;
+  for (const tSkyStrList &list : vocabLists)
+    for (const auto &sk : list)
+      textUnits += sk->gS.size() + sk->gTrans.size();
+  const double perEntry = double(held) / double(entries);
+  const double textsPerEntry = double(textUnits) * 2.0 / double(entries);
+  std::printf("dictionary heap per loaded entry: %.0f bytes (%lld entries; aim at most 400)\n", perEntry,
+              (long long)entries);
+  std::printf("dictionary heap per loaded entry beyond its texts' UTF-16 (%.0f bytes): %.0f bytes (aim at "
+              "most 250)\n",
+              textsPerEntry, perEntry - textsPerEntry);
   std::printf("dictionary peak resident growth per loaded entry: %.0f bytes\n",
               double(rssAfter - rssBefore) * 1024.0 / double(entries));
   std::printf("dictionary sizeof(tSkyStr): %zu bytes\n", sizeof(tSkyStr));
@@ -274,10 +293,11 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto &t = reporter.perIteration;
   const auto base = t.find("BM_ReadAndConstruct");
-  const auto load = t.find("BM_LoadCache");
+  const auto load = t.find("BM_LoadDictionaries");
   const auto exact = t.find("BM_ExactTranslate");
   if (base != t.end() && load != t.end() && base->second > 0)
-    std::printf("dictionary load/(read+construct) ratio: %.2f (at most 3)\n", load->second / base->second);
+    std::printf("dictionary load path/(read+construct) ratio: %.2f (at most 2)\n",
+                load->second / base->second);
   const auto reload = t.find("BM_CloseAndReload");
   if (load != t.end() && reload != t.end() && load->second > 0)
     std::printf("dictionary close+reload: %.1f ms, %.2fx the load alone\n", reload->second,

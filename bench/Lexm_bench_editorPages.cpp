@@ -73,7 +73,7 @@ void BM_PlainWordHashPass(benchmark::State &state) {
     int holding = 0;
     for (int t : suggestListIndexes)
       for (const auto &sk : vocabLists[size_t(t)])
-        for (const quint32 w : sk->aWords)
+        for (const quint32 w : sk->aWords())
           if (w == h) {
             ++holding;
             break;

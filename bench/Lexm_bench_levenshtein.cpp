@@ -56,14 +56,14 @@ const tCorpus &corpus() {
       r.entries.push_back(tSkyStr::init(sentence(wordCount(rng)), QString(), 0, 0, 0, {}, {}, nullptr, true));
     r.query = tSkyStr::init(sentence(9), QString(), 0, 0, 0, {}, {}, nullptr, true);
     // The limit the word-overlap gate gives a text of this length.
-    r.limit = std::min(int(std::lround(double(r.query->sLD.size()) / 1.5)), 25);
+    r.limit = std::min(int(std::lround(double(r.query->sLD().size()) / 1.5)), 25);
     return r;
   }();
   return c;
 }
 
 // The distance exactly as a full (|a|+1) x (|b|+1) matrix, allocated per call.
-int naiveLevenshtein(const QString &a, const QString &b) {
+int naiveLevenshtein(QStringView a, QStringView b) {
   if (a.isEmpty())
     return int(b.size());
   if (b.isEmpty())
@@ -87,7 +87,7 @@ void BM_NaiveFullMatrix(benchmark::State &state) {
   for (auto _ : state) {
     int accepted = 0;
     for (const auto &e : c.entries)
-      accepted += naiveLevenshtein(c.query->sLD, e->sLD) < c.limit;
+      accepted += naiveLevenshtein(c.query->sLD(), e->sLD()) < c.limit;
     benchmark::DoNotOptimize(accepted);
   }
   state.SetItemsProcessed(state.iterations() * corpusSize);
@@ -99,7 +99,7 @@ void BM_TwoRowsFull(benchmark::State &state) {
   for (auto _ : state) {
     int accepted = 0;
     for (const auto &e : c.entries)
-      accepted += levenshtein(c.query->sLD, e->sLD) < c.limit;
+      accepted += levenshtein(c.query->sLD(), e->sLD()) < c.limit;
     benchmark::DoNotOptimize(accepted);
   }
   state.SetItemsProcessed(state.iterations() * corpusSize);
@@ -111,7 +111,7 @@ void BM_Bounded(benchmark::State &state) {
   for (auto _ : state) {
     int accepted = 0;
     for (const auto &e : c.entries)
-      accepted += levenshteinBounded(c.query->sLD, e->sLD, c.limit) < c.limit;
+      accepted += levenshteinBounded(c.query->sLD(), e->sLD(), c.limit) < c.limit;
     benchmark::DoNotOptimize(accepted);
   }
   state.SetItemsProcessed(state.iterations() * corpusSize);
@@ -124,7 +124,7 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   const tCorpus &c = corpus();
   std::printf("corpus: %d entries of 1-20 words; query of %lld units, limit %d\n", corpusSize,
-              static_cast<long long>(c.query->sLD.size()), c.limit);
+              static_cast<long long>(c.query->sLD().size()), c.limit);
   std::map<std::string, double> times = runAndTime();
   const double naive = times["BM_NaiveFullMatrix"];
   const double twoRows = times["BM_TwoRowsFull"];

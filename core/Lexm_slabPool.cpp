@@ -153,7 +153,7 @@ void *tSlabPool::take() {
   void *p;
   if (s->freeList) {
     p = s->freeList;
-    s->freeList = *static_cast<void **>(p);
+    std::memcpy(&s->freeList, p, sizeof(void *)); // a slot may be aligned to 4 only
   } else {
     p = s->slot(s->fresh++, objectBytes);
   }
@@ -165,7 +165,7 @@ void *tSlabPool::take() {
 
 void tSlabPool::give(void *p) noexcept {
   tSlab *s = slabOf(p);
-  *static_cast<void **>(p) = s->freeList;
+  std::memcpy(p, &s->freeList, sizeof(void *));
   s->freeList = p;
   --live;
   if (!s->listed)
@@ -220,7 +220,7 @@ std::size_t tSlabPool::slabCount() const {
 void tSlabPool::trim() noexcept {
   tLock lock(busy);
   tSlab **keep = &empty;
-  for (std::size_t kept = 0; *keep && kept < reserveSlabs; ++kept)
+  for (std::size_t kept = 0; *keep && kept < reserve; ++kept)
     keep = &(*keep)->next;
   tSlab *s = *keep;
   *keep = nullptr;

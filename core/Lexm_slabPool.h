@@ -16,6 +16,18 @@
 #include <atomic>
 #include <cstddef>
 
+// Address-sanitized builds take such objects from the heap, so that a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define LEXM_USE_SLABS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEXM_USE_SLABS 0
+#endif
+#endif
+#ifndef LEXM_USE_SLABS
+#define LEXM_USE_SLABS 1
+#endif
+
 class tSlabPool {
 public:
   static constexpr std::size_t slabBytes = 16384;
@@ -38,9 +50,10 @@ public:
     std::size_t n = 0;
   };
 
-  // objectBytes: a multiple of 8, at most a quarter of a slab.
-  explicit constexpr tSlabPool(std::size_t objectBytes)
-      : objectBytes(objectBytes), slotsPerSlab(slotsFor(objectBytes)) {}
+  // objectBytes: a multiple of 4 (objects are aligned to 4 at least), at least 8, at most a
+  // quarter of a slab. reserve: the empty slabs trim keeps (a pool among many keeps fewer).
+  explicit constexpr tSlabPool(std::size_t objectBytes, std::size_t reserve = reserveSlabs)
+      : objectBytes(objectBytes), slotsPerSlab(slotsFor(objectBytes)), reserve(reserve) {}
   tSlabPool(const tSlabPool &) = delete;
   tSlabPool &operator=(const tSlabPool &) = delete;
 
@@ -66,7 +79,7 @@ public:
   std::size_t liveCount() const;
   // Empty slabs held.
   std::size_t reservedCount() const;
-  // Gives the empty slabs beyond reserveSlabs back to the system.
+  // Gives the empty slabs beyond the reserve back to the system.
   void trim() noexcept;
 
 private:
@@ -95,6 +108,7 @@ private:
 
   const std::size_t objectBytes;
   const std::size_t slotsPerSlab;
+  const std::size_t reserve;
   tSlab *room = nullptr;  // slabs with a free slot; objects are taken from the first
   tSlab *empty = nullptr; // slabs whose objects were all given back, linked through next
   std::size_t emptyCount = 0;

@@ -80,8 +80,17 @@ void markEqualHashes(tSkyStrLists &lists, sStrInternalParam bit) {
 void initShortStrings(tSkyStrLists &lists, qsizetype total) {
   host().setProgressMax(int(total));
   int counter = 0;
+  // A list sorted for look-up lies scattered on the heap: each entry is asked for some way
+  // ahead of its analysis, and its source once the entry has come.
+  constexpr size_t ahead = 8;
   for (tSkyStrList &list : lists) {
-    for (const std::unique_ptr<tSkyStr> &sk : list) {
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 2 * ahead < n)
+        __builtin_prefetch(list[i + 2 * ahead].get());
+      if (i + ahead < n)
+        __builtin_prefetch(list[i + ahead]->gS.constData());
+      tSkyStr *sk = list[i].get();
       ++counter;
       if (sk->gS.size() < 150)
         sk->initStrings();

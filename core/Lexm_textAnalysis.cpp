@@ -121,10 +121,10 @@ int longTagIndex(const QString &tag) {
   }
   return -1;
 }
-} // namespace
 
-void parseTags(const QString &s, QStringList *tagList, rParse &r) {
-  r = rParse();
+// The long tags of s become their short forms in r.sLD, and each joins r.sTag (and tagList);
+// returns how many there were.
+int shortenTags(const QString &s, QStringList *tagList, rParse &r) {
   r.sLD.reserve(s.size());
   QString buf;
   bool inTag = false;
@@ -158,6 +158,19 @@ void parseTags(const QString &s, QStringList *tagList, rParse &r) {
   }
   if (inTag)
     r.sLD += buf;
+  return tagCount;
+}
+} // namespace
+
+void parseTags(const QString &s, QStringList *tagList, rParse &r) {
+  r = rParse();
+  int tagCount = 0;
+  // Most texts hold no tag: their comparison text is the text itself, shared, not rebuilt unit
+  // by unit.
+  if (!s.contains(QLatin1Char('<')))
+    r.sLD = s;
+  else
+    tagCount = shortenTags(s, tagList, r);
 
   if (r.sLD.size() >= 2 && r.sLD.size() <= 24) {
     r.sOneWord = ansiLowerCase(replacePunct(r.sLD));
@@ -192,12 +205,7 @@ void addWordHash(QStringView word, tWordHashes &aWords) {
   aWords.append(wordHash(word));
 }
 
-void splitWords(const QString &s, tWordHashes &aWords) {
-  // Gathered here and stored in one exact-size block at the end.
-  quint32 words[tWordHashes::capacity];
-  int count = aWords.size();
-  std::copy(aWords.begin(), aWords.end(), words);
-  const int before = count;
+int splitWords(QStringView s, quint32 *words, int count) {
   auto add = [&](QStringView word) {
     if (word.size() > 2 && count < tWordHashes::capacity)
       words[count++] = wordHash(word);
@@ -232,12 +240,23 @@ void splitWords(const QString &s, tWordHashes &aWords) {
   }
   if (n > 0 && count <= 30)
     flush();
+  return count;
+}
+
+void splitWords(const QString &s, tWordHashes &aWords) {
+  // Gathered here and stored in one exact-size block at the end.
+  quint32 words[tWordHashes::capacity];
+  const int before = aWords.size();
+  std::copy(aWords.begin(), aWords.end(), words);
+  const int count = splitWords(s, words, before);
   if (count != before)
     aWords.assign(words, count);
 }
 
 int compareWords(const tSkyStr *a, const tSkyStr *b) {
-  const int n = a->aWords.size();
+  const tWordSpan aWords = a->aWords();
+  const tWordSpan bWords = b->aWords();
+  const int n = aWords.size();
   if (n == 0)
     return 2;
   int need;
@@ -247,12 +266,12 @@ int compareWords(const tSkyStr *a, const tSkyStr *b) {
     allowed = 10;
   } else {
     need = n == 3 ? 2 : n / 2;
-    allowed = std::min(int(std::lround(double(a->sLD.size()) / 1.5)), 25);
+    allowed = std::min(int(std::lround(double(a->sLD().size()) / 1.5)), 25);
   }
   int matched = 0;
   int missed = 0;
-  for (const quint32 h : a->aWords) {
-    if (b->aWords.contains(h))
+  for (const quint32 h : aWords) {
+    if (bWords.contains(h))
       ++matched;
     else
       ++missed;

@@ -39,6 +39,8 @@ inline rParse parseTags(const QString &s, QStringList *tagList = nullptr) {
 QString replacePunct(const QString &s);
 void addWordHash(QStringView word, tWordHashes &aWords);
 void splitWords(const QString &s, tWordHashes &aWords);
+// The same into words[count..]: the new count, at most tWordHashes::capacity.
+int splitWords(QStringView s, quint32 *words, int count);
 
 // The edit distance the heuristic allows between a (to translate) and b (a dictionary
 // entry); 0 rejects b before any distance is computed.

@@ -9,18 +9,6 @@
 
 #include <algorithm>
 
-// Address-sanitized builds take every entry from the heap, so that a use after free is caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define LEXM_ENTRY_SLABS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEXM_ENTRY_SLABS 0
-#endif
-#endif
-#ifndef LEXM_ENTRY_SLABS
-#define LEXM_ENTRY_SLABS 1
-#endif
-
 namespace {
 // Never destroyed: entries in program-wide lists are freed during exit, in an order between
 // files that nothing fixes.
@@ -45,13 +33,13 @@ bool sameTextIgnoringCase(const QString &a, const QString &b) {
 } // namespace
 
 void *tSkyStr::operator new(std::size_t size) {
-  if (LEXM_ENTRY_SLABS && size == sizeof(tSkyStr))
+  if (LEXM_USE_SLABS && size == sizeof(tSkyStr))
     return entrySlabPool.allocate(entryCache);
   return ::operator new(size);
 }
 
 void tSkyStr::operator delete(void *p, std::size_t size) noexcept {
-  if (LEXM_ENTRY_SLABS && size == sizeof(tSkyStr))
+  if (LEXM_USE_SLABS && size == sizeof(tSkyStr))
     entrySlabPool.deallocate(entryCache, p);
   else
     ::operator delete(p);
@@ -63,10 +51,11 @@ std::size_t tSkyStr::liveEntries() {
 
 void trimEntrySlabs() {
   entrySlabPool.trim();
+  tSourceAnalysis::trim();
 }
 
 std::size_t tSkyStr::entrySlabs() {
-  return entrySlabPool.slabCount();
+  return entrySlabPool.slabCount() + tSourceAnalysis::slabCount();
 }
 
 tSkyStr::tSkyStr(const QString &sourceStr, const QString &destStr, int l, quint32 id, int ld, sStrParams sp,
@@ -148,12 +137,11 @@ void tSkyStr::initStrings() {
 void tSkyStr::initSource() {
   // A source analysed again (an edited dictionary source) must not keep the words of its
   // earlier text.
-  aWords.clear();
   sInternalparams.exclude(sStrInternalParam::isOneWord);
 
   rParse r;
   parseTags(gS, nullptr, r);
-  sLD = std::move(r.sLD);
+  QString ld = std::move(r.sLD); // the source itself when it holds no tag
   if (r.sIsOneWord)
     sInternalparams.include(sStrInternalParam::isOneWord);
   sTagCount = r.sTagCount;
@@ -162,21 +150,23 @@ void tSkyStr::initSource() {
   const int table = listIndex < ldMaxLength.size() ? listIndex : 0;
   if (listIndex == 1) {
     for (QLatin1StringView brk : ldIgnoredBreaks)
-      sLD.remove(brk);
+      ld.remove(brk);
   }
 
-  if (has(sStrInternalParam::isOneWord))
-    aWords.append(strHash(r.sOneWord));
+  quint32 words[tWordHashes::capacity];
+  int wordCount = 0;
+  if (r.sIsOneWord)
+    words[wordCount++] = strHash(r.sOneWord);
   else
-    splitWords(sLD, aWords);
+    wordCount = splitWords(ld, words, 0);
 
-  if (sLD.size() > ldMaxLength[table])
-    sLD.truncate(ldMaxLength[table]);
-  ansiLowerInPlace(sLD);
-  // Held by the entry for as long as it lives: no room beyond the text (the analysis reserved
-  // the source's length, and tags and the cut make it shorter).
-  if (sLD.capacity() > sLD.size())
-    sLD.squeeze();
+  // Cut and lowered in a buffer kept for the next source, then stored in the entry's block.
+  thread_local QString lowered;
+  const qsizetype n = std::min<qsizetype>(ld.size(), ldMaxLength[table]);
+  lowered.resize(n);
+  std::copy_n(ld.constData(), n, lowered.data());
+  ansiLowerInPlace(lowered);
+  analysis.assign(lowered, words, wordCount);
   sInternalparams.include(sStrInternalParam::isSourceInitialized);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The string entry and the small records that travel with it.
 #include "core/Lexm_enumSet.h"
+#include "core/Lexm_sourceAnalysis.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -56,9 +57,8 @@ enum class sStrInternalParam : quint8 {
 };
 using sStrInternalParams = tEnumSet<sStrInternalParam, quint32>;
 
-// Word hashes of a source, in one block of exactly their size allocated when the source is
-// analysed: a light construction (dictionary and string-table entries) allocates nothing, and
-// the heuristic, which compares them against tens of thousands of entries, only reads.
+// A list of word hashes of its own (the word splitter's, for callers outside an entry; an
+// entry keeps its hashes in its tSourceAnalysis), in one block of exactly its size.
 class tWordHashes {
 public:
   static constexpr int capacity = 31;
@@ -91,12 +91,7 @@ public:
   void append(quint32 h);
   // The list becomes the first min(n, capacity) hashes of h.
   void assign(const quint32 *h, int n);
-  bool contains(quint32 h) const {
-    for (const quint32 v : *this)
-      if (v == h)
-        return true;
-    return false;
-  }
+  bool contains(quint32 h) const { return tWordSpan(begin(), size()).contains(h); }
   quint32 operator[](int i) const { return block[i + 1]; }
   const quint32 *begin() const { return block ? block + 1 : nullptr; }
   const quint32 *end() const { return block ? block + 1 + block[0] : nullptr; }
@@ -135,7 +130,7 @@ public:
   // Entries are carved from slabs (core/Lexm_slabPool.h); unique_ptr frees them as usual.
   static void *operator new(std::size_t size);
   static void operator delete(void *p, std::size_t size) noexcept;
-  // Entries now held, and the slabs that hold them.
+  // Entries now held, and the slabs that hold them and their source analyses.
   static std::size_t liveEntries();
   static std::size_t entrySlabs();
 
@@ -164,8 +159,9 @@ public:
   tTagScan transTags = tTagScan::unknown;
   rEspPointer esp;
   tTreeNode pNode = nullptr;
-  tWordHashes aWords;
-  QString sLD;
+  // The comparison text (sLD) and the word hashes of the source (aWords): empty until
+  // initSource runs (or a reader copies them from an entry of the same source).
+  tSourceAnalysis analysis;
   // Never set by any operation; as a constant it costs no room in entries held by the
   // hundred thousand.
   static constexpr qint32 SearchLDResult = 0;
@@ -189,6 +185,10 @@ public:
   void checkStringIntegrity();
   void resetStatus(sStrParams v1, sStrParams v2);
   void resetTrans();
+
+  // Valid until the source is analysed again or the entry goes.
+  QStringView sLD() const { return analysis.text(); }
+  tWordSpan aWords() const { return analysis.words(); }
 
   bool isEspAssigned() const { return esp.rec && esp.field; }
   QString getEspRef() const;

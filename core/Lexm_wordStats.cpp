@@ -155,7 +155,7 @@ QString trimBlanks(const QString &s) {
 }
 
 bool holdsWord(const tSkyStr *sk, quint32 h) {
-  for (const quint32 w : sk->aWords)
+  for (const quint32 w : sk->aWords())
     if (w == h)
       return true;
   return false;

@@ -69,7 +69,7 @@ private:
 
 // The first word hash of a one-word entry (its only one), 0 when its analysis has not run.
 inline quint32 oneWordHash(const tSkyStr *sk) {
-  return sk->aWords.isEmpty() ? 0 : sk->aWords[0];
+  return sk->aWords().isEmpty() ? 0 : sk->aWords()[0];
 }
 
 // A word-count list (rStrSearch records in the order their words were first counted) that

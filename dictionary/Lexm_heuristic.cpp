@@ -50,13 +50,13 @@ tHeuristicTableIndex::tHeuristicTableIndex(const tSkyStrList &list)
   for (size_t i = 0; i < list.size(); ++i) {
     tSkyStr *e = list[i].get();
     e->initStrings();
-    meta[i] = {quint16(std::min<qsizetype>(e->sLD.size(), 0xFFFF)), e->listIndex};
-    for (const quint32 h : e->aWords) {
+    meta[i] = {quint16(std::min<qsizetype>(e->sLD().size(), 0xFFFF)), e->listIndex};
+    for (const quint32 h : e->aWords()) {
       std::vector<quint32> &p = byWord[h];
       if (p.empty() || p.back() != quint32(i)) // a word met twice in one entry
         p.push_back(quint32(i));
     }
-    byLength[int(e->sLD.size())].push_back(quint32(i));
+    byLength[int(e->sLD().size())].push_back(quint32(i));
   }
 }
 
@@ -70,12 +70,12 @@ int wordsNeeded(int n) {
 // The distance of e from s when e is a candidate, else -1. The length test is exact: the
 // edit distance is never below the difference of the lengths.
 int candidateDistance(const tSkyStr *s, const tSkyStr *e, int allowed) {
-  if (e->listIndex != s->listIndex || std::abs(e->sLD.size() - s->sLD.size()) >= allowed)
+  if (e->listIndex != s->listIndex || std::abs(e->sLD().size() - s->sLD().size()) >= allowed)
     return -1;
   const int limit = compareWords(s, e);
   if (limit <= 0)
     return -1;
-  const int d = levenshteinBounded(s->sLD, e->sLD, limit);
+  const int d = levenshteinBounded(s->sLD(), e->sLD(), limit);
   return d < limit ? d : -1;
 }
 
@@ -95,7 +95,7 @@ void takeCandidate(rLdScore &out, tSkyStr *e, int d, bool listCandidates) {
 // the (need + 1)-th miss. So e must hold one of any set of those words that covers more than
 // P - need of the P places; the rarest such set is taken.
 void positionsForWords(const tSkyStr *s, const tHeuristicTableIndex &index, std::vector<quint32> &out) {
-  const int n = s->aWords.size();
+  const int n = s->aWords().size();
   const int need = wordsNeeded(n);
   const int places = std::min(n, 2 * need);
   struct rProbe {
@@ -106,7 +106,7 @@ void positionsForWords(const tSkyStr *s, const tHeuristicTableIndex &index, std:
   rProbe probes[tWordHashes::capacity];
   int probeCount = 0;
   for (int k = 0; k < places; ++k) {
-    const quint32 h = s->aWords[k];
+    const quint32 h = s->aWords()[k];
     rProbe *p = std::find_if(probes, probes + probeCount, [h](const rProbe &q) { return q.hash == h; });
     if (p == probes + probeCount)
       probes[probeCount++] = {h, 0, index.positionsOfWord(h)};
@@ -133,7 +133,7 @@ void positionsForWords(const tSkyStr *s, const tHeuristicTableIndex &index, std:
 // entries whose length differs by at most one can come below it.
 void positionsForLength(const tSkyStr *s, const tHeuristicTableIndex &index, std::vector<quint32> &out) {
   out.clear();
-  const int length = int(s->sLD.size());
+  const int length = int(s->sLD().size());
   for (int l = std::max(0, length - 1); l <= length + 1; ++l)
     if (const std::vector<quint32> *p = index.positionsOfLength(l))
       out.insert(out.end(), p->begin(), p->end());
@@ -143,11 +143,11 @@ void positionsForLength(const tSkyStr *s, const tHeuristicTableIndex &index, std
 void scoreIndexed(tSkyStr *s, const tSkyStrList &dictionary, const tHeuristicTableIndex &index, int allowed,
                   bool listCandidates, rLdScore &out) {
   thread_local std::vector<quint32> positions;
-  if (s->aWords.isEmpty())
+  if (s->aWords().isEmpty())
     positionsForLength(s, index, positions);
   else
     positionsForWords(s, index, positions);
-  const qsizetype length = s->sLD.size();
+  const qsizetype length = s->sLD().size();
   for (const quint32 pos : positions) {
     const tHeuristicTableIndex::rMeta m = index.meta[pos];
     if (m.listIndex != s->listIndex || std::abs(qsizetype(m.length) - length) >= allowed)
@@ -162,12 +162,12 @@ void scoreIndexed(tSkyStr *s, const tSkyStrList &dictionary, const tHeuristicTab
 } // namespace
 
 int ldAllowedDistance(const tSkyStr *s) {
-  const int n = s->aWords.size();
+  const int n = s->aWords().size();
   if (n == 0)
     return 2;
   if (n <= 2)
     return 10;
-  return std::min(int(std::lround(double(s->sLD.size()) / 1.5)), 25);
+  return std::min(int(std::lround(double(s->sLD().size()) / 1.5)), 25);
 }
 
 bool scoreString(tSkyStr *s, const tSkyStrList &dictionary, const tHeuristicTableIndex *index,

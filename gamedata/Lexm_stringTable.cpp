@@ -49,8 +49,7 @@ bool sameText(const QString &a, const QString &b) {
 
 // The analysis of a source another entry of the same table already made for the same text.
 void copySourceAnalysis(tSkyStr &to, const tSkyStr &from) {
-  to.sLD = from.sLD;
-  to.aWords = from.aWords;
+  to.analysis = from.analysis;
   to.sTagCount = from.sTagCount;
   to.sTagHash = from.sTagHash;
   to.sInternalparams.exclude(sStrInternalParam::isOneWord);

@@ -75,17 +75,17 @@ TEST(SkyStr, LightConstructionHashesButAnalysesNothingUntilInitStrings) {
   auto sk = light(QStringLiteral("The <Alias=Hero> draws a Sword"), QStringLiteral("<alias=Hero> tire"));
   EXPECT_EQ(sk->hash, strHash(sk->gS));
   EXPECT_EQ(sk->hashTrans, strHash(sk->gTrans));
-  EXPECT_TRUE(sk->sLD.isEmpty());
-  EXPECT_TRUE(sk->aWords.isEmpty());
+  EXPECT_TRUE(sk->sLD().isEmpty());
+  EXPECT_TRUE(sk->aWords().isEmpty());
   EXPECT_EQ(sk->sTagHash, 0u);
   EXPECT_EQ(sk->sTagCount, 0);
   EXPECT_FALSE(sk->has(SI::isSourceInitialized));
   EXPECT_FALSE(sk->has(SI::isTransInitialized));
 
   sk->initStrings();
-  EXPECT_EQ(sk->sLD, QStringLiteral("the <a> draws a sword"));
+  EXPECT_EQ(sk->sLD(), QStringLiteral("the <a> draws a sword"));
   EXPECT_EQ(sk->sTagCount, 1);
-  EXPECT_EQ(sk->aWords.size(), 3); // the, draws, sword
+  EXPECT_EQ(sk->aWords().size(), 3); // the, draws, sword
   EXPECT_TRUE(sk->has(SI::isSourceInitialized));
   EXPECT_TRUE(sk->has(SI::isTransInitialized));
   EXPECT_FALSE(sk->has(SI::aliasError));
@@ -93,63 +93,63 @@ TEST(SkyStr, LightConstructionHashesButAnalysesNothingUntilInitStrings) {
 
 TEST(SkyStr, SourceAnalysisShortensTagsAndCutsByTable) {
   auto sk = full(QStringLiteral("Give it to <Alias=Player>"), QString());
-  EXPECT_EQ(sk->sLD, QStringLiteral("give it to <a>"));
+  EXPECT_EQ(sk->sLD(), QStringLiteral("give it to <a>"));
   EXPECT_EQ(sk->sTagCount, 1);
   EXPECT_EQ(sk->sTagHash, strHash(QStringLiteral("<alias=player>")));
 
   // The cut length depends on the table.
   const QString s151(151, QLatin1Char('x'));
   const QString s201(201, QLatin1Char('y'));
-  EXPECT_EQ(full(s151, QString(), 0)->sLD.size(), 150);
-  EXPECT_EQ(full(s151, QString(), 2)->sLD.size(), 150);
-  EXPECT_EQ(full(s201.left(200), QString(), 1)->sLD.size(), 200);
-  EXPECT_EQ(full(s201, QString(), 1)->sLD.size(), 200);
+  EXPECT_EQ(full(s151, QString(), 0)->sLD().size(), 150);
+  EXPECT_EQ(full(s151, QString(), 2)->sLD().size(), 150);
+  EXPECT_EQ(full(s201.left(200), QString(), 1)->sLD().size(), 200);
+  EXPECT_EQ(full(s201, QString(), 1)->sLD().size(), 200);
 }
 
 TEST(SkyStr, WordHashesComeFromTheUncutText) {
   // The last word lies beyond the 150-unit cut, yet it is one of the entry's words.
   const QString src = QString(148, QLatin1Char('a')) + QStringLiteral(" lastword");
   auto sk = full(src, QString());
-  EXPECT_EQ(sk->sLD.size(), 150);
-  EXPECT_TRUE(sk->aWords.contains(strHash(QStringLiteral("lastword"))));
+  EXPECT_EQ(sk->sLD().size(), 150);
+  EXPECT_TRUE(sk->aWords().contains(strHash(QStringLiteral("lastword"))));
 }
 
 TEST(SkyStr, DlstringsDropPageBreaksAndLineBreaksFromTheComparisonText) {
   const QString src = QStringLiteral("A[pagebreak]B");
-  EXPECT_EQ(full(src, QString(), 1)->sLD, QStringLiteral("ab"));
-  EXPECT_EQ(full(src, QString(), 0)->sLD, QStringLiteral("a[pagebreak]b"));
-  EXPECT_EQ(full(src, QString(), 2)->sLD, QStringLiteral("a[pagebreak]b"));
+  EXPECT_EQ(full(src, QString(), 1)->sLD(), QStringLiteral("ab"));
+  EXPECT_EQ(full(src, QString(), 0)->sLD(), QStringLiteral("a[pagebreak]b"));
+  EXPECT_EQ(full(src, QString(), 2)->sLD(), QStringLiteral("a[pagebreak]b"));
 
   auto dl = full(QStringLiteral("First line\r\nsecond line\nthird"), QString(), 1);
-  EXPECT_EQ(dl->sLD, QStringLiteral("first linesecond linethird"));
+  EXPECT_EQ(dl->sLD(), QStringLiteral("first linesecond linethird"));
   // Words are split after the removal, so the joined word is one hash.
-  EXPECT_TRUE(dl->aWords.contains(strHash(QStringLiteral("linesecond"))));
-  EXPECT_FALSE(dl->aWords.contains(strHash(QStringLiteral("second"))));
+  EXPECT_TRUE(dl->aWords().contains(strHash(QStringLiteral("linesecond"))));
+  EXPECT_FALSE(dl->aWords().contains(strHash(QStringLiteral("second"))));
 }
 
 TEST(SkyStr, OneWordSourceHasExactlyTheHashOfThatWord) {
   auto sk = full(QStringLiteral("Dragonborn"), QString());
   EXPECT_TRUE(sk->has(SI::isOneWord));
-  ASSERT_EQ(sk->aWords.size(), 1);
-  EXPECT_EQ(sk->aWords[0], strHash(QStringLiteral("dragonborn")));
+  ASSERT_EQ(sk->aWords().size(), 1);
+  EXPECT_EQ(sk->aWords()[0], strHash(QStringLiteral("dragonborn")));
 
   // Two letters are one word for the one-word test, though the splitter ignores them.
   auto two = full(QStringLiteral("Ok"), QString());
   EXPECT_TRUE(two->has(SI::isOneWord));
-  EXPECT_EQ(two->aWords.size(), 1);
+  EXPECT_EQ(two->aWords().size(), 1);
 }
 
 TEST(SkyStr, AnalysingAChangedSourceForgetsTheEarlierWords) {
   auto sk = full(QStringLiteral("Dragonborn"), QString());
   sk->setSource(QStringLiteral("The iron sword"));
   EXPECT_FALSE(sk->has(SI::isOneWord));
-  EXPECT_FALSE(sk->aWords.contains(strHash(QStringLiteral("dragonborn"))));
-  EXPECT_EQ(sk->aWords.size(), 3);
+  EXPECT_FALSE(sk->aWords().contains(strHash(QStringLiteral("dragonborn"))));
+  EXPECT_EQ(sk->aWords().size(), 3);
   EXPECT_EQ(sk->hash, strHash(QStringLiteral("The iron sword")));
 
   sk->setSource(QStringLiteral("Shield"));
   EXPECT_TRUE(sk->has(SI::isOneWord));
-  EXPECT_EQ(sk->aWords.size(), 1);
+  EXPECT_EQ(sk->aWords().size(), 1);
 }
 
 TEST(SkyStr, AliasChecks) {

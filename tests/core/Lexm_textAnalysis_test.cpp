@@ -198,13 +198,13 @@ TEST(CompareWords, ThresholdsAndEarlyOutcomes) {
 
   // No words at all: 2 at once.
   auto none = entry(QStringLiteral("a b"));
-  ASSERT_TRUE(none->aWords.isEmpty());
+  ASSERT_TRUE(none->aWords().isEmpty());
   EXPECT_EQ(compareWords(none.get(), entry(QStringLiteral("anything")).get()), 2);
 
   // Four words, comparison text of 30 units: need 2, allowed round(30 / 1.5) = 20.
   auto four = entry(QStringLiteral("alpha bravo charlie deltaxxxxx"));
-  ASSERT_EQ(four->aWords.size(), 4);
-  ASSERT_EQ(four->sLD.size(), 30);
+  ASSERT_EQ(four->aWords().size(), 4);
+  ASSERT_EQ(four->sLD().size(), 30);
   EXPECT_EQ(compareWords(four.get(), entry(QStringLiteral("alpha charlie")).get()), 20);
   // Three unshared words reject before a second shared one can come.
   auto late = entry(QStringLiteral("bravo charlie deltaxxxxx alpha"));
@@ -212,7 +212,7 @@ TEST(CompareWords, ThresholdsAndEarlyOutcomes) {
   EXPECT_EQ(compareWords(late.get(), entry(QStringLiteral("alpha bravo")).get()), 20);
   // Six words need three; the misses in between do not reach four.
   auto six = entry(QStringLiteral("alpha bravo charlie delta echoo foxtrot"));
-  ASSERT_EQ(six->aWords.size(), 6); // need 3
+  ASSERT_EQ(six->aWords().size(), 6); // need 3
   EXPECT_EQ(compareWords(six.get(), entry(QStringLiteral("alpha bravo")).get()), 0);
   EXPECT_GT(compareWords(six.get(), entry(QStringLiteral("alpha bravo foxtrot")).get()), 0);
 
@@ -227,7 +227,7 @@ TEST(CompareWords, ThresholdsAndEarlyOutcomes) {
 
 TEST(CompareWords, DuplicateWordsCountTwice) {
   auto a = entry(QStringLiteral("echo echo other thing"));
-  ASSERT_EQ(a->aWords.size(), 4);
+  ASSERT_EQ(a->aWords().size(), 4);
   // need 2: "echo" twice already reaches it.
   EXPECT_GT(compareWords(a.get(), entry(QStringLiteral("echo")).get()), 0);
 }

@@ -195,7 +195,7 @@ TEST_F(DictFilesTest, CacheEntriesAreLightDictionaryEntries) {
   EXPECT_EQ(iron->LDResult, 0.0f);
   EXPECT_TRUE(iron->sparams.empty());
   EXPECT_EQ(iron->sInternalparams, sStrInternalParams{si::isCache});
-  EXPECT_TRUE(iron->sLD.isEmpty()); // analysed later, by the loader of the dictionaries
+  EXPECT_TRUE(iron->sLD().isEmpty()); // analysed later, by the loader of the dictionaries
   EXPECT_EQ(vocabLists[0][0]->gTrans, QStringLiteral("Épée"));
 }
 

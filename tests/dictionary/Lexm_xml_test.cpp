@@ -384,7 +384,7 @@ TEST_F(XmlTest, ReadEntriesAreAnalysedSortedDictionaryEntries) {
     EXPECT_EQ(e->id, 0u);
     EXPECT_EQ(e->LDResult, 0.0f);
     EXPECT_EQ(e->pNode, nullptr);
-    EXPECT_FALSE(e->sLD.isEmpty()) << "fully analysed";
+    EXPECT_FALSE(e->sLD().isEmpty()) << "fully analysed";
     if (i > 0)
       EXPECT_LT(cmpStringFull(lists[0][i - 1].get(), e), 0);
   }

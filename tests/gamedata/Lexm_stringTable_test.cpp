@@ -282,12 +282,12 @@ TEST_F(StringTableTest, EntriesSharingAnOffsetShareOneText) {
       if (mode == mergeInitAdd) {
         // The shared analysis is the one the entry would make of its own.
         auto own = tSkyStr::init(list[4]->gS, QString(), listIndex, 5, 99, {}, {}, nullptr, true);
-        EXPECT_EQ(list[4]->sLD, own->sLD);
+        EXPECT_EQ(list[4]->sLD(), own->sLD());
         EXPECT_EQ(list[4]->sTagCount, own->sTagCount);
         EXPECT_EQ(list[4]->sTagHash, own->sTagHash);
         EXPECT_EQ(list[4]->sInternalparams.bits(), own->sInternalparams.bits());
-        EXPECT_TRUE(std::equal(list[4]->aWords.begin(), list[4]->aWords.end(), own->aWords.begin(),
-                               own->aWords.end()));
+        EXPECT_TRUE(std::equal(list[4]->aWords().begin(), list[4]->aWords().end(), own->aWords().begin(),
+                               own->aWords().end()));
       }
     }
   }
@@ -592,7 +592,7 @@ TEST_F(StringTableTest, ModeOneAnalysesEveryEntry) {
   EXPECT_TRUE(list[0]->has(sStrInternalParam::isSourceInitialized));
   EXPECT_TRUE(list[0]->has(sStrInternalParam::isTransInitialized));
   EXPECT_EQ(list[0]->sTagCount, 1);
-  EXPECT_FALSE(list[0]->sLD.isEmpty());
+  EXPECT_FALSE(list[0]->sLD().isEmpty());
 }
 
 TEST_F(StringTableTest, ModeTwoGivesTextsToPluginStringsAndKeepsOrphans) {
@@ -689,9 +689,9 @@ TEST_F(StringTableTest, ModeTwoAnalysesAChangedTextAgain) {
   ASSERT_EQ(plugin.size(), 2u);
   for (const auto &sk : plugin) {
     auto own = tSkyStr::init(sk->gS, QString(), 0, sk->id, 99, {}, {}, nullptr, true);
-    EXPECT_EQ(sk->sLD, own->sLD) << sk->id;
+    EXPECT_EQ(sk->sLD(), own->sLD()) << sk->id;
     EXPECT_EQ(sk->sTagCount, own->sTagCount) << sk->id;
-    EXPECT_EQ(sk->aWords.size(), own->aWords.size()) << sk->id;
+    EXPECT_EQ(sk->aWords().size(), own->aWords().size()) << sk->id;
   }
   EXPECT_EQ(plugin[0]->gS, "Steel <Alias=Hero> sword");
   EXPECT_EQ(plugin[0]->sTagCount, 1);
@@ -703,7 +703,7 @@ TEST_F(StringTableTest, ModeTwoAnalysesAChangedTextAgain) {
   matchStringById(entry(5, "First text"), list, true);
   matchStringById(entry(5, "Second <Alias=Hero> text"), list, true);
   EXPECT_EQ(list[0]->sTagCount, 1);
-  EXPECT_EQ(list[0]->sLD, tSkyStr::init(list[0]->gS, QString(), 0, 5, 99, {}, {}, nullptr, true)->sLD);
+  EXPECT_EQ(list[0]->sLD(), tSkyStr::init(list[0]->gS, QString(), 0, 5, 99, {}, {}, nullptr, true)->sLD());
 }
 
 TEST_F(StringTableTest, MatchWithoutKeepOrphanDropsTheEntry) {

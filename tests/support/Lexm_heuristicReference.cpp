@@ -14,7 +14,7 @@ std::vector<rNaiveCandidate> naiveCandidates(tSkyStr *s, const tSkyStrList &dict
     const int limit = compareWords(s, e);
     if (limit <= 0)
       continue;
-    const int d = levenshtein(s->sLD, e->sLD);
+    const int d = levenshtein(s->sLD(), e->sLD());
     if (d < limit)
       rows.push_back({e, d});
   }

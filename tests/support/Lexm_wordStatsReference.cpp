@@ -14,7 +14,7 @@ bool naiveWordFree(quint32 srcHash, quint32 wordHash) {
   for (const tSkyStr *sk : oneWordVocab) {
     if (sk->hashTrans != wordHash)
       continue;
-    result = (sk->aWords.isEmpty() ? 0u : sk->aWords[0]) == srcHash;
+    result = (sk->aWords().isEmpty() ? 0u : sk->aWords()[0]) == srcHash;
     if (result)
       break;
   }
@@ -73,14 +73,14 @@ std::vector<rStrSearch> naiveSuggestionRanking(const QString &word) {
   std::vector<rStrSearch> list;
   qint32 best = 0;
   for (const tSkyStr *sk : oneWordVocab)
-    if (!sk->aWords.isEmpty() && sk->aWords[0] == h) {
+    if (!sk->aWords().isEmpty() && sk->aWords()[0] == h) {
       naiveCountWord(list, ansiLowerCase(replacePunct(sk->gTrans)), 99, 1, 0);
       best = 99;
     }
   if (best == 0) {
     for (const int t : suggestListIndexes) {
       for (const auto &sk : vocabLists[size_t(t)]) {
-        if (std::find(sk->aWords.begin(), sk->aWords.end(), h) == sk->aWords.end())
+        if (std::find(sk->aWords().begin(), sk->aWords().end(), h) == sk->aWords().end())
           continue;
         best = std::max(best, naiveCountWordsInString(sk->gTrans, list, h));
         if (best > 99)
