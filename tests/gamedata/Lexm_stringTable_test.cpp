@@ -444,7 +444,9 @@ TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
       if (!first)
         first = sk.get();
       ASSERT_EQ(sk->gS.constData(), first->gS.constData()) << mode << " " << sk->id;
-      ASSERT_EQ(sk->sLD.constData(), first->sLD.constData()) << mode << " " << sk->id;
+      // The analysis is copied from the first entry (its comparison text is cut short), not
+      // made again: equal, in a block of its own.
+      ASSERT_EQ(sk->sLD(), first->sLD()) << mode << " " << sk->id;
       ASSERT_EQ(sk->hash, first->hash) << mode << " " << sk->id;
     }
     ASSERT_TRUE(first);
@@ -452,10 +454,10 @@ TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
     auto own = tSkyStr::init(first->gS, QString(), 1, 1, 99, {}, {}, nullptr, true);
     const tSkyStr *last = list.back().get();
     EXPECT_EQ(last->hash, own->hash) << mode;
-    EXPECT_EQ(last->sLD, own->sLD) << mode;
+    EXPECT_EQ(last->sLD(), own->sLD()) << mode;
     EXPECT_EQ(last->sTagCount, own->sTagCount) << mode;
     EXPECT_EQ(last->sTagHash, own->sTagHash) << mode;
-    EXPECT_TRUE(std::equal(last->aWords.begin(), last->aWords.end(), own->aWords.begin(), own->aWords.end()))
+    EXPECT_TRUE(std::equal(last->aWords().begin(), last->aWords().end(), own->aWords().begin(), own->aWords().end()))
         << mode;
   }
 }
@@ -495,9 +497,9 @@ TEST_F(StringTableTest, RealTextsReadBackUnchanged) {
           continue;
         for (const auto &sk : list) {
           auto own = tSkyStr::init(sk->gS, QString(), listIndex, sk->id, 99, {}, {}, nullptr, true);
-          ASSERT_EQ(sk->sLD, own->sLD) << sk->id;
+          ASSERT_EQ(sk->sLD(), own->sLD()) << sk->id;
           ASSERT_EQ(sk->sTagHash, own->sTagHash) << sk->id;
-          ASSERT_EQ(sk->aWords.size(), own->aWords.size()) << sk->id;
+          ASSERT_EQ(sk->aWords().size(), own->aWords().size()) << sk->id;
         }
       }
     }
