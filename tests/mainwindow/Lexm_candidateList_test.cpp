@@ -117,12 +117,7 @@ TEST_F(CandidateList, TheBarEndsFullAndTheRowsReachTheLeftEdge) {
   QApplication::processEvents();
   QTreeView *tree = form->LDtree;
   const QImage img = tree->viewport()->grab().toImage();
-  const qreal dpr = img.devicePixelRatio();
-  const QRect row = tree->visualRect(candidates()->index(1, vtColSource)); // not the focused one
-  const auto pixel = [&](int x) { return QColor(img.pixel(int(x * dpr), int((row.top() + 1) * dpr))); };
-  EXPECT_NE(pixel(row.left() + 10), tree->palette().color(QPalette::Base));
-  for (int x = 0; x < 8; ++x)
-    EXPECT_EQ(pixel(x), pixel(row.left() + 10)) << x;
+  expectRowReachesLeftEdge(tree, img, candidates()->index(1, vtColSource)); // not the focused one
   const QString dir = binaryDir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
   EXPECT_TRUE(form->progressBar->parentWidget()->grab().save(

@@ -310,12 +310,7 @@ TEST_F(McmRoad, TheRowsReachTheListsLeftEdge) {
   tree->setCurrentIndex(tree->model()->index(0, vtColSource));
   QApplication::processEvents();
   const QImage img = tree->viewport()->grab().toImage();
-  const qreal dpr = img.devicePixelRatio();
-  const QRect row = tree->visualRect(tree->model()->index(2, vtColSource)); // neither focused nor selected
-  const auto pixel = [&](int x) { return QColor(img.pixel(int(x * dpr), int((row.top() + 1) * dpr))); };
-  EXPECT_NE(pixel(row.left() + 10), tree->palette().color(QPalette::Base));
-  for (int x = 0; x < 8; ++x)
-    EXPECT_EQ(pixel(x), pixel(row.left() + 10)) << x;
+  expectRowReachesLeftEdge(tree, img, tree->model()->index(2, vtColSource)); // neither focused nor selected
   const QString dir = binaryDir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
   EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/mainwindow-mcm.png")));

@@ -12,8 +12,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QTreeView>
 #include <QUrl>
 
 QString textOf(const char *key) {
@@ -60,13 +62,12 @@ QByteArray tProgramFolder::read(const QString &name) const {
   return readTestFile(file(name));
 }
 
-void tProgramFolder::writeRes(const QString &lang, const QStringList &lines) const
-{
-  write(QStringLiteral("res/%1/Res.ini").arg(lang), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+void tProgramFolder::writeRes(const QString &lang, const QStringList &lines) const {
+  write(QStringLiteral("res/%1/Res.ini").arg(lang),
+        (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
-void tProgramFolder::copyRepositoryRes() const
-{
+void tProgramFolder::copyRepositoryRes() const {
   const QString from = sourceDir() + QStringLiteral("/res");
   QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
@@ -77,21 +78,18 @@ void tProgramFolder::copyRepositoryRes() const
   }
 }
 
-void tWindowTest::SetUp()
-{
+void tWindowTest::SetUp() {
   resetGlobals();
   resetUiTexts();
 }
 
-void tWindowTest::TearDown()
-{
+void tWindowTest::TearDown() {
   form.reset();
   resetGlobals();
   resetUiTexts();
 }
 
-tRecordingForm &tWindowTest::start(const QString &commandLineFile)
-{
+tRecordingForm &tWindowTest::start(const QString &commandLineFile) {
   form = std::make_unique<tRecordingForm>(folder.path(), commandLineFile);
   form->setEditor(&editor);
   return *form;
@@ -139,4 +137,13 @@ void tRoadTest::writePrefs(const QByteArray &more) {
   program.write(
       QStringLiteral("prefs.ini"),
       prefsBytes(QByteArray("isFirstLaunch=0\r\nSourceLang=english\r\nDestLang=french\r\n") + more));
+}
+
+void expectRowReachesLeftEdge(const QTreeView *tree, const QImage &img, const QModelIndex &index) {
+  const qreal dpr = img.devicePixelRatio();
+  const QRect row = tree->visualRect(index);
+  const auto pixel = [&](int x) { return QColor(img.pixel(int(x * dpr), int((row.top() + 1) * dpr))); };
+  EXPECT_NE(pixel(row.left() + 10), tree->palette().color(QPalette::Base));
+  for (int x = 0; x < 8; ++x)
+    EXPECT_EQ(pixel(x), pixel(row.left() + 10)) << x;
 }

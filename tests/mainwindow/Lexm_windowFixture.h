@@ -18,6 +18,9 @@
 #include <memory>
 
 class QDialog;
+class QImage;
+class QModelIndex;
+class QTreeView;
 class QWidget;
 
 // The beginning of a text of the language file, up to its first placeholder: enough to know
@@ -29,6 +32,10 @@ QByteArray prefsBytes(const QByteArray &lines);
 
 // Files dropped on the widget as a desktop delivers them: the drag's entry, then the drop.
 void dropFiles(QWidget *target, const QStringList &files);
+
+// The row of index, painted in img (the tree's viewport), is filled with its row colour from
+// the list's left edge on: no strip of the base colour stands before the first column.
+void expectRowReachesLeftEdge(const QTreeView *tree, const QImage &img, const QModelIndex &index);
 
 // ID -> text of a written string table, read with our own reader.
 QMap<quint32, QString> readTableBack(const QString &path, int t);
@@ -60,13 +67,11 @@ public:
   using tLoaderRecordingForm::tLoaderRecordingForm;
   // Also "strings:file" per string-table load, "options" per options dialog.
 
-  void loadStringsFile(const QString &f, bool ask) override
-  {
+  void loadStringsFile(const QString &f, bool ask) override {
     calls << QStringLiteral("strings:") + f + (ask ? QStringLiteral("") : QStringLiteral(" (no ask)"));
   }
   void SetStringsLanguage1Click() override { calls << QStringLiteral("options"); }
-  void validateSelection(sStrParams in, sStrParams out) override
-  {
+  void validateSelection(sStrParams in, sStrParams out) override {
     calls << QStringLiteral("validate:%1:%2").arg(in.bits()).arg(out.bits());
   }
   void cancelSelection() override { calls << QStringLiteral("cancel"); }
@@ -76,8 +81,7 @@ class tRecordingEditor : public tEditorLink {
 public:
   void closeEditor() override { ++closed; }
   void setSourceReadOnly(bool readOnly) override { sourceReadOnly = readOnly; }
-  void setAutoTrim(bool down, bool enabled) override
-  {
+  void setAutoTrim(bool down, bool enabled) override {
     autoTrimDown = down;
     autoTrimEnabled = enabled;
   }
