@@ -3,6 +3,8 @@
 // iteration each benchmark reported, so one run shows them side by side.
 #include <benchmark/benchmark.h>
 
+#include "core/Lexm_compress.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -81,6 +83,21 @@ inline void putPluginField(QByteArray &b, const char *sig, const QByteArray &dat
   b += char(data.size() & 0xFF);
   b += char((data.size() >> 8) & 0xFF);
   b += data;
+}
+
+// A record's data as a compressed record stores it: the inflated size, then the zlib stream.
+inline QByteArray packedRecordData(const QByteArray &data, int level) {
+  QByteArray packed;
+  putLe32(packed, quint32(data.size()));
+  return packed + deflateBytes(data, level);
+}
+// The TES4 record a generated plugin starts with: a HEDR of version 1.7 with no counts.
+inline QByteArray generatedTes4Record() {
+  QByteArray tes4;
+  putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
+  QByteArray out;
+  putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+  return out + tes4;
 }
 
 // A run that frees megabytes would otherwise hand the memory back to the system, and the next

@@ -56,10 +56,7 @@ QByteArray plugin(const QByteArray &prefix) {
       quint32 flags = 0;
       if (n % 10 == 0) {
         flags = espCompressedFlag;
-        QByteArray packed;
-        putLe32(packed, quint32(data.size()));
-        packed += deflateBytes(data, 6);
-        data = packed;
+        data = packedRecordData(data, 6);
       }
       putRecordHeader(group, "BOOK", quint32(data.size()), flags, quint32(0x01000000 + n));
       group += data;

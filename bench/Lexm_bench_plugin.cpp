@@ -53,11 +53,7 @@ const tGenerated &generated() {
   static tGenerated g = [] {
     tGenerated r;
     std::mt19937 rng(11);
-    QByteArray out;
-    QByteArray tes4;
-    putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
-    putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
-    out += tes4;
+    QByteArray out = generatedTes4Record();
     const QByteArray binary(200, '\x11');
     for (int grp = 0; grp < recordCount / perGroup; ++grp) {
       QByteArray group;
@@ -82,11 +78,8 @@ const tGenerated &generated() {
         }
         if (n % 10 == 0) {
           flags = espCompressedFlag;
-          QByteArray packed;
-          putLe32(packed, quint32(data.size()));
-          packed += deflateBytes(data, 9);
           r.originals.push_back(quint32(data.size()));
-          data = packed;
+          data = packedRecordData(data, 9);
         }
         const qsizetype at = out.size() + 24 + group.size() + 24;
         putRecordHeader(group, sig, quint32(data.size()), flags, quint32(0x01000000 + n));

@@ -132,10 +132,7 @@ QByteArray shapeRecord(std::mt19937 &rng, int n) {
   quint32 flags = 0;
   if (n % 20 == 7) {
     flags = espCompressedFlag;
-    QByteArray packed;
-    putLe32(packed, quint32(data.size()));
-    packed += deflateBytes(data, 9);
-    data = packed;
+    data = packedRecordData(data, 9);
   }
   QByteArray out;
   putRecordHeader(out, sig, quint32(data.size()), flags, quint32(0x01000000 + n));
@@ -155,11 +152,7 @@ QByteArray grupOf(const char *label, quint32 type, const QByteArray &contents) {
 // innermost group, until the file reaches about megabytes MB.
 QByteArray generatePlain(int megabytes) {
   std::mt19937 rng(5);
-  QByteArray out;
-  QByteArray tes4;
-  putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
-  putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
-  out += tes4;
+  QByteArray out = generatedTes4Record();
   const qsizetype target = qsizetype(megabytes) * 1000 * 1000;
   int n = 0;
   while (out.size() < target) {
