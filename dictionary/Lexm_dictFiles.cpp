@@ -20,7 +20,7 @@
 #include <new>
 
 eDictWriteError::eDictWriteError(const QString &fileName, const QString &reason)
-    : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString()) {}
+    : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString()), why(reason) {}
 
 namespace {
 
@@ -476,16 +476,23 @@ void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives, bool forXm
     sortKeepingFirst(l, cmpStringFull);
 }
 
-bool saveVkbFile(const QString &fileName, bool withAlternatives) {
+bool saveVkbFile(const QString &fileName, bool withAlternatives, QString *errorText) {
   try {
     tSkyStrRefLists lists;
     collectVkbEntries(lists, withAlternatives);
     saveBytes(fileName, buildVkbBytes(lists));
   } catch (const eDictWriteError &e) {
-    addLog(e.message(), true, mbOk);
+    // The caller that takes the cause reports the failure once, naming the file itself.
+    if (errorText)
+      *errorText = e.reason();
+    else
+      addLog(e.message(), true, mbOk);
     return false;
   } catch (const std::exception &e) {
-    addLog(QString::fromUtf8(e.what()), true, mbOk);
+    if (errorText)
+      *errorText = QString::fromUtf8(e.what());
+    else
+      addLog(QString::fromUtf8(e.what()), true, mbOk);
     return false;
   }
   isModified = false;

@@ -22,6 +22,11 @@ class eDictWriteError : public std::runtime_error {
 public:
   eDictWriteError(const QString &fileName, const QString &reason);
   QString message() const { return QString::fromUtf8(what()); }
+  // The system's word alone, for a message that names the file itself.
+  const QString &reason() const { return why; }
+
+private:
+  QString why;
 };
 
 // ---- names -----------------------------------------------------------------------------
@@ -95,7 +100,8 @@ void addUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk);
 // (userDictAlternatives) join lists ahead of it, each with the status it was stored with.
 void addOwnUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk);
 // Gathers and writes the add-on's user dictionary; clears isModified on success. A failure
-// is logged with the dialog and leaves the file and isModified as they were.
-bool saveVkbFile(const QString &fileName, bool withAlternatives);
+// leaves the file and isModified as they were and is logged with the dialog, or, with
+// errorText, only handed back there (the cause, without the file) for the caller to report.
+bool saveVkbFile(const QString &fileName, bool withAlternatives, QString *errorText = nullptr);
 // Writes tempLists as they stand; isModified and tempLists stay.
 bool writeVkbFile(const QString &fileName);

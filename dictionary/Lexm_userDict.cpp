@@ -26,8 +26,8 @@ bool tUserDictHooks::moveFile(const QString &source, const QString &target, QStr
   return moveFileToFolder(source, target, movedTo);
 }
 
-bool tUserDictHooks::writeUserDict(const QString &fileName, bool withAlternatives) {
-  return saveVkbFile(fileName, withAlternatives);
+bool tUserDictHooks::writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText) {
+  return saveVkbFile(fileName, withAlternatives, errorText);
 }
 
 bool tUserDictHooks::moveToTrash(const QString &path) {

@@ -29,8 +29,9 @@ public:
   // The file operations of a save; tests replace them to make a save or a backup fail.
   // Moves source to target, renaming on collision; movedTo gets the name used.
   virtual bool moveFile(const QString &source, const QString &target, QString *movedTo);
-  // Gathers the loaded strings and writes them as a user dictionary (saveVkbFile).
-  virtual bool writeUserDict(const QString &fileName, bool withAlternatives);
+  // Gathers the loaded strings and writes them as a user dictionary (saveVkbFile); a failure
+  // puts its cause in errorText and shows nothing, the caller reports it.
+  virtual bool writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText);
   // Moves a file into the desktop's trash (the delete command); tests keep the machine's
   // trash out of it.
   virtual bool moveToTrash(const QString &path);

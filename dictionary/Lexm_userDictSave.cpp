@@ -56,13 +56,21 @@ QString newBackupName(const QString &file, const QString &stamp) {
 
 } // namespace
 
-bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
+namespace {
+
+bool moveVkbToBackup(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
   const QString source = resolvePathNoCase(joinFolder(userDictFolder, file));
   const QString target = joinFolder(userDictBackups(), newBackupName(file, backupTimeStamp(hooks.now())));
-  const bool done = moveToBackup(
+  return moveToBackup(
       source, target,
       [&hooks](const QString &s, const QString &t, QString *m) { return hooks.moveFile(s, t, m); },
       backupPath);
+}
+
+} // namespace
+
+bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
+  const bool done = moveVkbToBackup(file, hooks, backupPath);
   if (!done)
     addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
   return done;
@@ -117,27 +125,37 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
   QDir().mkpath(userDictFolder);
   QDir().mkpath(userDictBackups());
   QString backupPath;
-  if (vkbBackupCount > 0 && QFileInfo(original).isFile())
-    backupVkb(plan.file, hooks, &backupPath);
+  const bool backupFailed =
+      vkbBackupCount > 0 && QFileInfo(original).isFile() && !moveVkbToBackup(plan.file, hooks, &backupPath);
 
   bool ok = false;
+  QString reason;
   try {
-    ok = hooks.writeUserDict(path, plan.withAlternatives);
+    ok = hooks.writeUserDict(path, plan.withAlternatives, &reason);
   } catch (const std::exception &e) {
-    addLog(QString::fromUtf8(e.what()), true, mbOk);
+    reason = QString::fromUtf8(e.what());
   }
-  if (ok) {
-    // Only now: after a failed write the backups must still number what the setting asks.
-    pruneVkbBackups(plan.file);
-    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {plan.file}), true, mbNotice);
-  } else {
+  if (!ok) {
     restoreBackup(backupPath, original);
-    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {plan.file}), plan.errorDialog, mbOk);
+    // One failure, one message: a backup that failed too is only its cause in the log, and
+    // nothing afterwards may read as if the file had been written and read back.
+    if (backupFailed)
+      addLog(getRes(QStringLiteral("Fbk_RenameError")));
+    const QString message = reason.isEmpty()
+                                ? getResFmt(QStringLiteral("Fbk_SavedError"), {original})
+                                : getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {original, reason});
+    addLog(message, plan.errorDialog, mbOk);
+    return tSaveResult::failed;
   }
+  if (backupFailed)
+    addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
+  // Only now: after a failed write the backups must still number what the setting asks.
+  pruneVkbBackups(plan.file);
+  addLog(getResFmt(QStringLiteral("Fbk_Saved"), {plan.file}), true, mbNotice);
   if (plan.updateCacheLine)
     addLog(getRes(QStringLiteral("Fbk_UpdateCache")));
   reloadUserDict(catalog, plan.name, hooks);
-  return ok ? tSaveResult::saved : tSaveResult::failed;
+  return tSaveResult::saved;
 }
 
 } // namespace

@@ -34,9 +34,11 @@ void pruneVkbBackups(const QString &file);
 // The add-on's user dictionary (Ctrl+S), in the game-file modes and in mode 2: the editor is
 // committed and closed, the dictionary becomes the only applied one, then the folders made
 // where missing, the backup, the write (with alternatives), the pruning of the backups after a
-// successful write, "Fbk_UpdateCache" and the reload, as one job. A failed write shows
-// "Fbk_SavedError" with the dialog in the game-file modes, or always with errorDialog, and
-// puts the backup just made back in place.
+// successful write, "Fbk_UpdateCache" and the reload, as one job. A failed write puts the
+// backup just made back in place and gives one message, "Fbk_SavedErrorWhy" with the file and
+// the cause (with the dialog in the game-file modes, or always with errorDialog); a failed
+// backup is then only a log line, and nothing is reloaded. A failed backup before a write
+// that succeeds shows "Fbk_RenameError" with the dialog.
 tSaveResult saveAddonUserDict(tVocabCatalog &catalog, tUserDictHooks &hooks, bool errorDialog = false);
 // The custom dictionary, in mode 1 only: the same steps without alternatives, without the
 // "Fbk_UpdateCache" line and with the failure always shown in the dialog.

@@ -62,6 +62,7 @@ const std::vector<tKnownCall> &knownCalls()
       {"Fbk_RecOrphean", {quint32(0x1234), "EDID [Null]"}},
       {"Fbk_Saved", {"/data/MyMod.esp"}},
       {"Fbk_SavedError", {"/data/MyMod.esp"}},
+      {"Fbk_SavedErrorWhy", {"/data/UserDictionary/mymod_english_french.vkb", "Is a directory"}},
       {"Fbk_Saving", {"/data/strings/mymod_french.strings"}},
       {"Fbk_StrOrphean2", {7, ""}},
       {"Fbk_TransResult", {".strings", 3, 10, 30.0}},

@@ -55,9 +55,13 @@ public:
     }
     return tUserDictHooks::moveFile(source, target, movedTo);
   }
-  bool writeUserDict(const QString &fileName, bool withAlternatives) override {
+  bool writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText) override {
     events << (withAlternatives ? "write with alternatives" : "write");
-    return !failWrite && tUserDictHooks::writeUserDict(fileName, withAlternatives);
+    if (failWrite) {
+      *errorText = QStringLiteral("disk full");
+      return false;
+    }
+    return tUserDictHooks::writeUserDict(fileName, withAlternatives, errorText);
   }
   QDateTime now() const override { return clock; }
 };
@@ -77,6 +81,7 @@ protected:
              "Fbk_LoadCustom=Opening for editing",
              "Fbk_Saved=Saved: %s",
              "Fbk_SavedError=Not saved: %s",
+             "Fbk_SavedErrorWhy=Not saved: %s (%s)",
              "Fbk_UpdateCache=Reloading the dictionary",
              "Fbk_RenameError=No backup made",
          })
@@ -566,7 +571,7 @@ TEST_F(UserDictTest, AFailedSaveKeepsTheUnsavedFlagAndTheQuestionAnswersFalse) {
     currentAddon = QString::fromUtf8(c.addon);
     fakeHost.dialogs.clear();
     isModified = true;
-    const QString error = QStringLiteral("Not saved: %1_english_french.vkb").arg(QString::fromUtf8(c.file));
+    const QString error = QStringLiteral("Not saved: ") + blocked;
 
     if (c.throughQuestion) {
       fakeHost.expectQuestion("Save the work on " + currentAddon, mrYes);
@@ -596,7 +601,65 @@ TEST_F(UserDictTest, AWriteThatFailsAfterTheBackupPutsTheBackupBack) {
   EXPECT_EQ(readFile(userPath("mymod")), before);
   EXPECT_TRUE(backups().isEmpty());
   EXPECT_TRUE(isModified);
-  EXPECT_TRUE(dialogShown("Not saved: mymod_english_french.vkb", mbOk));
+  EXPECT_TRUE(dialogShown("Not saved: " + userPath("mymod") + " (disk full)", mbOk));
+}
+
+// A save that cannot write is one message with the file and the cause; the backup that failed
+// on the way is its cause in the log, and nothing after it reads as a save or a reload.
+TEST_F(UserDictTest, AFailedSaveIsOneMessageAndClaimsNothingAfterIt) {
+  struct rCase {
+    const char *what;
+    tMainMode mode;
+    bool dictionaryExists;
+    tHooks::tMove move;
+    bool failWrite;
+    const char *cause;
+  };
+  const rCase cases[] = {
+      {"a folder where the file goes", modeStrings, false, tHooks::tMove::real, false,
+       "Filename refers to a directory"},
+      {"backup and write both fail", modeStrings, true, tHooks::tMove::fail, true, "disk full"},
+      {"custom dictionary, backup and write fail", modeVkbEditCustom, true, tHooks::tMove::fail, true,
+       "disk full"},
+  };
+  addString(0, "Sword", QStringLiteral("Épée"), {sp::validated});
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    currentMode = c.mode;
+    const bool custom = c.mode == modeVkbEditCustom;
+    currentAddon = custom ? QStringLiteral("_userCustomDictionary") : QStringLiteral("MyMod");
+    const QString file = userPath(custom ? "_userCustomDictionary" : "mymod");
+    QFile::remove(file);
+    if (c.dictionaryExists)
+      addUser(custom ? "_userCustomDictionary" : "mymod", {{0, 1, "Old", "Vieux"}});
+    else
+      ASSERT_TRUE(QDir().mkpath(file));
+    const QByteArray before = readFile(file);
+    hooks.move = c.move;
+    hooks.failWrite = c.failWrite;
+    fakeHost.dialogs.clear();
+    fakeHost.logLines.clear();
+    isModified = true;
+
+    const tSaveResult r = custom ? saveCustomUserDict(catalog, hooks) : saveAddonUserDict(catalog, hooks);
+    EXPECT_EQ(r, tSaveResult::failed);
+    ASSERT_EQ(fakeHost.dialogs.size(), 1);
+    EXPECT_EQ(fakeHost.dialogs[0].text, "Not saved: " + file + " (" + c.cause + ")");
+    EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
+    EXPECT_EQ(fakeHost.logged("No backup made"), c.move == tHooks::tMove::fail);
+    // The message is the last word of the save.
+    const int message = logIndex("Not saved: ");
+    for (int i = message + 1; i < fakeHost.logLines.size(); ++i)
+      EXPECT_FALSE(fakeHost.logLines[i].contains(file) || fakeHost.logLines[i].contains("Reloading") ||
+                   fakeHost.logLines[i].contains("Saved"))
+          << fakeHost.logLines[i].toStdString();
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_TRUE(isModified);
+    if (!c.dictionaryExists)
+      ASSERT_TRUE(QDir(file).removeRecursively());
+  }
+  hooks.move = tHooks::tMove::real;
+  hooks.failWrite = false;
 }
 
 TEST_F(UserDictTest, AFailedWriteLeavesAsManyBackupsAsTheSettingAsks) {

@@ -509,6 +509,25 @@ TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
   ASSERT_TRUE(isModified);
   activateMain();
 
+  // Ctrl+S: one message naming the file and the cause, and nothing after it claims a save or
+  // a reload.
+  questions->dialogs.clear();
+  const qsizetype logBefore = questions->logLines.size();
+  key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(questions->dialogs.size(), 1);
+  EXPECT_EQ(questions->dialogs[0].text,
+            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {userDict(), "Filename refers to a directory"}));
+  EXPECT_EQ(questions->dialogs[0].flags, mbOk);
+  const QStringList saveLog = questions->logLines.mid(logBefore);
+  const qsizetype message = saveLog.indexOf(questions->dialogs[0].text);
+  ASSERT_GE(message, 0) << saveLog.join(u'\n').toStdString();
+  for (const QString &line : saveLog.mid(message + 1))
+    EXPECT_FALSE(line.contains(textOf("Fbk_UpdateCache")) || line.contains(textOf("Fbk_Saved")) ||
+                 line.contains(vkbName))
+        << line.toStdString();
+  EXPECT_TRUE(isModified);
+  questions->dialogs.clear();
+
   // Close-all: Yes to the question, the save fails, and nothing is closed.
   questions->expectQuestion(textOf("Ask_SavingVKB"), mrYes);
   form->action(QStringLiteral("MenuCloseALL1"))->trigger();
