@@ -147,7 +147,7 @@ bool deleteToRecycleBin(const QString &path, const QString &dictName, tUserDictH
     moved = false;
   }
   if (!moved)
-    addLog(getResFmt(QStringLiteral("Fbk_DeleteVkbError"), {dictName}), true, mbOk);
+    addLog(getResFmt(QStringLiteral("Fbk_DeleteVkbError"), {file.isEmpty() ? path : file}), true, mbOk);
   return moved;
 }
 

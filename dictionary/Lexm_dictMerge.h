@@ -47,7 +47,8 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
 
 // Asks "Ask_DeleteVkb" naming the dictionary (Yes, No); on Yes moves path (any letter case)
 // into the trash through hooks.moveToTrash. A move that fails, or a file that is gone,
-// logs "Fbk_DeleteVkbError" with the dialog and deletes nothing. True when moved.
+// logs "Fbk_DeleteVkbError" naming the file with the dialog and deletes nothing. True when
+// moved.
 bool deleteToRecycleBin(const QString &path, const QString &dictName, tUserDictHooks &hooks);
 // The delete command on the tree's focused row: only for a user dictionary, after the save
 // question. True when the file went to the trash (the caller then reloads the dictionaries).

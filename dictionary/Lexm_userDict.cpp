@@ -9,6 +9,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
+#include "core/Lexm_trash.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_exactTranslate.h"
@@ -31,7 +32,7 @@ bool tUserDictHooks::writeUserDict(const QString &fileName, bool withAlternative
 }
 
 bool tUserDictHooks::moveToTrash(const QString &path) {
-  return QFile::moveToTrash(path);
+  return moveToDesktopTrash(path);
 }
 
 tUserDictHooks &noUserDictHooks() {

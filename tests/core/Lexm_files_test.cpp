@@ -1,5 +1,6 @@
 #include "core/Lexm_files.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_testEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,15 +111,9 @@ TEST_F(FilesTest, ParentFolder) {
 namespace {
 
 // Points HOME at a temporary folder for one test.
-class tFakeHome {
+class tFakeHome : public tEnvVar {
 public:
-  explicit tFakeHome(const QString &home) : saved(qgetenv("HOME")) {
-    qputenv("HOME", QFile::encodeName(home));
-  }
-  ~tFakeHome() { qputenv("HOME", saved); }
-
-private:
-  QByteArray saved;
+  explicit tFakeHome(const QString &home) : tEnvVar("HOME", home) {}
 };
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_userDictSave.h"
 #include "dictionary/Lexm_vocabCatalog.h"
+#include "support/Lexm_testEnv.h"
 #include "support/Lexm_userDictRecords.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -390,10 +392,49 @@ TEST_F(DictMergeTest, DeleteAsksThenMovesTheFileToTheTrashOrSaysWhyNot) {
     EXPECT_TRUE(fakeHost.allQuestionsAsked());
     EXPECT_EQ(QFileInfo::exists(file), !c.deleted && !c.removeFirst);
     EXPECT_EQ(QFileInfo::exists(hooks.trashFolder + "MyMod_English_French.vkb"), c.deleted);
-    EXPECT_EQ(dialogShown("mymod not trashed", mbOk), c.errorShown);
+    // The message names the file, as found on disk or as the listed name would have it.
+    const QString named = c.removeFirst ? userDictFolder + "mymod_english_french.vkb" : file;
+    EXPECT_EQ(dialogShown(named + " not trashed", mbOk), c.errorShown);
     if (!hooks.trashed.isEmpty())
       EXPECT_EQ(hooks.trashed, QStringList{file});
     QFile::remove(hooks.trashFolder + "MyMod_English_French.vkb");
+  }
+}
+
+// The program's own move to the trash, with a home of the test's own: a machine without a
+// data folder gets the desktop's trash made, and one where no trash can be made keeps the file
+// and says so, leaving the program's folder (the current one) alone either way.
+TEST_F(DictMergeTest, DeleteWithTheRealTrashMakesItOrKeepsTheFileAndSaysSo) {
+  struct rCase {
+    const char *what;
+    bool dataFolderIsAFile;
+    bool deleted;
+  };
+  const rCase cases[] = {
+      {"no data folder yet", false, true},
+      {"a file where the data folder goes", true, false},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir home;
+    const QString program = home.path() + "/program";
+    ASSERT_TRUE(QDir().mkpath(program));
+    if (c.dataFolderIsAFile)
+      ASSERT_TRUE(writeFile(home.path() + "/.local", "not a folder"));
+    const tEnvVar homeVar("HOME", home.path());
+    const tEnvVar dataVar("XDG_DATA_HOME", std::nullopt);
+    const tCurrentFolder current(program);
+    const QString file = userPath("mymod");
+    ASSERT_TRUE(writeFile(file, dictBytes(tDictKind::user, {{0, 1, "Sword", "Lame"}})));
+    fakeHost.dialogs.clear();
+    fakeHost.expectQuestion("Trash mymod?", mrYes);
+
+    EXPECT_EQ(deleteToRecycleBin(file, "mymod", noUserDictHooks()), c.deleted);
+    EXPECT_EQ(QFileInfo::exists(file), !c.deleted);
+    EXPECT_EQ(QFileInfo::exists(home.path() + "/.local/share/Trash/files/mymod_english_french.vkb"),
+              c.deleted);
+    EXPECT_EQ(dialogShown(file + " not trashed", mbOk), !c.deleted);
+    EXPECT_TRUE(QDir(program).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
   }
 }
 
