@@ -29,6 +29,10 @@ const tModeLayout &modeLayout(tMainMode mode) { return layouts[mode < 8 ? mode :
 void TForm1::setModeUI(bool updateEditor)
 {
   setWindowTitle(mainCaption());
+  // The status bar names the loaded file: a change of mode may have closed it (the merge
+  // does, without a job whose end would say so).
+  if (statusPanel1)
+    updateStatusLanguages();
   PageControl1->setCurrentIndex(0);
   const tModeLayout &row = modeLayout(currentMode);
   for (QTreeView *tree : skyTrees) {

@@ -11,6 +11,7 @@
 #include "dictionary/view/Lexm_mergeDialog.h"
 #include "dictionary/view/Lexm_vocabTree.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_screenshot.h"
 #include "support/Lexm_stringTableBuilder.h"
 #include "support/Lexm_userDictRecords.h"
 
@@ -22,7 +23,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <functional>
@@ -177,7 +182,7 @@ TEST_F(DictMergeWindow, MergeClosesTheFileAsksANameAndKeepsTheSourcesAsTheBackup
       EXPECT_EQ(d->windowTitle(), getRes(QStringLiteral("MergeVkb")));
       EXPECT_EQ(d->Label1->text(), getRes(QStringLiteral("inputMergeName")));
       EXPECT_TRUE(d->Memo1->isReadOnly());
-      EXPECT_EQ(d->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+      EXPECT_EQ(d->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
       EXPECT_EQ(d->Edit1->contextMenuPolicy(), Qt::NoContextMenu);
       d->Edit1->setFocus();
       d->Edit1->end(false);
@@ -233,6 +238,52 @@ TEST_F(DictMergeWindow, MergeClosesTheFileAsksANameAndKeepsTheSourcesAsTheBackup
     EXPECT_TRUE(vocabLists[0].empty());
     EXPECT_TRUE(listedNames().contains("part.merged"));
     EXPECT_EQ(listedNames().contains("part.one"), count == 0);
+
+    closeWindows();
+    QDir(program.file(QStringLiteral("UserDictionary"))).removeRecursively();
+    resetGlobals();
+    resetUiTexts();
+  }
+}
+
+// The merge closes the loaded file before its dialog: the status bar stops naming it, whether
+// the merge then runs or is cancelled, and the dialog's question is read without scrolling.
+TEST_F(DictMergeWindow, MergeLeavesNoClosedFileInTheStatusBarAndItsQuestionWraps) {
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "merged");
+    writeTestFile(userDict("part1"), userDictBytes({{0, 1, "Sword", "Lame"}}));
+    writeTestFile(userDict("part2"), userDictBytes({{0, 1, "Axe", "Hache"}}));
+    start();
+    openAddon();
+    const QLabel *status = form->findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->text().contains(currentAddon)) << status->text().toStdString();
+    const QString closed = currentAddon;
+
+    int sidewaysRange = -1, firstLineRows = 0;
+    QString statusInDialog;
+    onMergeDialog = [&](TForm7 *d) {
+      statusInDialog = status->text();
+      sidewaysRange = d->Memo1->horizontalScrollBar()->maximum();
+      // The first sentence takes more than one row of the memo: it wraps.
+      const QTextBlock first = d->Memo1->document()->firstBlock();
+      firstLineRows = first.layout() ? first.layout()->lineCount() : 0;
+      saveScreenshot(d, QStringLiteral("merge-dialog.png"));
+      QTest::mouseClick(cancel ? d->Button2 : d->Button1, Qt::LeftButton);
+    };
+    select({"part1", "part2"});
+    QTest::mouseClick(form->ToolBar3->widgetForAction(form->action(QStringLiteral("ToolButton30"))),
+                      Qt::LeftButton);
+    ASSERT_EQ(onMergeDialog, nullptr) << "the merge dialog was not shown";
+
+    EXPECT_EQ(currentMode, modeNone);
+    EXPECT_FALSE(statusInDialog.contains(closed)) << statusInDialog.toStdString();
+    EXPECT_FALSE(status->text().contains(closed)) << status->text().toStdString();
+    EXPECT_EQ(sidewaysRange, 0);
+    EXPECT_GT(firstLineRows, 1);
+    EXPECT_EQ(QFileInfo::exists(userDict("part")), !cancel);
+    saveScreenshot(form.get(), cancel ? QStringLiteral("merge-cancelled-status.png")
+                                      : QStringLiteral("merge-done-status.png"));
 
     closeWindows();
     QDir(program.file(QStringLiteral("UserDictionary"))).removeRecursively();
