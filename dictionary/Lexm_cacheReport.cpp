@@ -60,11 +60,13 @@ void reportStringFiles(tCacheReport &report, const QString &src, const QString &
   const QString yesNo = getRes(complete ? QStringLiteral("GenYES") : QStringLiteral("GenNO"));
   for (int t = 0; t < 3; ++t) {
     const auto &state = tables.state[size_t(t)];
-    // A literal pattern filled in one pass, so a "%" in a language name stays as it is.
-    report.append({QStringLiteral("  %1: %2 [%3] %4 [%5] : %6")
-                       .arg(master, src, getRes(stateKeys[size_t(state[0])]), dst,
-                            getRes(stateKeys[size_t(state[1])]), yesNo),
-                   kind});
+    // A literal pattern filled in one pass, so a "%" in a language name stays as it is. The
+    // table is named: three lines that differ only by their place read as one line thrice.
+    report.append(
+        {QStringLiteral("  %1 %2: %3 [%4] %5 [%6] : %7")
+             .arg(master, QString(stringTableNames[size_t(t)]), src, getRes(stateKeys[size_t(state[0])]), dst,
+                  getRes(stateKeys[size_t(state[1])]), yesNo),
+         kind});
   }
   report.append({QString(), reportPlain});
 }

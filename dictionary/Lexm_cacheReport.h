@@ -41,7 +41,8 @@ rMasterTables findMasterTables(const QString &src, const QString &dst, const QSt
                                const QString &folder);
 
 // Appends the lines of one game file: the verdict, the details header, one line per table
-// (STRINGS, DLSTRINGS, ILSTRINGS) sharing the verdict's colour and yes/no text, an empty line.
+// ("  skyrim STRINGS: ...", then DLSTRINGS, ILSTRINGS) sharing the verdict's colour and yes/no
+// text, an empty line.
 void reportStringFiles(tCacheReport &report, const QString &src, const QString &dst, const QString &master,
                        const QString &folder);
 

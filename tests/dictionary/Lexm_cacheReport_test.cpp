@@ -86,9 +86,9 @@ TEST_F(CacheReport, LooseSourceAndArchivedDestinationMakeAGreenMaster) {
   const tCacheReport r = refreshReport(QStringLiteral("English"), QStringLiteral("FRENCH"), strings,
                                        {QStringLiteral("strings\\skyrim")});
   EXPECT_EQ(texts(r), (QStringList{"Cacheinfo", "FileGen skyrim", "Details",
-                                   "  skyrim: english [FOUND] french [inBSA] : GenYES",
-                                   "  skyrim: english [FOUND] french [inBSA] : GenYES",
-                                   "  skyrim: english [FOUND] french [inBSA] : GenYES", ""}));
+                                   "  skyrim STRINGS: english [FOUND] french [inBSA] : GenYES",
+                                   "  skyrim DLSTRINGS: english [FOUND] french [inBSA] : GenYES",
+                                   "  skyrim ILSTRINGS: english [FOUND] french [inBSA] : GenYES", ""}));
   EXPECT_EQ(kinds(r), (QList<int>{reportPlain, reportComplete, reportPlain, reportComplete, reportComplete,
                                   reportComplete, reportPlain}));
   EXPECT_TRUE(fakeHost.dialogs.isEmpty());
@@ -107,6 +107,9 @@ TEST_F(CacheReport, OneMissingTableTurnsTheWholeMasterRed) {
       // One colour and one verdict for the master, whichever table is missing.
       EXPECT_EQ(line.kind, reportMissing);
       EXPECT_TRUE(line.text.endsWith(QStringLiteral(": GenNO"))) << line.text.toStdString();
+      // Each line names its table, so the one that is missing can be told.
+      EXPECT_TRUE(line.text.startsWith(QStringLiteral("  skyrim %1: ").arg(stringTableNames[size_t(t)])))
+          << line.text.toStdString();
       EXPECT_EQ(line.text.contains(QStringLiteral("french [notFOUND]")), t == missing)
           << line.text.toStdString();
     }
@@ -122,7 +125,7 @@ TEST_F(CacheReport, EachVocabularyLineIsOneMasterNamedFromItsNinthCharacter) {
   ASSERT_EQ(r.size(), 1 + 6 + 6);
   EXPECT_EQ(r[1].text, QStringLiteral("FileGen skyrim"));
   EXPECT_EQ(r[7].text, QStringLiteral("NoFileGen dawnguard"));
-  EXPECT_EQ(r[9].text, QStringLiteral("  dawnguard: english [notFOUND] french [notFOUND] : GenNO"));
+  EXPECT_EQ(r[9].text, QStringLiteral("  dawnguard STRINGS: english [notFOUND] french [notFOUND] : GenNO"));
   EXPECT_EQ(r[9].kind, reportMissing);
 }
 
@@ -181,7 +184,7 @@ TEST_F(CacheReport, RealDamagedArchivesOnlyShowAsNotFound) {
     const tCacheReport r = refreshReport(QStringLiteral("english"), QStringLiteral("french"), strings,
                                          {QStringLiteral("strings\\skyrim")});
     ASSERT_EQ(r.size(), 7);
-    EXPECT_EQ(r[3].text, QStringLiteral("  skyrim: english [FOUND] french [notFOUND] : GenNO"));
+    EXPECT_EQ(r[3].text, QStringLiteral("  skyrim STRINGS: english [FOUND] french [notFOUND] : GenNO"));
   }
   EXPECT_TRUE(fakeHost.dialogs.isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "mainwindow/Lexm_readmeLinks.h"
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_screenshot.h"
 #include "support/Lexm_stringTableBuilder.h"
 #include "support/Lexm_testPaths.h"
 
@@ -373,16 +374,17 @@ TEST_F(LangPref, ReportShowsLooseAndArchivedTablesInGreen) {
     lines = reportLines(d);
     for (int n = 1; n <= lines.size(); ++n)
       colors << d.memo1SpecialLineColors(n);
+    saveScreenshot(&d, QStringLiteral("options-cache-report.png"));
   };
   runOptionsDialog(nullptr, hooks);
   ASSERT_EQ(lines.size(), 7);
   EXPECT_EQ(lines[0], getRes(QStringLiteral("fbk_Cacheinfo")));
   EXPECT_EQ(lines[1], getResFmt(QStringLiteral("fbk_FileGen"), {QStringLiteral("skyrim")}));
-  const QString line = QStringLiteral("  skyrim: english [%1] french [%2] : %3")
-                           .arg(getRes(QStringLiteral("FOUND")), getRes(QStringLiteral("inBSA")),
-                                getRes(QStringLiteral("GenYES")));
+  // One line per table, each naming its own.
   for (int t = 3; t < 6; ++t) {
-    EXPECT_EQ(lines[t], line);
+    EXPECT_EQ(lines[t], QStringLiteral("  skyrim %1: english [%2] french [%3] : %4")
+                            .arg(QString(stringTableNames[size_t(t - 3)]), getRes(QStringLiteral("FOUND")),
+                                 getRes(QStringLiteral("inBSA")), getRes(QStringLiteral("GenYES"))));
     EXPECT_EQ(colors[t], green);
   }
   EXPECT_EQ(colors[1], green);
