@@ -153,17 +153,22 @@ int storedLength(const QString &text) {
 } // namespace
 
 void TForm2::updateLengthLabel() {
-  if (currentMode == modeMCMTranslate || currentMode == modeScriptPex)
-    return;
-  const int length = storedLength(Memo2->text());
-  const bool over = CurrentMaxStringLength >= 1 && length > CurrentMaxStringLength;
+  // Interface files and scripts hold no field sizes, so nothing is measured there; but the
+  // figures and alerts of a string seen before would read as this string's.
+  const bool measured = currentMode != modeMCMTranslate && currentMode != modeScriptPex;
+  const int length = measured ? storedLength(Memo2->text()) : 0;
+  const bool over = measured && CurrentMaxStringLength >= 1 && length > CurrentMaxStringLength;
   QPalette pal = Label1->palette();
   pal.setColor(QPalette::WindowText,
                over ? vtColorBgr(lengthOverColor) : palette().color(QPalette::WindowText));
   Label1->setPalette(pal);
-  const bool crBad = !CurrentCRState && Memo2->lines() > 1;
+  const bool crBad = measured && !CurrentCRState && Memo2->lines() > 1;
   Memo2->setMarginsBackgroundColor(over || crBad ? vtColorBgr(gutterAlertColor)
                                                  : palette().color(QPalette::Base));
+  if (!measured) {
+    Label1->clear();
+    return;
+  }
   Label1->setText(QStringLiteral("%1/%2 %3")
                       .arg(length)
                       .arg(CurrentMaxStringLength)

@@ -3,6 +3,7 @@
 #include "core/Lexm_charDiff.h"
 #include "editor/Lexm_findDialog.h"
 #include "editor/Lexm_highlighter.h"
+#include "support/Lexm_screenshot.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QAction>
@@ -117,10 +118,42 @@ TEST_F(EditorChecks, LengthDisplay) {
         form->Memo2->SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, 1UL, static_cast<long>(0));
     EXPECT_EQ(marked > 0, !c.crAllowed && form->Memo2->lines() > 1) << c.text;
   }
-  // Modes 6 and 7 keep the last state.
-  currentMode = modeScriptPex;
-  typeTranslation(QStringLiteral("x"));
-  EXPECT_EQ(form->Label1->text(), QStringLiteral("8/0 "));
+  // Modes 6 and 7 measure nothing, and show nothing of the string measured before: no
+  // figures, no red, no gutter alert.
+  for (tMainMode mode : {modeMCMTranslate, modeScriptPex}) {
+    currentMode = modeEsp;
+    form->CurrentMaxStringLength = 4;
+    form->CurrentCRState = false;
+    typeTranslation(QStringLiteral("too long\r\nline"));
+    ASSERT_EQ(form->Label1->text(), QStringLiteral("14/4 [!]"));
+    currentMode = mode;
+    typeTranslation(QStringLiteral("x\ny"));
+    EXPECT_EQ(form->Label1->text(), QString()) << mode;
+    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), plain) << mode;
+    const long gutter = form->Memo2->SendScintilla(
+        QsciScintillaBase::SCI_STYLEGETBACK, static_cast<unsigned long>(QsciScintillaBase::STYLE_LINENUMBER));
+    EXPECT_NE(gutter, 0xAAAAFF) << mode;
+  }
+}
+
+// A string of an interface file opened after a string of a table, as the main window opens it,
+// then typed into: the length display never shows the table string's figures.
+TEST_F(EditorChecks, AnInterfaceStringShowsNoLengthOfTheStringBefore) {
+  tSkyStr *table = add(0, QStringLiteral("Steel Shield"), QStringLiteral("Bouclier d'acier"));
+  tSkyStr *line = add(0, QStringLiteral("Guide"), QStringLiteral("Guide"));
+  currentMode = modeStrings;
+  open(table);
+  ASSERT_EQ(form->Label1->text(), QStringLiteral("16/0 "));
+
+  currentMode = modeMCMTranslate;
+  open(line);
+  EXPECT_EQ(form->Label1->text(), QString());
+  form->Memo2->setFocus();
+  QTest::keyClick(form->Memo2, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(form->Memo2, QStringLiteral(" du voyageur"));
+  ASSERT_EQ(translationShown(), QStringLiteral("Guide du voyageur"));
+  EXPECT_EQ(form->Label1->text(), QString());
+  saveScreenshot(form.get(), QStringLiteral("editor-mcm-length.png"));
 }
 
 TEST_F(EditorChecks, AliasRowsHaveGridLines) {
