@@ -226,8 +226,8 @@ void TForm1::AddFieldCustom1Click() {
   tSkyStr *added = sk.get();
   stringLists[size_t(table)].push_back(std::move(sk));
   // The table's rows anew (a fill shows every row), the new one focused and selected.
+  lists->refillStringTree(table, stringLists[size_t(table)], sharedIdList);
   tStringTreeModel *model = lists->model(table);
-  model->fill(stringLists[size_t(table)], &sharedIdList);
   QTreeView *tree = skyTrees[size_t(table)];
   const QModelIndex row = model->indexOfNode(added->pNode);
   tree->setCurrentIndex(row);

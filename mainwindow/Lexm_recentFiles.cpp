@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
+
 void removeRecentEntry(QStringList &recent, const QString &fileName) {
   const QString lower = ansiLowerCase(fileName);
   for (qsizetype i = recent.size() - 1; i >= 0; --i)
@@ -29,6 +31,56 @@ QString recentItemCaption(const QString &path) {
   QString name = QFileInfo(path).fileName();
   name.replace(u'&', QStringLiteral("&&"));
   return name;
+}
+
+namespace {
+
+// The last depth components of path's folder ("ModA/Data" for depth 2), or the whole folder
+// when it has no more.
+QString folderTail(const QString &path, int depth) {
+  const QString folder = QFileInfo(path).path();
+  const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+  if (depth >= parts.size())
+    return folder;
+  return QStringList(parts.mid(parts.size() - depth)).join(u'/');
+}
+
+int folderDepth(const QString &path) {
+  return int(QFileInfo(path).path().split(u'/', Qt::SkipEmptyParts).size());
+}
+
+} // namespace
+
+QStringList recentItemCaptions(const QStringList &recent) {
+  QStringList captions;
+  for (const QString &path : recent) {
+    const QString name = ansiLowerCase(QFileInfo(path).fileName());
+    QStringList namesakes;
+    for (const QString &other : recent)
+      if (ansiLowerCase(QFileInfo(other).fileName()) == name)
+        namesakes << other;
+    QString caption = recentItemCaption(path);
+    if (namesakes.size() > 1) {
+      // The same depth for the whole group, so that its entries line up as one pattern.
+      int deepest = 0;
+      for (const QString &n : namesakes)
+        deepest = std::max(deepest, folderDepth(n));
+      int depth = 1;
+      for (; depth < deepest; ++depth) {
+        QStringList tails;
+        for (const QString &n : namesakes)
+          tails << ansiLowerCase(folderTail(n, depth));
+        tails.removeDuplicates();
+        if (tails.size() == namesakes.size())
+          break;
+      }
+      QString tail = folderTail(path, depth);
+      tail.replace(u'&', QStringLiteral("&&"));
+      caption += QStringLiteral(" (%1)").arg(tail);
+    }
+    captions << caption;
+  }
+  return captions;
 }
 
 void TForm1::addRecent(const QString &fileName) {
@@ -50,8 +102,13 @@ void TForm1::buildRecentMenu() {
     m->removeAction(a);
     a->deleteLater();
   }
+  // Files of one name from several folders are told apart by their captions; the full path
+  // is each item's tip.
+  m->setToolTipsVisible(true);
+  const QStringList captions = recentItemCaptions(recentAddon);
   for (qsizetype i = 0; i < recentAddon.size(); ++i) {
-    auto *a = new QAction(recentItemCaption(recentAddon.at(i)), m);
+    auto *a = new QAction(captions.at(i), m);
+    a->setToolTip(recentAddon.at(i));
     a->setObjectName(QStringLiteral("RecentMenu%1").arg(i));
     a->setData(int(i));
     connect(a, &QAction::triggered, this, [this, a] {

@@ -149,14 +149,29 @@ void tStringListsController::attachControls(const tStringListParts &parts) {
   m_parts = kept;
 }
 
+void tStringListsController::fillOne(int table, const tSkyStrList &list, const tSkyStrList &sharedIdList) {
+  tStringTreeModel *model = m_models[size_t(table)];
+  model->fill(list, &sharedIdList);
+  m_shown[size_t(table)] = model->shownCount();
+  if (QTreeView *tree = m_parts.trees[size_t(table)])
+    tree->setRootIsDecorated(model->hasChildRows());
+}
+
 void tStringListsController::fillStringTrees(const tSkyStrLists &lists, const tSkyStrList &sharedIdList) {
-  for (int t = 0; t < 3; ++t) {
-    tStringTreeModel *model = m_models[size_t(t)];
-    model->fill(lists[size_t(t)], &sharedIdList);
-    m_shown[size_t(t)] = model->shownCount();
-    if (QTreeView *tree = m_parts.trees[size_t(t)])
-      tree->setRootIsDecorated(model->hasChildRows());
-  }
+  for (int t = 0; t < 3; ++t)
+    fillOne(t, lists[size_t(t)], sharedIdList);
+}
+
+void tStringListsController::refillStringTree(int table, const tSkyStrList &list,
+                                              const tSkyStrList &sharedIdList) {
+  fillOne(table, list, sharedIdList);
+  updateTabCaption(table);
+}
+
+void tStringListsController::updateTabCaption(int table) {
+  if (m_parts.pages && table < m_parts.pages->count())
+    m_parts.pages->setTabText(
+        table, tabCaption(table, m_shown[size_t(table)], m_models[size_t(table)]->entryCount()));
 }
 
 void tStringListsController::clearStringTrees() {
@@ -288,8 +303,7 @@ void tStringListsController::filterOne(int table, const QString &text, const tFi
     m_restoring = false;
   }
 
-  if (m_parts.pages && table < m_parts.pages->count())
-    m_parts.pages->setTabText(table, tabCaption(table, m_shown[size_t(table)], model->entryCount()));
+  updateTabCaption(table);
 }
 
 tSkyStr *tStringListsController::getFocusedString() const {

@@ -103,6 +103,9 @@ public:
 
   // fillStringTrees: the three lists from the three tables, shared-ID entries as child rows.
   void fillStringTrees(const tSkyStrLists &lists, const tSkyStrList &sharedIdList);
+  // One table's list filled anew with every row shown (a string added by hand), its tab
+  // caption counting them.
+  void refillStringTree(int table, const tSkyStrList &list, const tSkyStrList &sharedIdList);
   // The rows go (before the entries they point at are freed) and the captions read [0/0].
   void clearStringTrees();
   // The eight category buttons down or up, then one filter pass with the trimmed box text.
@@ -136,6 +139,8 @@ public:
 private:
   QString boxText() const;
   void filterOne(int table, const QString &text, const tFilterButtons &b);
+  void fillOne(int table, const tSkyStrList &list, const tSkyStrList &sharedIdList);
+  void updateTabCaption(int table);
 
   tStringListParts m_parts;
   std::array<tStringTreeModel *, 3> m_models{};

@@ -11,6 +11,7 @@
 #include "mainwindow/Lexm_exportDispatch.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_screenshot.h"
 #include "support/Lexm_stringTableBuilder.h"
 #include "support/Lexm_testPaths.h"
 
@@ -86,13 +87,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
   QString statusLine() const { return form->statusPanel1->text(); }
-  void saveShot(const QString &name) {
-    const QString dir = binaryDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    const QPixmap shot = form->grab();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(dir + u'/' + name));
-  }
+  void saveShot(const QString &name) { saveScreenshot(form.get(), name); }
 
   tRecordingEditor editor;
   std::unique_ptr<tQuietForm> form;
@@ -333,4 +328,60 @@ TEST_F(StringRoadWindow, ThePopupNamesItsShortcutOnce) {
   EXPECT_EQ(addField->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
   EXPECT_FALSE(addField->text().contains(QStringLiteral("Ctrl+N"))) << addField->text().toStdString();
   EXPECT_EQ(addField->text(), QStringLiteral("Add a string"));
+}
+
+TEST_F(StringRoadWindow, AStringAddedToTheCustomDictionaryIsCountedInItsTab) {
+  start();
+  showWindow();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->action(QStringLiteral("OpenVKBcustom"))->trigger();
+  ASSERT_EQ(currentMode, modeVkbEditCustom);
+  EXPECT_EQ(form->PageControl1->tabText(0), tabCaption(0, 0, 0));
+
+  // "Add a string" by its key in the list, twice: the tab counts the rows it shows.
+  QTreeView *list = form->skyTree(0);
+  list->setFocus();
+  for (int added = 1; added <= 2; ++added) {
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(stringLists[0].size(), size_t(added));
+    EXPECT_EQ(list->model()->rowCount(), added);
+    EXPECT_EQ(form->PageControl1->tabText(0), tabCaption(0, added, added));
+  }
+  EXPECT_EQ(editor.opened, 2);
+  saveShot(QStringLiteral("custom-dictionary-added.png"));
+}
+
+TEST_F(StringRoadWindow, PluginsOfOneNameFromThreeFoldersAreToldApartInTheRecentMenu) {
+  QStringList plugins;
+  for (const char *mod : {"ModA", "ModB", "ModC"}) {
+    plugins << mods.filePath(QStringLiteral("%1/Data/MyMod.esp").arg(QLatin1String(mod)));
+    writeTestFile(plugins.last(), "x");
+  }
+  const QString lonely = mods.filePath(QStringLiteral("Other/Data/Lonely.esp"));
+  writeTestFile(lonely, "x");
+  start();
+  showWindow();
+  for (const QString &p : plugins)
+    form->addRecent(p);
+  form->addRecent(lonely);
+
+  QMenu *recent = form->menu(QStringLiteral("Recentfiles1"));
+  QStringList captions, tips;
+  for (const QAction *a : recent->actions()) {
+    captions << a->text();
+    tips << a->toolTip();
+  }
+  EXPECT_EQ(captions, QStringList({"Lonely.esp", "MyMod.esp (ModC/Data)", "MyMod.esp (ModB/Data)",
+                                   "MyMod.esp (ModA/Data)"}));
+  EXPECT_EQ(tips, QStringList({lonely, plugins[2], plugins[1], plugins[0]}));
+  EXPECT_TRUE(recent->toolTipsVisible());
+
+  // The submenu open, its third item clicked with the pointer: that folder's plugin opens.
+  recent->popup(form->mapToGlobal(QPoint(60, 60)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
+  saveScreenshot(recent, QStringLiteral("recent-files-same-name.png"));
+  QTest::mouseClick(recent, Qt::LeftButton, Qt::NoModifier,
+                    recent->actionGeometry(recent->actions()[2]).center());
+  EXPECT_EQ(form->calls, QStringList{"esp:" + plugins[1]});
 }

@@ -603,6 +603,30 @@ TEST(RecentList, MostRecentFirstAndOneEntryPerFileInAnyCase) {
             QStringLiteral("Tom && Jerry_english.strings"));
 }
 
+TEST(RecentList, NamesakesShowAsMuchOfTheirFolderAsTellsThemApart) {
+  const struct {
+    const char *what;
+    QStringList recent;
+    QStringList captions;
+  } cases[] = {
+      {"names of their own", {"/a/x.esp", "/b/y.esp"}, {"x.esp", "y.esp"}},
+      {"the last folder differs",
+       {"/m/A/x.esp", "/m/B/x.esp", "/m/z.esp"},
+       {"x.esp (A)", "x.esp (B)", "z.esp"}},
+      {"only a deeper folder differs",
+       {"/mods/A/Data/x.esp", "/mods/B/Data/X.ESP"},
+       {"x.esp (A/Data)", "X.ESP (B/Data)"}},
+      {"one is shallower than the depth needed",
+       {"/Data/x.esp", "/m/A/Data/x.esp", "/m/B/Data/x.esp"},
+       {"x.esp (/Data)", "x.esp (A/Data)", "x.esp (B/Data)"}},
+      {"an ampersand in a whole folder",
+       {"/Tom & Jerry/x.esp", "/b/x.esp"},
+       {"x.esp (/Tom && Jerry)", "x.esp (/b)"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(recentItemCaptions(c.recent), c.captions) << c.what;
+}
+
 using RecentMenu = StringRoad;
 
 TEST_F(RecentMenu, TwelveFilesInOneRunElevenAfterARestart) {
