@@ -158,8 +158,9 @@ TEST_F(PexListing, SmallRoutines) {
   EXPECT_EQ(pexDocText(QStringLiteral("doc")), QStringLiteral("{doc}"));
   const std::vector<TpexVarType> locals = {{QStringLiteral("a"), QStringLiteral("Int")},
                                            {QStringLiteral("a"), QStringLiteral("Float")}};
-  EXPECT_EQ(pexLocalType(QStringLiteral("a"), locals), QStringLiteral("Int"));
-  EXPECT_EQ(pexLocalType(QStringLiteral("A"), locals), QString());
+  tPexLocalTypes types(locals);
+  EXPECT_EQ(types.typeOfName(QStringLiteral("a")), QStringLiteral("Int"));
+  EXPECT_EQ(types.typeOfName(QStringLiteral("A")), QString());
   EXPECT_EQ(pexLineMarks(QString::fromUtf8("a\r\nb\0c", 6)), QString::fromUtf8("a\u240D\u240Ab\u2400c"));
 }
 
