@@ -21,12 +21,7 @@ const QString cutLine = QStringLiteral("(cut here)");
 
 class PexListingRoom : public PexTest {
 protected:
-  QStringList listing() {
-    QStringList lines;
-    pexGenerateListing(sc, lines);
-    EXPECT_EQ(size_t(lines.size()), sc.pexFeedback.LineList.size());
-    return lines;
-  }
+  QStringList listing() { return checkedListing(sc); }
   static qsizetype chars(const QStringList &lines) {
     qsizetype n = 0;
     for (const QString &l : lines)

@@ -15,12 +15,7 @@ using V = tPexValueDef;
 
 class PexListing : public PexTest {
 protected:
-  QStringList listing() {
-    QStringList lines;
-    pexGenerateListing(sc, lines);
-    EXPECT_EQ(size_t(lines.size()), sc.pexFeedback.LineList.size());
-    return lines;
-  }
+  QStringList listing() { return checkedListing(sc); }
   // The line index (from 0) of the first line equal to text, -1 when none.
   static int find(const QStringList &lines, const QString &text) { return int(lines.indexOf(text)); }
 };
