@@ -1,6 +1,7 @@
 // The script listing: scanning a generated listing of 100,000 lines for the highlighter
-// against lower-casing the same lines, and the parts of a fold-click rebuild of a script of
-// 100,000 instructions (generation, setText, restoring the top line).
+// against lower-casing the same lines, the parts of a fold-click rebuild of a script of
+// 100,000 instructions (generation, setText, restoring the top line), and a function of
+// 16,000 casts over 16,000 locals against as many assignments, whose lines need no type.
 #include "Lexm_benchSupport.h"
 
 #include "papyrus/Lexm_papyrusScanner.h"
@@ -57,10 +58,59 @@ tPexScript &bigScript() {
     }
     obj->states.push_back(std::move(st));
     s.pexObjects.push_back(std::move(obj));
+    s.fileSize = 16 * instructionCount; // what a compiled script of these takes
     return s;
   }();
   return sc;
 }
+
+constexpr int castCount = 16000;
+
+// One function of castCount locals of one name and castCount instructions of code (casts or
+// assignments) whose target is no local: each cast's type is asked for in vain.
+tPexScript castScript(quint8 code) {
+  tPexScript s;
+  for (const char *t : {"::temp0", "akOther", "Actor"})
+    s.pexStringTable.push_back({QString::fromLatin1(t), {}, true, false});
+  auto obj = std::make_unique<TpexObject>();
+  TPexState st;
+  TpexFunc fn;
+  fn.rtype = QStringLiteral("None");
+  for (int i = 0; i < castCount; ++i)
+    fn.locals.push_back({QStringLiteral("::temp0"), QStringLiteral("Actor")});
+  for (int i = 0; i < castCount; ++i) {
+    fn.addInstruction(code);
+    for (quint16 index : {1, 0}) {
+      TpexVarData &v = fn.addArg();
+      v.ident = pexIdentifier;
+      v.index = index;
+    }
+  }
+  st.func.push_back(std::move(fn));
+  obj->states.push_back(std::move(st));
+  s.pexObjects.push_back(std::move(obj));
+  s.fileSize = 11 * castCount; // four bytes a local, seven an instruction
+  return s;
+}
+
+void listCode(benchmark::State &state, quint8 code) {
+  tPexScript sc = castScript(code);
+  QStringList lines;
+  for (auto _ : state) {
+    pexGenerateListing(sc, lines);
+    benchmark::DoNotOptimize(lines.size());
+  }
+}
+
+void BM_ListCasts(benchmark::State &state) {
+  listCode(state, 14);
+}
+BENCHMARK(BM_ListCasts)->Unit(benchmark::kMillisecond);
+
+void BM_ListAssigns(benchmark::State &state) {
+  listCode(state, 13);
+}
+BENCHMARK(BM_ListAssigns)->Unit(benchmark::kMillisecond);
 
 const QStringList &bigListing() {
   static const QStringList lines = [] {
@@ -137,6 +187,8 @@ int main(int argc, char **argv) {
   std::map<std::string, double> t = runAndTime();
   printRatio(t, "scanning 100,000 listing lines / lower-casing them", "BM_ScanListing", "BM_LowerListing",
              5.0);
+  printRatio(t, "listing 16,000 casts over 16,000 locals / as many assignments", "BM_ListCasts",
+             "BM_ListAssigns", 3.0);
   std::printf(
       "fold-click rebuild of %d instructions: generation %.3f ms, setText %.3f ms, top line %.3f ms\n",
       instructionCount, t["BM_GenerateListing"], t["BM_SetText"], t["BM_RestoreTopLine"]);

@@ -4,6 +4,7 @@
 #include "mainwindow/Lexm_stringFilter.h"
 
 #include "core/Lexm_host.h"
+#include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "papyrus/Lexm_pexListing.h"
 #include "papyrus/view/Lexm_pexListingView.h"
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
+#include <new>
 
 namespace {
 
@@ -83,9 +85,15 @@ void TForm1::pexBuildListing(int topLine) {
   if (!pexScript)
     return;
   pexClearListing();
-  QStringList lines;
-  pexGenerateListing(*pexScript, lines);
-  pexShowListing(SynEdit1, lines, topLine);
+  try {
+    QStringList lines;
+    pexGenerateListing(*pexScript, lines);
+    pexShowListing(SynEdit1, lines, topLine);
+  } catch (const std::bad_alloc &) {
+    // The listing only shows the script: without it the script stays loaded and can be saved.
+    pexClearListing();
+    addLog(getResFmt(QStringLiteral("Fbk_PexListingFailed"), {currentFilePath}), true, mbOk);
+  }
 }
 
 void TForm1::pexClearListing() {

@@ -1,5 +1,7 @@
 #include "papyrus/Lexm_pexListing.h"
 
+#include "papyrus/Lexm_pexShownText.h"
+
 namespace {
 
 const QString dashLine = QString(41, u'-');
@@ -13,40 +15,54 @@ QString binary(const QString &a0, const QString &a1, const char *op, const QStri
   return a0 + QStringLiteral(" = ") + a1 + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + a2;
 }
 
-} // namespace
-
-QString TpexVarData::getStrValue(const std::vector<rPex> &table, bool addEqual) const {
+// The value's text; a name or string in full, or shortened as the listing shows it.
+QString valueText(const TpexVarData &d, const std::vector<rPex> &table, bool addEqual, bool shorten) {
   const QString prefix = addEqual ? QStringLiteral("= ") : QString();
-  switch (ident) {
+  const auto shown = [&] { return shorten ? pexShownText(d.text(table)) : d.text(table); };
+  switch (d.ident) {
   case pexNone:
     return addEqual ? QString() : QStringLiteral("none");
   case pexIdentifier:
-    return prefix + text(table);
+    return prefix + shown();
   case pexString:
-    return prefix + QLatin1Char('"') + text(table) + QLatin1Char('"');
+    return prefix + QLatin1Char('"') + shown() + QLatin1Char('"');
   case pexInteger:
-    return prefix + QString::number(intValue);
+    return prefix + QString::number(d.intValue);
   case pexFloat:
     // QString::asprintf formats in the C locale: always a ".".
-    return prefix + QString::asprintf("%.4f", double(floatValue));
+    return prefix + QString::asprintf("%.4f", double(d.floatValue));
   case pexBool:
-    return prefix + (boolValue ? QStringLiteral("True") : QStringLiteral("False"));
+    return prefix + (d.boolValue ? QStringLiteral("True") : QStringLiteral("False"));
   default:
     return QString();
   }
+}
+
+} // namespace
+
+QString TpexVarData::getStrValue(const std::vector<rPex> &table, bool addEqual) const {
+  return valueText(*this, table, addEqual, true);
 }
 
 QString pexFoldSign(bool open) {
   return open ? QStringLiteral("[-]") : QStringLiteral("[+]");
 }
 
-tPexListingWriter::tPexListingWriter(tPexScript &script, QStringList &lines) : sc(script), out(lines) {}
+tPexListingWriter::tPexListingWriter(tPexScript &script, QStringList &lines)
+    : sc(script), out(lines), room(tPexTextRoom::forListing(script.fileSize)) {}
 
 void tPexListingWriter::add(quint8 kind, void *object, const QString &text) {
+  if (room.spent())
+    return;
+  if (!room.take(text.size())) {
+    // The last line says the listing was cut; it shows no object.
+    kind = pexLinePlain;
+    object = nullptr;
+  }
   tpexObjLine line;
   line.init(kind, object);
   sc.pexFeedback.LineList.push_back(line);
-  out.append(pexLineMarks(text));
+  out.append(room.spent() ? pexCutLine() : pexLineMarks(text));
 }
 
 QString pexOperandText(const tPexScript &sc, std::span<const TpexVarData> args, size_t i) {
@@ -58,6 +74,8 @@ QString pexCallArgsText(const tPexScript &sc, std::span<const TpexVarData> args,
   for (size_t i = from; i < args.size(); ++i) {
     if (i > from)
       r += QStringLiteral(", ");
+    if (pexLineFull(r))
+      return r + QChar(0x2026);
     r += pexOperandText(sc, args, i);
   }
   return r;
@@ -67,11 +85,49 @@ QString pexDestPrefix(const QString &name) {
   return name == QLatin1String("::NoneVar") ? QString() : name + QStringLiteral(" = ");
 }
 
-QString pexLocalType(const QString &name, const std::vector<TpexVarType> &locals) {
-  for (const TpexVarType &l : locals)
-    if (l.name == name)
-      return l.vType;
-  return QString();
+tPexLocalTypes::tPexLocalTypes(const std::vector<TpexVarType> &locals) : locals(locals) {}
+
+void tPexLocalTypes::build() {
+  if (built)
+    return;
+  built = true;
+  byName.reserve(qsizetype(locals.size()));
+  for (const TpexVarType &l : locals) {
+    if (!byName.contains(l.name)) // the first local of a name wins
+      byName.insert(l.name, l.vType);
+    longest = qMax(longest, l.name.size());
+  }
+}
+
+QString tPexLocalTypes::typeOfName(const QString &name) {
+  build();
+  return byName.value(name);
+}
+
+QString tPexLocalTypes::typeOf(const tPexScript &sc, std::span<const TpexVarData> args, size_t i) {
+  if (locals.empty())
+    return QString();
+  if (i >= args.size())
+    return typeOfName(QString());
+  const TpexVarData &d = args[i];
+  if (!d.isText())
+    return typeOfName(valueText(d, sc.pexStringTable, false, false));
+  // Names and strings are looked up once per table index: a long one used by every
+  // instruction is not hashed again each time.
+  const quint32 key = quint32(d.ident) << 16 | d.index;
+  const auto known = byIndex.constFind(key);
+  if (known != byIndex.cend())
+    return *known;
+  build();
+  QString type;
+  const QString text = d.text(sc.pexStringTable);
+  // A string's text is quoted: one longer than every name cannot match and is never built.
+  if (d.ident == pexIdentifier)
+    type = typeOfName(text);
+  else if (text.size() + 2 <= longest)
+    type = typeOfName(QLatin1Char('"') + text + QLatin1Char('"'));
+  byIndex.insert(key, type);
+  return type;
 }
 
 QString pexArrayTypeText(const QString &type, const QString &size) {
@@ -84,13 +140,19 @@ QString pexArrayTypeText(const QString &type, const QString &size) {
 }
 
 QString pexDocText(const QString &doc) {
-  return doc.isEmpty() ? QString() : QLatin1Char('{') + doc + QLatin1Char('}');
+  return doc.isEmpty() ? QString() : QLatin1Char('{') + pexShownText(doc) + QLatin1Char('}');
 }
 
 QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const TpexOp &op) {
+  tPexLocalTypes types(func.locals);
+  return pexInstructionText(sc, func, op, types);
+}
+
+QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const TpexOp &op,
+                           tPexLocalTypes &types) {
   const std::span<const TpexVarData> args = func.argsOf(op);
-  const std::vector<TpexVarType> &locals = func.locals;
   const auto a = [&](size_t i) { return pexOperandText(sc, args, i); };
+  const auto localType = [&] { return pexShownText(types.typeOf(sc, args, 0)); };
   switch (op.opCode) {
   case 0:
     return QStringLiteral("none");
@@ -117,7 +179,7 @@ QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const Tpe
   case 13:
     return a(0) + QStringLiteral(" = ") + a(1);
   case 14:
-    return binary(a(0), a(1), "as", pexLocalType(a(0), locals));
+    return binary(a(0), a(1), "as", localType());
   case 15:
     return binary(a(0), a(1), "==", a(2));
   case 16:
@@ -148,7 +210,7 @@ QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const Tpe
   case 29:
     return a(1) + u'.' + a(0) + QStringLiteral(" = ") + a(2);
   case 30:
-    return a(0) + QStringLiteral(" = new ") + pexArrayTypeText(pexLocalType(a(0), locals), a(1));
+    return a(0) + QStringLiteral(" = new ") + pexArrayTypeText(localType(), a(1));
   case 31:
     return a(0) + QStringLiteral(" = ") + a(1) + QStringLiteral(".length");
   case 32:
@@ -169,21 +231,36 @@ QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const Tpe
 void pexListFunction(tPexListingWriter &w, TpexFunc *func, const QString &indent) {
   if (!func)
     return;
+  if (w.full())
+    return;
   QString params;
   for (const TpexVarType &p : func->params) {
     if (!params.isEmpty())
       params += QStringLiteral(", ");
-    params += p.vType + u' ' + p.name;
+    if (pexLineFull(params)) {
+      params += QChar(0x2026);
+      break;
+    }
+    params += pexShownText(p.vType) + u' ' + pexShownText(p.name);
   }
   w.add(pexLineFunction, func,
-        pexFoldSign(func->open) + indent + QStringLiteral(" function ") + func->getReturnType() + func->name +
-            u'(' + params + QStringLiteral(")  ") + pexDocText(func->docString));
+        pexFoldSign(func->open) + indent + QStringLiteral(" function ") +
+            pexShownText(func->getReturnType()) + pexShownText(func->name) + u'(' + params +
+            QStringLiteral(")  ") + pexDocText(func->docString));
   if (func->open) {
     const QString inner = indent + u'\t';
-    for (TpexVarType &l : func->locals)
-      w.add(pexLineLocal, &l, inner + QStringLiteral("local.") + l.vType + u' ' + l.name);
-    for (TpexOp &op : func->instructions)
-      w.add(pexLineInstruction, &op, inner + pexInstructionText(w.script(), *func, op));
+    for (TpexVarType &l : func->locals) {
+      if (w.full())
+        return;
+      w.add(pexLineLocal, &l,
+            inner + QStringLiteral("local.") + pexShownText(l.vType) + u' ' + pexShownText(l.name));
+    }
+    tPexLocalTypes types(func->locals);
+    for (TpexOp &op : func->instructions) {
+      if (w.full())
+        return;
+      w.add(pexLineInstruction, &op, inner + pexInstructionText(w.script(), *func, op, types));
+    }
     w.add(pexLinePlain, nullptr, indent + QStringLiteral(" endFunction"));
   }
   w.add(pexLinePlain, nullptr, QString());
@@ -201,9 +278,13 @@ void pexGenerateListing(tPexScript &sc, QStringList &lines) {
   const QString tab = QStringLiteral("\t");
   const QString twoTabs = QStringLiteral("\t\t");
   for (const auto &obj : sc.pexObjects) {
+    if (w.full())
+      return;
     w.add(pexLinePlain, nullptr,
-          QStringLiteral("objectName %1 extends %2").arg(obj->name, obj->parentClassName));
-    w.add(pexLinePlain, nullptr, QStringLiteral("autoStateName: \"") + obj->autoStateName + u'"');
+          QStringLiteral("objectName %1 extends %2")
+              .arg(pexShownText(obj->name), pexShownText(obj->parentClassName)));
+    w.add(pexLinePlain, nullptr,
+          QStringLiteral("autoStateName: \"") + pexShownText(obj->autoStateName) + u'"');
     w.add(pexLinePlain, nullptr, QStringLiteral("flags: 0x") + hexUpper(obj->userFlags, 8));
     if (!obj->docString.isEmpty())
       w.add(pexLinePlain, nullptr, pexDocText(obj->docString));
@@ -212,10 +293,13 @@ void pexGenerateListing(tPexScript &sc, QStringList &lines) {
           pexFoldSign(fb.varOpen) + QStringLiteral("vars [count: %1]").arg(obj->variables.size()));
     if (fb.varOpen) {
       quint64 i = 0;
-      for (TpexVar &v : obj->variables)
+      for (TpexVar &v : obj->variables) {
+        if (w.full())
+          return;
         w.add(pexLineVariable, &v,
-              tab + hexUpper(i++, 2) + u' ' + v.vType + u' ' + v.name + u' ' +
+              tab + hexUpper(i++, 2) + u' ' + pexShownText(v.vType) + u' ' + pexShownText(v.name) + u' ' +
                   v.data.getStrValue(sc.pexStringTable, true));
+      }
     }
     w.add(pexLinePlain, nullptr, dashLine);
     w.add(pexLinePropsHeader, nullptr,
@@ -223,17 +307,23 @@ void pexGenerateListing(tPexScript &sc, QStringList &lines) {
     if (fb.propOpen) {
       quint64 i = 0;
       for (TpexProp &p : obj->properties) {
+        if (w.full())
+          return;
         w.add(pexLineProperty, &p,
-              tab + hexUpper(i++, 2) + u' ' + p.pType + u' ' + p.name + u' ' + pexDocText(p.docString));
+              tab + hexUpper(i++, 2) + u' ' + pexShownText(p.pType) + u' ' + pexShownText(p.name) + u' ' +
+                  pexDocText(p.docString));
         if (!p.autoVarName.isEmpty())
-          w.add(pexLinePlain, nullptr, tab + QStringLiteral("   autoVarName ") + p.autoVarName);
+          w.add(pexLinePlain, nullptr, tab + QStringLiteral("   autoVarName ") + pexShownText(p.autoVarName));
         pexListFunction(w, p.readHandler.get(), twoTabs);
         pexListFunction(w, p.writeHandler.get(), twoTabs);
       }
     }
     w.add(pexLinePlain, nullptr, dashLine);
     for (TPexState &st : obj->states) {
-      w.add(pexLineState, &st, pexFoldSign(st.open) + QStringLiteral("state: \"") + st.name + u'"');
+      if (w.full())
+        return;
+      w.add(pexLineState, &st,
+            pexFoldSign(st.open) + QStringLiteral("state: \"") + pexShownText(st.name) + u'"');
       if (st.open) {
         for (TpexFunc &f : st.func)
           pexListFunction(w, &f, tab);

@@ -3,8 +3,10 @@
 // per object its flags, variables, properties and states with their functions and
 // instructions. The generator takes the model and the fold state and gives the lines' texts
 // with one line record (kind, object) each; the view only shows them.
+#include "papyrus/Lexm_pexShownText.h"
 #include "papyrus/Lexm_scriptPex.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <span>
@@ -26,16 +28,21 @@ enum : quint8 {
 // "[-]" for an open section, "[+]" for a closed one.
 QString pexFoldSign(bool open);
 
-// Collects the lines of one build: each added text gets its line record in LineList.
+// Collects the lines of one build: each added text gets its line record in LineList. When the
+// listing's room is spent, the line that did not fit is replaced by the cut line and later
+// lines are dropped.
 class tPexListingWriter {
 public:
   tPexListingWriter(tPexScript &script, QStringList &lines);
   void add(quint8 kind, void *object, const QString &text);
+  // Whether the listing was cut: nothing more is added, so the build may stop.
+  bool full() const { return room.spent(); }
   const tPexScript &script() const { return sc; }
 
 private:
   tPexScript &sc;
   QStringList &out;
+  tPexTextRoom room;
 };
 
 // Argument i of an instruction's arguments as text, empty when it has fewer.
@@ -44,14 +51,33 @@ QString pexOperandText(const tPexScript &sc, std::span<const TpexVarData> args, 
 QString pexCallArgsText(const tPexScript &sc, std::span<const TpexVarData> args, size_t from);
 // "name = ", or nothing for "::NoneVar".
 QString pexDestPrefix(const QString &name);
-// The type of the first local named exactly name; empty when none (parameters are not searched).
-QString pexLocalType(const QString &name, const std::vector<TpexVarType> &locals);
+// The types of a function's locals by name, for the casts and array creations of its
+// instructions: the type of the first local whose name equals an operand's text exactly, empty
+// when none (parameters are not searched). Built on the first question, once per function.
+class tPexLocalTypes {
+public:
+  explicit tPexLocalTypes(const std::vector<TpexVarType> &locals);
+  // The type of the local named as argument i shows in full; args as pexOperandText takes them.
+  QString typeOf(const tPexScript &sc, std::span<const TpexVarData> args, size_t i);
+  // The type of the first local named exactly name.
+  QString typeOfName(const QString &name);
+
+private:
+  void build();
+  const std::vector<TpexVarType> &locals;
+  bool built = false;
+  QHash<QString, QString> byName;
+  qsizetype longest = 0;
+  QHash<quint32, QString> byIndex; // the answer for a name or string, by its type and table index
+};
 // The size put before the first "]" of the type name.
 QString pexArrayTypeText(const QString &type, const QString &size);
 // "{doc}", or nothing for an empty doc string.
 QString pexDocText(const QString &doc);
 
-// The text of one instruction of func, after the indent.
+// The text of one instruction of func, after the indent; types are those of func's locals.
+QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const TpexOp &op,
+                           tPexLocalTypes &types);
 QString pexInstructionText(const tPexScript &sc, const TpexFunc &func, const TpexOp &op);
 // The lines of a function (nothing for an absent handler).
 void pexListFunction(tPexListingWriter &w, TpexFunc *func, const QString &indent);

@@ -6,6 +6,7 @@
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_text.h"
+#include "papyrus/Lexm_pexShownText.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -202,11 +203,17 @@ private:
 
   void parseUserFlags() {
     const quint16 count = r.u16be();
-    sc.pexFeedback.header << dashLine << QStringLiteral("userFlagsCount: %1").arg(count);
+    QStringList &header = sc.pexFeedback.header;
+    header << dashLine << QStringLiteral("userFlagsCount: %1").arg(count);
+    // One line per flag: a flood of flags naming one long string is the header's whole size.
+    tPexTextRoom room = tPexTextRoom::forHeader(sc.fileSize);
     for (quint16 f = 0; f < count; ++f) {
       const QString &flagName = readName();
       const quint8 bit = r.u8();
-      sc.pexFeedback.header << QStringLiteral("\t%1 %2").arg(flagName).arg(bit);
+      if (room.spent())
+        continue;
+      const QString line = QStringLiteral("\t%1 %2").arg(pexShownText(flagName)).arg(bit);
+      header << (room.take(line.size()) ? line : pexCutLine());
     }
   }
 
@@ -440,6 +447,7 @@ bool pexParse(tPexScript &script, const QByteArray &bytes, const QStringList &no
   static const char magic[4] = {'\xFA', '\x57', '\xC0', '\xDE'};
   if (bytes.size() < 4 || std::memcmp(bytes.constData(), magic, 4) != 0)
     return false;
+  script.fileSize = bytes.size();
   tByteReader r(bytes);
   try {
     r.skip(4);
@@ -450,7 +458,7 @@ bool pexParse(tPexScript &script, const QByteArray &bytes, const QStringList &no
     QStringList &header = script.pexFeedback.header;
     header << QString::asprintf("PapyrusVersion: %d.%d - %.4X - (TimeData: %.16llX)", major, minor, gameId,
                                 static_cast<unsigned long long>(time));
-    header << QStringLiteral("Script: %1").arg(pexReadString(r));
+    header << QStringLiteral("Script: %1").arg(pexShownText(pexReadString(r)));
     pexReadString(r); // user name
     pexReadString(r); // machine name
     const quint16 count = r.u16be();

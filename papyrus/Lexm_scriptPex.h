@@ -49,7 +49,8 @@ struct TpexVarData {
   };
 
   bool isText() const { return ident == pexIdentifier || ident == pexString; }
-  // The value as the listing shows it; addEqual puts "= " in front (Lexm_pexListing.cpp).
+  // The value as the listing shows it, a long name or string shortened (pexShownText); addEqual
+  // puts "= " in front (Lexm_pexListing.cpp).
   QString getStrValue(const std::vector<rPex> &table, bool addEqual) const;
   QString text(const std::vector<rPex> &table) const {
     return isText() && index < table.size() ? table[index].s : QString();
@@ -189,6 +190,8 @@ struct tPexScript {
   std::vector<bool> addedToListedVars;
   // False when the body stopped on an error: then no entry is offered.
   bool bodyComplete = false;
+  // The size of the file parsed: the header and the listing take room in proportion to it.
+  qsizetype fileSize = 0;
 };
 
 // A damaged script: "fbk_pexError" with the text of a detail key.

@@ -15,12 +15,7 @@ using V = tPexValueDef;
 
 class PexListing : public PexTest {
 protected:
-  QStringList listing() {
-    QStringList lines;
-    pexGenerateListing(sc, lines);
-    EXPECT_EQ(size_t(lines.size()), sc.pexFeedback.LineList.size());
-    return lines;
-  }
+  QStringList listing() { return checkedListing(sc); }
   // The line index (from 0) of the first line equal to text, -1 when none.
   static int find(const QStringList &lines, const QString &text) { return int(lines.indexOf(text)); }
 };
@@ -158,8 +153,9 @@ TEST_F(PexListing, SmallRoutines) {
   EXPECT_EQ(pexDocText(QStringLiteral("doc")), QStringLiteral("{doc}"));
   const std::vector<TpexVarType> locals = {{QStringLiteral("a"), QStringLiteral("Int")},
                                            {QStringLiteral("a"), QStringLiteral("Float")}};
-  EXPECT_EQ(pexLocalType(QStringLiteral("a"), locals), QStringLiteral("Int"));
-  EXPECT_EQ(pexLocalType(QStringLiteral("A"), locals), QString());
+  tPexLocalTypes types(locals);
+  EXPECT_EQ(types.typeOfName(QStringLiteral("a")), QStringLiteral("Int"));
+  EXPECT_EQ(types.typeOfName(QStringLiteral("A")), QString());
   EXPECT_EQ(pexLineMarks(QString::fromUtf8("a\r\nb\0c", 6)), QString::fromUtf8("a\u240D\u240Ab\u2400c"));
 }
 

@@ -2,6 +2,7 @@
 // What the script tests share: the message texts the reader formats, and a parse that
 // records the log.
 #include "core/Lexm_resText.h"
+#include "papyrus/Lexm_pexListing.h"
 #include "papyrus/Lexm_scriptPex.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_pexBuilder.h"
@@ -16,7 +17,8 @@ protected:
         {QStringLiteral("fbk_pexError=Damaged: %s"), QStringLiteral("fbk_pexErrorDetail1=bad code"),
          QStringLiteral("fbk_pexErrorDetail2=bad index"), QStringLiteral("Fbk_ReadError=Read error"),
          QStringLiteral("Fbk_SavedError=Could not save %s."),
-         QStringLiteral("Fbk_PexStringCut=String %d cut at %d bytes")});
+         QStringLiteral("Fbk_PexStringCut=String %d cut at %d bytes"),
+         QStringLiteral("Fbk_PexListingCut=(cut here)")});
   }
   void TearDown() override { resList().clear(); }
 
@@ -53,6 +55,14 @@ protected:
   tPexScript sc;
   QStringList procs; // sorted
 };
+
+// The listing of script, which must hold one line record per line.
+inline QStringList checkedListing(tPexScript &script) {
+  QStringList lines;
+  pexGenerateListing(script, lines);
+  EXPECT_EQ(size_t(lines.size()), script.pexFeedback.LineList.size());
+  return lines;
+}
 
 // A call instruction: code, the fixed arguments, then the further ones with their count.
 inline tPexInstrDef callOp(quint8 code, std::vector<tPexValueDef> fixed, std::vector<tPexValueDef> further) {
