@@ -361,11 +361,7 @@ TEST_F(PluginRoad, ALocalizedPluginTakesItsTextsFromTheTablesBesideOrInTheArchiv
 TEST_F(PluginRoad, ALocalizedPluginWhoseArchivedTableIsDamagedNamesTheEntry) {
   const QString bsaPath = dataFile(QStringLiteral("MyMod.bsa"));
   const QString entry = bsaPath + QStringLiteral("\\strings\\mymod_english.dlstrings");
-  const std::pair<bool, QString> cases[] = {
-      {true, getRes(QStringLiteral("Fbk_ReadError")) + u' ' + entry},
-      {false, getResFmt(QStringLiteral("Fbk_FileTooLarge"), {entry, 4294967295LL, bsaEntryMaxBytes})},
-  };
-  for (const auto &[brokenStream, message] : cases) {
+  for (const bool brokenStream : {true, false}) {
     SCOPED_TRACE(brokenStream ? "broken stream" : "declares 4 GB");
     form.reset(); // before the next host is installed: the window puts back the one it found
     QDir(dataFolder).removeRecursively();
@@ -382,6 +378,10 @@ TEST_F(PluginRoad, ALocalizedPluginWhoseArchivedTableIsDamagedNamesTheEntry) {
       tBsaBuilder::put32(bytes, bsa.files[1].data + 4, 0xFFFFFFFFu); // the zlib header
     writeTestFile(bsaPath, bytes);
     start();
+    // The window's texts are there once it is.
+    const QString message =
+        brokenStream ? getRes(QStringLiteral("Fbk_ReadError")) + u' ' + entry
+                     : getResFmt(QStringLiteral("Fbk_FileTooLarge"), {entry, 4294967295LL, bsaEntryMaxBytes});
     tFakeHost fake;
     form->loadEsp(file, false);
     QStringList shown;
