@@ -50,10 +50,6 @@ QString findNoCase(const QString &folder, const QString &name) {
   return QString();
 }
 
-// Data files, settings and language files are a few hundred kilobytes; anything this big
-// is not one of them and is not read into memory.
-constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
-
 const QString steamDataTail = QStringLiteral("steamapps/common/skyrim/Data/");
 
 // The further Steam libraries a client lists in steamapps/libraryfolders.vdf.
@@ -192,11 +188,9 @@ namespace {
 
 enum class tUtf16Guess { none, little, big };
 
-// UTF-16 without a byte-order mark (an editor easily drops it from an MCM file): NULs are
-// valid UTF-8, so the UTF-8 test would take it. The first line decides: a NUL in most of
-// its odd bytes is little-endian text in the Latin range, in most of its even bytes
-// big-endian.
-tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
+// The first line's units: a NUL in most of their odd bytes is little-endian text in the Latin
+// range, in most of their even bytes big-endian.
+tUtf16Guess guessFromFirstLine(const uchar *b, qsizetype n) {
   constexpr qsizetype sampleUnits = 256;
   qsizetype units = 0;
   qsizetype oddNuls = 0;
@@ -219,6 +213,41 @@ tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
   return tUtf16Guess::none;
 }
 
+// UTF-16 without a byte-order mark (an editor easily drops it from an MCM file): NULs are
+// valid UTF-8, so the UTF-8 test would take it. Text in any script has its line breaks, tabs,
+// keys and spaces in the Latin range, so the first kilobytes decide: line breaks followed by a
+// NUL at even offsets, with NULs mostly in the odd bytes, are little-endian; the mirror image
+// is big-endian. An 8-bit file has no NUL after its line breaks. Without a line break in the
+// sample (a single line), the first line's NULs decide, which only Latin text gives.
+tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
+  constexpr qsizetype sampleBytes = 4096;
+  const qsizetype end = std::min(n, sampleBytes) & ~qsizetype(1);
+  qsizetype leBreaks = 0;
+  qsizetype beBreaks = 0;
+  qsizetype oddNuls = 0;
+  qsizetype evenNuls = 0;
+  for (qsizetype i = 0; i < end; i += 2) {
+    const uchar even = b[i];
+    const uchar odd = b[i + 1];
+    if (odd == 0 && even != 0) {
+      ++oddNuls;
+      leBreaks += even == '\r' || even == '\n';
+    } else if (even == 0 && odd != 0) {
+      ++evenNuls;
+      beBreaks += odd == '\r' || odd == '\n';
+    }
+  }
+  // Some characters of other scripts have a NUL in the other byte (U+3000, U+4E00 ...): a
+  // clear majority decides, not unanimity.
+  if (leBreaks > 4 * beBreaks && oddNuls > 4 * evenNuls)
+    return tUtf16Guess::little;
+  if (beBreaks > 4 * leBreaks && evenNuls > 4 * oddNuls)
+    return tUtf16Guess::big;
+  if (leBreaks == 0 && beBreaks == 0)
+    return guessFromFirstLine(b, n);
+  return tUtf16Guess::none;
+}
+
 // The UTF-16 units of b; an odd last byte is no character.
 QString decodeUtf16(const uchar *b, qsizetype n, bool little) {
   const qsizetype units = n / 2;
@@ -234,44 +263,32 @@ QString decodeUtf16(const uchar *b, qsizetype n, bool little) {
 
 } // namespace
 
-QStringList splitTextLines(const QByteArray &bytes) {
+QString decodeTextBytes(const QByteArray &bytes) {
   const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
   const qsizetype n = bytes.size();
-  QString text;
-  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-    text = QString::fromUtf8(bytes.constData() + 3, n - 3);
-  } else if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    text = decodeUtf16(b + 2, n - 2, b[0] == 0xFF);
-  } else if (const tUtf16Guess guess = guessUtf16(b, n); guess != tUtf16Guess::none) {
-    text = decodeUtf16(b, n, guess == tUtf16Guess::little);
-  } else {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    text = utf8.decode(bytes);
-    if (utf8.hasError())
-      text = decodeBytes(bytes.constData(), n, codepageByNumber(1252));
-  }
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+    return QString::fromUtf8(bytes.constData() + 3, n - 3);
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+    return decodeUtf16(b + 2, n - 2, b[0] == 0xFF);
+  if (const tUtf16Guess guess = guessUtf16(b, n); guess != tUtf16Guess::none)
+    return decodeUtf16(b, n, guess == tUtf16Guess::little);
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError())
+    text = decodeBytes(bytes.constData(), n, codepageByNumber(1252));
+  return text;
+}
 
+QStringList splitTextLines(const QByteArray &bytes) {
   QStringList lines;
-  qsizetype start = 0;
-  const qsizetype len = text.size();
-  for (qsizetype i = 0; i < len; ++i) {
-    const QChar c = text.at(i);
-    if (c != u'\r' && c != u'\n')
-      continue;
-    lines << text.mid(start, i - start);
-    if (c == u'\r' && i + 1 < len && text.at(i + 1) == u'\n')
-      ++i;
-    start = i + 1;
-  }
-  if (start < len)
-    lines << text.mid(start);
+  forEachTextLine(decodeTextBytes(bytes), [&](QStringView line) { lines << line.toString(); });
   return lines;
 }
 
 namespace {
 
 // Reads path whole; on a failure errorText says why and bytes hold what was read.
-bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText) {
+bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText, qint64 *tooLarge = nullptr) {
   bytes.clear();
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
@@ -281,6 +298,8 @@ bool readWholeFile(const QString &path, QByteArray &bytes, QString &errorText) {
   const qint64 size = f.size();
   if (size > maxTextFileBytes) {
     errorText = QStringLiteral("%1 bytes").arg(size);
+    if (tooLarge)
+      *tooLarge = size;
     return false;
   }
   bytes = f.read(size);
@@ -305,11 +324,38 @@ bool readTextFileLines(const QString &fileName, QStringList &lines) {
   return ok;
 }
 
-void logReadError(const QString &path, const QString &reason) {
+QString readErrorText(const QString &path, const QString &reason) {
   QString line = getRes(QStringLiteral("Fbk_ReadError")) + u' ' + path;
   if (!reason.isEmpty())
     line += QStringLiteral(" (") + reason + u')';
-  addLog(line, true, mbOk);
+  return line;
+}
+
+void logReadError(const QString &path, const QString &reason) {
+  addLog(readErrorText(path, reason), true, mbOk);
+}
+
+QString tooLargeText(const QString &path, qint64 size, qint64 limit) {
+  return getResFmt(QStringLiteral("Fbk_FileTooLarge"), {path, size, limit});
+}
+
+bool readTextFile(const QString &fileName, QString &text, QString &failure) {
+  text.clear();
+  failure.clear();
+  const QString path = resolvePathNoCase(fileName);
+  if (!fileCanOpen(path)) {
+    failure = getRes(QStringLiteral("FileNotFound")) + u' ' + path;
+    return false;
+  }
+  QByteArray bytes;
+  QString error;
+  qint64 tooLarge = 0;
+  if (!readWholeFile(path, bytes, error, &tooLarge)) {
+    failure = tooLarge > 0 ? tooLargeText(path, tooLarge, maxTextFileBytes) : readErrorText(path, error);
+    return false;
+  }
+  text = decodeTextBytes(bytes);
+  return true;
 }
 
 QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Resolves path component by component without regard to letter case. Each component that
 // exists as written is kept; otherwise an existing entry that differs only in case is
@@ -36,18 +37,52 @@ QString skyrimDataPath();
 // file now exists under the new name and the source is gone; movedTo gets the name used.
 bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo = nullptr);
 
-// Decodes a whole text file: a BOM selects UTF-8, UTF-16LE or UTF-16BE; without one, a
-// first line with a NUL in most of its odd (even) bytes is UTF-16LE (BE), else the bytes
-// are UTF-8 when valid, else windows-1252. Lines end at CR LF, LF or a lone CR. The text
-// may still hold NULs (damaged or binary bytes): readers that cannot take them check.
+// Data files, settings, language and MCM files are a few hundred kilobytes; a text file
+// beyond this is not one of them and is not read into memory.
+constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
+
+// Decodes a whole text file: a BOM selects UTF-8, UTF-16LE or UTF-16BE; without one, UTF-16
+// is recognised by its NULs in the first 4 KB (line breaks followed by a NUL at even offsets
+// and NULs mostly in odd bytes: LE; the mirror image: BE; with no line break there, a first
+// line with a NUL in most of its odd or even bytes), else the bytes are UTF-8 when valid,
+// else windows-1252. The text may still hold NULs (damaged or binary bytes): readers that
+// cannot take them check.
+QString decodeTextBytes(const QByteArray &bytes);
+// Calls f(QStringView) with each line of text in order: lines end at CR LF, LF or a lone CR,
+// and text that ends with a line break has no empty line after it. The views point into text.
+template <class F> void forEachTextLine(QStringView text, F &&f) {
+  qsizetype start = 0;
+  const qsizetype len = text.size();
+  for (qsizetype i = 0; i < len; ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n')
+      continue;
+    f(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < len && text[i + 1] == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  if (start < len)
+    f(text.mid(start));
+}
+// The lines of decodeTextBytes(bytes), as forEachTextLine cuts them.
 QStringList splitTextLines(const QByteArray &bytes);
 
 // Reads the lines of a text file without filtering them. False when the file is missing,
 // not openable (fileCanOpen) or unreadable; lines are then empty.
 bool readTextFileLines(const QString &fileName, QStringList &lines);
 
-// Logs and shows the read-error message naming path, with the reason when there is one.
+// Reads and decodes (decodeTextBytes) a whole text file found without regard to case. False
+// when it is missing or not openable (fileCanOpen), larger than maxTextFileBytes or not
+// readable: failure then holds the message that says which, naming the file.
+bool readTextFile(const QString &fileName, QString &text, QString &failure);
+
+// The read-error message naming path, with the reason when there is one; logReadError logs
+// and shows it.
+QString readErrorText(const QString &path, const QString &reason = QString());
 void logReadError(const QString &path, const QString &reason = QString());
+// The message of a file (or archive entry) of size bytes where its reader takes at most limit.
+QString tooLargeText(const QString &path, qint64 size, qint64 limit);
 
 // The usable lines of a data file: comment and blank lines dropped, and with keyValueOnly
 // (the language files) every line without "=" too. With sorted, the list is ordered by

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the archive reader in both of its modes and reads every entry it
-// finds. Only the reader's own refusals are expected; anything else is a finding.
+// finds; the MCM entry is read as the MCM loader reads it, through the text decoder and the
+// line rule. Only the readers' own refusals are expected; anything else is a finding.
 #include "core/Lexm_byteReader.h"
+#include "core/Lexm_files.h"
 #include "gamedata/Lexm_bsa.h"
+#include "gamedata/Lexm_mcmFile.h"
 
 #include <QBuffer>
 #include <cstddef>
@@ -49,9 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     auto bsa = open(bytes, QString());
     QByteArray out;
-    bsa->getFile(QStringLiteral("interface\\translations"), QStringLiteral("skyrim_english"),
-                 QStringLiteral(".txt"), true, out);
     readEvery(*bsa);
+    // Bounded as the MCM loader bounds it; the entry's text goes through its whole road.
+    bsa->getFile(QStringLiteral("interface\\translations"), QStringLiteral("skyrim_english"),
+                 QStringLiteral(".txt"), true, out, maxTextFileBytes);
+    tSkyStrList list;
+    QStringList keys;
+    parseMcmText(decodeTextBytes(out), QStringLiteral("fuzz.bsa"), list, keys, false);
   } catch (const eUiTextError &) {
   } catch (const eBsaError &) {
   }

@@ -259,10 +259,10 @@ void TbxBSAFile::readDirectory() {
 // ---------------------------------------------------------------------------------------------
 
 bool TbxBSAFile::getFile(const QString &folder, const QString &filename, const QString &ext, bool wantData,
-                         QByteArray &buffer) {
+                         QByteArray &buffer, qint64 maxBytes) {
   buffer.clear();
   if (hashFdrMode)
-    return getFileByHash(filename, ext, wantData, buffer);
+    return getFileByHash(filename, ext, wantData, buffer, maxBytes);
   const int fi = bfFolderMap.find(folder);
   if (fi < 0)
     return false;
@@ -271,12 +271,12 @@ bool TbxBSAFile::getFile(const QString &folder, const QString &filename, const Q
   if (k < 0)
     return false;
   if (wantData)
-    readEntryData(f.Files.at(k).Offset, f.Files.at(k).Size, buffer);
+    readEntryData(f.Files.at(k).Offset, f.Files.at(k).Size, buffer, maxBytes);
   return true;
 }
 
-bool TbxBSAFile::getFileByHash(const QString &filename, const QString &ext, bool wantData,
-                               QByteArray &buffer) {
+bool TbxBSAFile::getFileByHash(const QString &filename, const QString &ext, bool wantData, QByteArray &buffer,
+                               qint64 maxBytes) {
   buffer.clear();
   if (!bfHashFolder)
     return false;
@@ -290,17 +290,24 @@ bool TbxBSAFile::getFileByHash(const QString &filename, const QString &ext, bool
   if (!found)
     return false;
   if (wantData)
-    readEntryData(found->Offset, found->Size, buffer);
+    readEntryData(found->Offset, found->Size, buffer, maxBytes);
   return true;
 }
 
-void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer) {
+void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer, qint64 maxBytes) {
   buffer.clear();
   bool compressed = bfFlags & bsaCompressed;
   if (size & bsaSizeToggle) {
     compressed = !compressed;
     size &= ~bsaSizeToggle;
   }
+  // The stored bytes hold at most the name, the size word and a zlib stream, which is never
+  // much larger than what it inflates to: an entry stored beyond the bound is refused unread.
+  constexpr qint64 storedSlack = 256 + 4 + 1024;
+  if (qint64(offset) > bfSize || qint64(size) > bfSize - offset)
+    throw eReadError(); // cut short, whatever its size
+  if (qint64(size) > maxBytes + maxBytes / 1000 + storedSlack)
+    throw eBsaEntryTooLarge(size, maxBytes);
   QByteArray stored = readAt(offset, size);
   tByteReader r(stored);
   // Version 104 may put the entry's path in front of its data; the stored size counts it.
@@ -308,10 +315,14 @@ void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer)
     r.skip(r.u8());
 
   if (!compressed) {
+    if (r.remaining() > maxBytes)
+      throw eBsaEntryTooLarge(r.remaining(), maxBytes);
     buffer = r.pos() == 0 ? std::move(stored) : stored.sliced(r.pos());
     return;
   }
   const quint32 original = r.u32();
+  if (qint64(original) > maxBytes)
+    throw eBsaEntryTooLarge(original, maxBytes);
   QByteArray out;
   if (!inflateExact(r.current(), r.remaining(), original, out))
     throw eBsaError((bfFileName + QStringLiteral(" holds a damaged entry")).toStdString());
@@ -320,17 +331,36 @@ void TbxBSAFile::readEntryData(quint32 offset, quint32 size, QByteArray &buffer)
 
 // ---------------------------------------------------------------------------------------------
 
+QString bsaEntryPath(const QString &bsaFileName, const QString &folder, const QString &filename,
+                     const QString &ext) {
+  return bsaFileName + u'\\' + folder + u'\\' + filename + ext;
+}
+
 bool getBsaFile(std::unique_ptr<TbxBSAFile> &bsa, QByteArray &buffer, const QString &bsaFileName,
-                const QString &folder, const QString &filename, const QString &ext, bool getFile) {
+                const QString &folder, const QString &filename, const QString &ext, bool getFile,
+                QString *entryError, qint64 maxBytes) {
   buffer.clear();
+  if (entryError)
+    entryError->clear();
   try {
     if (!bsa)
       bsa = std::make_unique<TbxBSAFile>(bsaFileName, folder);
-    if (bsa->getFile(folder, filename, ext, getFile, buffer))
-      return true;
   } catch (...) {
     // The callers treat an unreadable archive as one that holds nothing.
+    return false;
   }
+  // The directory is read: what fails now is the entry itself, which the archive does list.
+  QString error;
+  try {
+    if (bsa->getFile(folder, filename, ext, getFile, buffer, maxBytes))
+      return true;
+  } catch (const eBsaEntryTooLarge &e) {
+    error = tooLargeText(bsaEntryPath(bsaFileName, folder, filename, ext), e.declaredSize, e.maxSize);
+  } catch (...) {
+    error = readErrorText(bsaEntryPath(bsaFileName, folder, filename, ext));
+  }
+  if (entryError)
+    *entryError = error;
   buffer.clear();
   return false;
 }

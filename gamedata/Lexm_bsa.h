@@ -1,7 +1,10 @@
 #pragma once
 // Read-only access to the game's BSA archives (versions 103 and 104): does the archive hold a
 // file, and what are its bytes. Only the directory is read when the archive is opened; an
-// entry is read straight from the file when it is asked for, so archives of any size are cheap.
+// entry is read straight from the file when it is asked for, so archives of any size are cheap,
+// and an entry is bounded by what its reader can use before it is read or inflated.
+#include "core/Lexm_byteReader.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -59,6 +62,21 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The most bytes an entry the program reads may hold once inflated unless its reader says
+// otherwise. The entries read are string tables and MCM texts; the game's own tables are a
+// few megabytes, so an entry far beyond that is damage, and trusting its declared size would
+// allocate whatever the archive claims (up to 4 GB) before anything could look at it.
+constexpr qint64 bsaEntryMaxBytes = 64 * 1024 * 1024;
+
+// An entry whose size (inflated, as its record or its compressed data declares it) is beyond
+// what its reader takes: damage, raised before anything of that size is allocated.
+class eBsaEntryTooLarge : public eReadError {
+public:
+  eBsaEntryTooLarge(qint64 size, qint64 limit) : declaredSize(size), maxSize(limit) {}
+  qint64 declaredSize;
+  qint64 maxSize;
+};
+
 class TbxBSAFile {
 public:
   // Opens the archive and reads its directory: with a folder name only the record of that
@@ -73,14 +91,18 @@ public:
 
   // Empties buffer; true when the archive holds filename + ext in folder, and with
   // wantData buffer then holds the entry's bytes. In folder mode the folder argument is not
-  // consulted: the folder chosen at creation is searched. Throws on a damaged entry.
+  // consulted: the folder chosen at creation is searched. Throws on a damaged entry, and
+  // eBsaEntryTooLarge for one beyond maxBytes.
   bool getFile(const QString &folder, const QString &filename, const QString &ext, bool wantData,
-               QByteArray &buffer);
+               QByteArray &buffer, qint64 maxBytes = bsaEntryMaxBytes);
   // Folder mode: matches the name's hash against the chosen folder's records; with several
   // matches the last one's bytes are returned.
-  bool getFileByHash(const QString &filename, const QString &ext, bool wantData, QByteArray &buffer);
-  // The bytes of the entry at offset with the raw size field of its record.
-  void readEntryData(quint32 offset, quint32 size, QByteArray &buffer);
+  bool getFileByHash(const QString &filename, const QString &ext, bool wantData, QByteArray &buffer,
+                     qint64 maxBytes = bsaEntryMaxBytes);
+  // The bytes of the entry at offset with the raw size field of its record. An entry whose
+  // data (for a compressed one: the size it declares once inflated) is beyond maxBytes raises
+  // eBsaEntryTooLarge before it is read or inflated.
+  void readEntryData(quint32 offset, quint32 size, QByteArray &buffer, qint64 maxBytes = bsaEntryMaxBytes);
 
   QString bfFileName;
   quint32 bfVersion = 0;
@@ -111,8 +133,14 @@ private:
 
 // The one entry point of the callers. Opens the archive into bsa when bsa is empty, then
 // looks the file up. Every failure, from opening to inflating, is "no entry": false, an empty
-// buffer and no message; an archive that failed to open leaves bsa empty so that the next
-// call tries again. The caller owns bsa; the folder of the first call is the one all later
-// calls on it search.
+// buffer and no message of its own; an archive that failed to open leaves bsa empty so that
+// the next call tries again. The caller owns bsa; the folder of the first call is the one all
+// later calls on it search. An entry the archive lists whose bytes cannot be read (damaged,
+// cut short, or beyond maxBytes once inflated) also puts the message that says so, naming the
+// entry (bsaEntryPath), into entryError, for the caller to show; it is emptied otherwise.
 bool getBsaFile(std::unique_ptr<TbxBSAFile> &bsa, QByteArray &buffer, const QString &bsaFileName,
-                const QString &folder, const QString &filename, const QString &ext, bool getFile);
+                const QString &folder, const QString &filename, const QString &ext, bool getFile,
+                QString *entryError = nullptr, qint64 maxBytes = bsaEntryMaxBytes);
+// The name messages give an archive entry: archive path, "\", folder, "\", file name.
+QString bsaEntryPath(const QString &bsaFileName, const QString &folder, const QString &filename,
+                     const QString &ext);

@@ -10,64 +10,91 @@
 #include <QHash>
 #include <memory>
 
-void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys, bool analyse) {
-  for (const QString &line : lines) {
-    if (line.isEmpty() || line.front() != u'$')
-      continue;
-    const qsizetype tab = line.indexOf(u'\t');
-    if (tab < 0)
-      continue;
-    keys << line.left(tab);
-    list.push_back(tSkyStr::init(line.mid(tab + 1), QString(), 0, quint32(keys.size() - 1), 0, {}, {},
-                                 nullptr, analyse));
-  }
-}
-
 namespace {
 
 const QString mcmBsaFolder = QStringLiteral("interface\\translations");
 
-// A NUL is no character of an MCM file: text that still holds one after decoding is
-// damaged or not text at all, and loading it would make entries of garbage.
-bool parseMcmText(const QStringList &lines, const QString &path, tSkyStrList &list, QStringList &keys,
-                  bool analyse) {
-  for (const QString &line : lines)
-    if (line.contains(QChar(0))) {
-      logReadError(path);
-      return false;
-    }
-  parseMcmLines(lines, list, keys, analyse);
-  return true;
+// A line that is not empty, starts with "$" and holds a tab; the tab's position, else -1.
+qsizetype mcmKeyEnd(QStringView line) {
+  if (line.isEmpty() || line.front() != u'$')
+    return -1;
+  return line.indexOf(u'\t');
+}
+
+void parseMcmLine(QStringView line, tSkyStrList &list, QStringList &keys, bool analyse) {
+  const qsizetype tab = mcmKeyEnd(line);
+  if (tab < 0)
+    return;
+  keys << line.left(tab).toString();
+  list.push_back(tSkyStr::init(line.mid(tab + 1).toString(), QString(), 0, quint32(keys.size() - 1), 0, {},
+                               {}, nullptr, analyse));
 }
 
 } // namespace
 
+void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys, bool analyse) {
+  for (const QString &line : lines)
+    parseMcmLine(line, list, keys, analyse);
+}
+
+bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, QStringList &keys,
+                  bool analyse) {
+  // A NUL is no character of an MCM file: text that still holds one after decoding is
+  // damaged or not text at all, and loading it would make entries of garbage.
+  if (text.contains(QChar(0))) {
+    logReadError(path);
+    return false;
+  }
+  // Counted before anything is made: each text is an entry of its own, a few hundred bytes
+  // with its key and row, so a small file of millions of "$" lines would take gigabytes.
+  qsizetype texts = 0;
+  forEachTextLine(text, [&](QStringView line) { texts += mcmKeyEnd(line) >= 0 ? 1 : 0; });
+  if (texts > mcmMaxTexts) {
+    addLog(getResFmt(QStringLiteral("Fbk_McmTooManyTexts"), {path, texts, mcmMaxTexts}), true, mbOk);
+    return false;
+  }
+  list.reserve(list.size() + size_t(texts));
+  keys.reserve(keys.size() + texts);
+  forEachTextLine(text, [&](QStringView line) { parseMcmLine(line, list, keys, analyse); });
+  return true;
+}
+
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
                     tSkyStrList &list, QStringList &keys, bool analyse) {
   const QString name = addon + u'_' + language;
+  const QString bsaPath = resolvePathNoCase(bsaFileName);
   std::unique_ptr<TbxBSAFile> bsa;
   QByteArray bytes;
-  // Names inside an archive are hashed as they stand: the callers pass them lower-cased.
-  if (!getBsaFile(bsa, bytes, resolvePathNoCase(bsaFileName), mcmBsaFolder, name, QStringLiteral(".txt"),
-                  true) ||
-      bytes.isEmpty()) {
+  QString entryError;
+  // Names inside an archive are hashed as they stand: the callers pass them lower-cased. The
+  // entry is bounded as a loose file is, before it is inflated.
+  const bool found = getBsaFile(bsa, bytes, bsaPath, mcmBsaFolder, name, QStringLiteral(".txt"), true,
+                                &entryError, maxTextFileBytes);
+  if (!entryError.isEmpty()) {
+    addLog(entryError, true, mbOk);
+    return false;
+  }
+  if (!found || bytes.isEmpty()) {
     addLog(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {name}), true, mbOk);
     return false;
   }
-  const QString entryPath =
-      resolvePathNoCase(bsaFileName) + u'\\' + mcmBsaFolder + u'\\' + name + QStringLiteral(".txt");
-  return parseMcmText(splitTextLines(bytes), entryPath, list, keys, analyse);
+  bsa.reset();
+  QString text = decodeTextBytes(bytes);
+  bytes = QByteArray(); // the text is all that is needed from here on
+  return parseMcmText(text, bsaEntryPath(bsaPath, mcmBsaFolder, name, QStringLiteral(".txt")), list, keys,
+                      analyse);
 }
 
 bool loadMcmFromFile(const QString &folder, const QString &addon, const QString &language, tSkyStrList &list,
                      QStringList &keys, bool analyse) {
   const QString fileName = folder + addon + u'_' + language + QStringLiteral(".txt");
-  QStringList lines;
-  if (!readTextFileLines(fileName, lines)) {
-    addLog(getRes(QStringLiteral("FileNotFound")) + u' ' + resolvePathNoCase(fileName), true, mbOk);
+  QString text;
+  QString failure;
+  if (!readTextFile(fileName, text, failure)) {
+    addLog(failure, true, mbOk);
     return false;
   }
-  return parseMcmText(lines, resolvePathNoCase(fileName), list, keys, analyse);
+  return parseMcmText(text, resolvePathNoCase(fileName), list, keys, analyse);
 }
 
 namespace {

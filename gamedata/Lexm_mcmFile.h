@@ -20,15 +20,28 @@
 // entries only carry their texts, and a big menu is read twice as fast without it.
 void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys, bool analyse = true);
 
+// The most texts ("$" lines) an MCM file may hold. Real menus have a few hundred, the biggest
+// a few thousand; every text is an entry with its key and its row, so a file of millions of
+// tiny lines (a few bytes each, or a small archive entry that inflates to them) is damage.
+constexpr qsizetype mcmMaxTexts = 262144;
+
+// The line rule over a decoded MCM file, path naming it in messages. Lines that are not
+// texts cost nothing. Refused (false, nothing appended, the message logged with the dialog):
+// text that still holds a NUL (not text, or UTF-16 that could not be recognised), with the
+// read error; more than mcmMaxTexts texts, with "Fbk_McmTooManyTexts".
+bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, QStringList &keys,
+                  bool analyse = true);
+
 // The MCM file addon + "_" + language + ".txt" in the archive's folder interface/translations.
-// A missing entry logs "MCMnotFoundinBSA" with the dialog; false then, nothing appended.
-// Both readers refuse a file whose decoded text still holds a NUL (not text, or UTF-16 they
-// could not recognise): the read error naming the file, with the dialog; false, nothing
-// appended.
+// A missing entry logs "MCMnotFoundinBSA" with the dialog; an entry that cannot be read
+// (damaged, or over the loose file's limit, maxTextFileBytes, once inflated: refused before
+// it is inflated) logs the archive's message naming the entry. False then, nothing appended.
+// Both readers then apply parseMcmText.
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
                     tSkyStrList &list, QStringList &keys, bool analyse = true);
 // The loose file folder + addon + "_" + language + ".txt", found without regard to case. A
-// missing or unreadable file is logged with the dialog; false then, nothing appended.
+// missing, oversized (maxTextFileBytes) or unreadable file is logged with the dialog, with
+// the message that says which; false then, nothing appended.
 bool loadMcmFromFile(const QString &folder, const QString &addon, const QString &language, tSkyStrList &list,
                      QStringList &keys, bool analyse = true);
 

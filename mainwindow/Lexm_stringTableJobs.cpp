@@ -102,12 +102,13 @@ bool TForm1::readStringTables(const QString &folder, const QString &addon, const
       addLog(getRes(QStringLiteral("Fbk_ReadBsa")));
       const QString ext(stringTableExts[size_t(t)]);
       QByteArray buffer;
-      if (getBsaFile(bsa, buffer, bsaName, QStringLiteral("strings"), entryName, ext, true)) {
+      QString entryError;
+      if (getBsaFile(bsa, buffer, bsaName, QStringLiteral("strings"), entryName, ext, true, &entryError)) {
         r = readStringTableBsa(buffer, base, list, mergeMode, 0, t, 99);
       } else {
-        // The entry was listed but cannot be read (damaged data): a table the load lacks,
-        // not an empty one.
-        addLog(getRes(QStringLiteral("Fbk_MissingStr")), true, mbOk);
+        // The entry was listed but cannot be read (damaged data, or a size no table has): a
+        // table the load lacks, not an empty one, and the archive's message says why.
+        addLog(entryError.isEmpty() ? getRes(QStringLiteral("Fbk_MissingStr")) : entryError, true, mbOk);
         r = -1;
       }
     }

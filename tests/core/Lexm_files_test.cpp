@@ -229,6 +229,45 @@ TEST(TextLines, EncodingsAndLineEnds) {
     EXPECT_EQ(splitTextLines(k.bytes), k.lines) << k.name;
 }
 
+// UTF-16 without its BOM in the languages translators work in: the first line of a Russian or
+// Japanese menu is mostly beyond the Latin range, and a file may start with a blank line. The
+// line breaks' NULs tell the byte order; 8-bit text has none and stays as it was read.
+TEST(TextLines, Utf16WithoutABomIsRecognisedInAnyScript) {
+  const auto utf16 = [](const QString &text, bool little) {
+    QByteArray out;
+    for (const QChar c : text) {
+      const char lo = char(c.unicode() & 0xFF);
+      const char hi = char(c.unicode() >> 8);
+      out += little ? lo : hi;
+      out += little ? hi : lo;
+    }
+    return out;
+  };
+  const std::pair<const char *, QString> texts[] = {
+      {"cyrillic", QStringLiteral("$MCM_Title\tНастройки костра и палатки\r\n$B\tМеню\r\n")},
+      // U+3000 and U+4E00 have a NUL in the other byte: a majority decides, not every unit.
+      {"japanese", QStringLiteral("$MCM_Title\t焚き火の設定\u3000メニューを開きます\r\n$B\t一\u3000二\nC")},
+      {"blank first line", QStringLiteral("\r\n$A\tx\r\n\r\n$B\ty")},
+      {"cyrillic key, lone cr", QStringLiteral("$Ключ\tЗначение\r$B\tЖ")},
+  };
+  for (const auto &[name, text] : texts) {
+    QStringList expected;
+    forEachTextLine(text, [&](QStringView line) { expected << line.toString(); });
+    for (const bool little : {true, false})
+      EXPECT_EQ(splitTextLines(utf16(text, little)), expected) << name << (little ? " LE" : " BE");
+  }
+
+  // 8-bit text is read as before: UTF-8 when valid, else windows-1252, NULs kept.
+  const QString cyrillic = QStringLiteral("$A\tНастройки");
+  const std::pair<QByteArray, QStringList> eightBit[] = {
+      {cyrillic.toUtf8() + "\r\n$B\t\xE2\x80\xA6\n", {cyrillic, QStringLiteral("$B\t…")}},
+      {"\xE9t\xE9\r\n\r\n\x80", {QStringLiteral("été"), QString(), QStringLiteral("€")}},
+      {QByteArray("$A\tb\r\nc\0d\n", 10), {QStringLiteral("$A\tb"), QString::fromUtf16(u"c\0d", 3)}},
+  };
+  for (const auto &[bytes, lines] : eightBit)
+    EXPECT_EQ(splitTextLines(bytes), lines) << bytes.toHex().toStdString();
+}
+
 TEST_F(FilesTest, LoadTextListFilters) {
   writeFile(at("res/English/Res.ini"),
             "# texts\r\nYes=Yes\r\n\r\n  \r\nnot a pair\r\n#Hidden=x\r\n No = No\r\n");

@@ -1,4 +1,5 @@
 #include "core/Lexm_byteReader.h"
+#include "core/Lexm_resText.h"
 #include "gamedata/Lexm_bsa.h"
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_testPaths.h"
@@ -606,6 +607,71 @@ TEST(BsaDamage, EveryTruncationGivesNoEntryOrTheTrueBytes) {
   }
 }
 
+namespace {
+
+// Entries the archive lists whose bytes cannot serve: a compressed entry declaring 4 GB (over a
+// stream of 2,000 bytes' worth), one whose zlib stream is broken, and two that fit.
+struct rBadEntries {
+  tBsaBuilder b{104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed};
+  QByteArray bytes;
+  rBadEntries() {
+    b.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english.strings"), patternBytes(5000, 1));
+    b.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english.dlstrings"), QByteArray(2000, 'x'));
+    b.setOriginalSize(1, 0xFFFFFFFFu);
+    b.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english.ilstrings"), patternBytes(300, 2));
+    b.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english.txt"), patternBytes(64, 3), true);
+    bytes = b.build();
+    tBsaBuilder::put32(bytes, b.files[2].data + 4, 0xFFFFFFFFu); // the zlib header, after the size
+  }
+};
+
+} // namespace
+
+// An entry is bounded by what its reader can use before anything of its declared size is
+// allocated; an entry that is beyond that, or damaged, is named in the archive's message for
+// the caller to show. A missing entry has no message: the caller says what it lacks.
+TEST(BsaDamage, AnEntryBeyondItsBoundOrDamagedIsNamedBeforeItIsInflated) {
+  resList().setLines({"Fbk_ReadError=Read error.", "Fbk_FileTooLarge=%s holds %d bytes, at most %d."});
+  tTempArchive tmp;
+  rBadEntries bad;
+  const QString path = tmp.write(bad.bytes);
+  const QString entry = path + QStringLiteral("\\strings\\mymod_english");
+  struct rCase {
+    const char *ext;
+    qint64 bound;
+    QString message; // empty: read, or not in the archive
+  };
+  const rCase cases[] = {
+      {".strings", 5000, QString()},
+      {".strings", 4999, entry + QStringLiteral(".strings holds 5000 bytes, at most 4999.")},
+      {".dlstrings", bsaEntryMaxBytes,
+       entry + QStringLiteral(".dlstrings holds 4294967295 bytes, at most 67108864.")},
+      {".ilstrings", bsaEntryMaxBytes, QStringLiteral("Read error. ") + entry + QStringLiteral(".ilstrings")},
+      {".txt", 64, QString()},
+      {".txt", 63, entry + QStringLiteral(".txt holds 64 bytes, at most 63.")},
+      {".esp", bsaEntryMaxBytes, QString()},
+  };
+  for (const rCase &c : cases) {
+    const std::string what = std::string(c.ext) + " " + std::to_string(c.bound);
+    std::unique_ptr<TbxBSAFile> bsa;
+    QByteArray buf("stale");
+    QString error("stale");
+    const bool read = getBsaFile(bsa, buf, path, QStringLiteral("strings"), QStringLiteral("mymod_english"),
+                                 QLatin1String(c.ext), true, &error, c.bound);
+    EXPECT_EQ(error, c.message) << what;
+    EXPECT_EQ(read, c.message.isEmpty() && QLatin1String(c.ext) != QLatin1String(".esp")) << what;
+    if (!read)
+      EXPECT_TRUE(buf.isEmpty()) << what;
+    // Asking whether the archive holds it reads nothing, so nothing can fail.
+    EXPECT_EQ(getBsaFile(bsa, buf, path, QStringLiteral("strings"), QStringLiteral("mymod_english"),
+                         QLatin1String(c.ext), false, &error, c.bound),
+              QLatin1String(c.ext) != QLatin1String(".esp"))
+        << what;
+    EXPECT_TRUE(error.isEmpty()) << what;
+  }
+  resetUiTexts();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Seeds of the archive fuzz target, written where scripts/fuzz looks for them.
 
@@ -631,6 +697,18 @@ TEST(FuzzSeeds, WriteArchiveSeeds) {
               QByteArray(32 << 20, '\0'));
     seeds << b.build();
     EXPECT_LT(seeds.last().size(), 64 * 1024);
+  }
+  // Entries declaring 4 GB, with a broken stream, and an MCM text of more "$" lines than any
+  // menu in a kilobyte.
+  seeds << rBadEntries().bytes;
+  {
+    tBsaBuilder b(104, 0x7);
+    QByteArray lines;
+    for (int i = 0; i < 270000; ++i)
+      lines += "$\t\n";
+    b.addFile(QStringLiteral("interface\\translations"), QStringLiteral("skyrim_english.txt"), lines);
+    seeds << b.build();
+    EXPECT_LT(seeds.last().size(), 8 * 1024);
   }
   for (const char *real : {"tes4_data_sharing_name_test/share.bsa", "common_guess_test/tes4.bsa",
                            "tes4_invalid_test/invalid_exhausted.bsa"})

@@ -12,9 +12,11 @@
 #include "support/Lexm_testPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -23,8 +25,9 @@ protected:
   void SetUp() override {
     resetGlobals();
     resetUiTexts();
-    resList().setLines(
-        {"MCMnotFoundinBSA=No MCM file %s.txt", "FileNotFound=File not found.", "Fbk_ReadError=Read error."});
+    resList().setLines({"MCMnotFoundinBSA=No MCM file %s.txt", "FileNotFound=File not found.",
+                        "Fbk_ReadError=Read error.", "Fbk_FileTooLarge=%s holds %d bytes, at most %d.",
+                        "Fbk_McmTooManyTexts=%s holds %d texts, at most %d."});
     ASSERT_TRUE(dir.isValid());
   }
   void TearDown() override {
@@ -334,6 +337,78 @@ TEST_F(McmFile, TextHoldingNulsIsRefusedWithTheReadError) {
   }
 }
 
+// Each refusal says what is wrong with which file: an entry over the loose file's limit once
+// inflated (refused before it is inflated), a damaged entry, a loose file over the limit, and
+// more texts than any menu, loose or in an archive.
+TEST_F(McmFile, EachRefusalNamesTheFileOrEntryAndItsCause) {
+  QByteArray manyTexts;
+  for (qsizetype i = 0; i <= mcmMaxTexts; ++i)
+    manyTexts += "$\t\r\n";
+  tBsaBuilder b(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed);
+  const QString folder = QStringLiteral("interface\\translations");
+  b.addFile(folder, QStringLiteral("mymod_german.txt"), utf16File(QStringLiteral("$A\tB")));
+  b.setOriginalSize(0, quint32(maxTextFileBytes + 1));
+  b.addFile(folder, QStringLiteral("mymod_french.txt"), utf16File(QStringLiteral("$A\tB")));
+  b.addFile(folder, QStringLiteral("mymod_polish.txt"), manyTexts);
+  QByteArray archive = b.build();
+  tBsaBuilder::put32(archive, b.files[1].data + 4, 0xFFFFFFFFu); // the zlib header, after the size
+  const QString bsa = path(QStringLiteral("MyMod.bsa"));
+  writeTestFile(bsa, archive);
+  const QString entry = bsa + QStringLiteral("\\interface\\translations\\mymod_");
+
+  // A loose file one byte over the limit: sparse, it is refused by its size before it is read.
+  const QString big = path(QStringLiteral("mymod_german.txt"));
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(maxTextFileBytes + 1));
+  }
+  writeTestFile(path(QStringLiteral("mymod_polish.txt")), manyTexts);
+
+  const QString limit = QString::number(maxTextFileBytes);
+  const std::tuple<const char *, bool, QString> cases[] = {
+      {"german", true,
+       entry + QStringLiteral("german.txt holds %1 bytes, at most %2.").arg(maxTextFileBytes + 1).arg(limit)},
+      {"french", true, QStringLiteral("Read error. ") + entry + QStringLiteral("french.txt")},
+      {"polish", true,
+       entry +
+           QStringLiteral("polish.txt holds %1 texts, at most %2.").arg(mcmMaxTexts + 1).arg(mcmMaxTexts)},
+      {"german", false,
+       big + QStringLiteral(" holds %1 bytes, at most %2.").arg(maxTextFileBytes + 1).arg(limit)},
+      {"polish", false,
+       path(QStringLiteral("mymod_polish.txt")) +
+           QStringLiteral(" holds %1 texts, at most %2.").arg(mcmMaxTexts + 1).arg(mcmMaxTexts)},
+  };
+  for (const auto &[language, inArchive, message] : cases) {
+    const std::string what = std::string(language) + (inArchive ? " in the archive" : " loose");
+    tSkyStrList list;
+    QStringList keys;
+    fake.dialogs.clear();
+    const bool read = inArchive
+                          ? loadMcmFromBsa(QStringLiteral("mymod"), QLatin1String(language), bsa, list, keys)
+                          : loadMcmFromFile(dir.path() + u'/', QStringLiteral("mymod"),
+                                            QLatin1String(language), list, keys);
+    EXPECT_FALSE(read) << what;
+    EXPECT_TRUE(list.empty() && keys.isEmpty()) << what;
+    ASSERT_EQ(fake.dialogs.size(), 1) << what;
+    EXPECT_EQ(fake.dialogs[0].text, message) << what;
+  }
+}
+
+// Lines that are no text (blank, comments, no tab) cost nothing and do not count towards the
+// bound: a file of more of them than the bound of texts loads its few texts.
+TEST_F(McmFile, LinesThatAreNoTextDoNotCountTowardsTheBound) {
+  QByteArray bytes("$A\ta\r\n");
+  for (qsizetype i = 0; i <= mcmMaxTexts; ++i)
+    bytes += i % 2 ? "\r\n" : "; note\n";
+  bytes += "$B\t";
+  writeTestFile(path(QStringLiteral("mymod_english.txt")), bytes);
+  ASSERT_TRUE(loadMcmFromFile(dir.path() + u'/', QStringLiteral("mymod"), QStringLiteral("english"),
+                              stringLists[0], mcmKeys));
+  EXPECT_EQ(mcmKeys, QStringList({"$A", "$B"}));
+  expectEntries(stringLists[0], {"a", ""});
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+}
+
 // ---- the compare ----------------------------------------------------------------------------
 
 TEST_F(McmFile, ACompareFillsTheFirstKeyOfAnyCaseAsTheFilterAllows) {
@@ -414,6 +489,16 @@ TEST(McmFuzzSeeds, WritesTheSeedCorpus) {
   seeds << utf16File(text) << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text.toLatin1();
   seeds << QByteArray("\xFE\xFF\x00$\x00\x41\x00\t\x00x", 9) << QByteArray("\xFF\xFE$", 3);
   seeds << utf16File(text).mid(2); // UTF-16LE whose BOM an editor dropped
+  // Without their BOM, LE and BE: Cyrillic and Japanese first lines, and a blank one.
+  for (const QString &other : {QStringLiteral("$MCM_Title\tНастройки костра и палатки\r\n$B\tМеню"),
+                               QStringLiteral("$MCM_Title\t焚き火の設定\u3000メニューを開きます\r\n$B\t一"),
+                               QStringLiteral("\r\n$A\tx\r\n$B\ty")}) {
+    const QByteArray le = utf16File(other).mid(2);
+    QByteArray be = le;
+    for (qsizetype i = 0; i + 1 < be.size(); i += 2)
+      std::swap(be[i], be[i + 1]);
+    seeds << le << be;
+  }
   for (int i = 0; i < seeds.size(); ++i)
     writeTestFile(dir + QStringLiteral("/seed%1.txt").arg(i, 2, 10, QLatin1Char('0')), seeds[i]);
 }

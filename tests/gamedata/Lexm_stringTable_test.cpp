@@ -457,7 +457,8 @@ TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
     EXPECT_EQ(last->sLD(), own->sLD()) << mode;
     EXPECT_EQ(last->sTagCount, own->sTagCount) << mode;
     EXPECT_EQ(last->sTagHash, own->sTagHash) << mode;
-    EXPECT_TRUE(std::equal(last->aWords().begin(), last->aWords().end(), own->aWords().begin(), own->aWords().end()))
+    EXPECT_TRUE(
+        std::equal(last->aWords().begin(), last->aWords().end(), own->aWords().begin(), own->aWords().end()))
         << mode;
   }
 }
@@ -1129,9 +1130,11 @@ TEST(FuzzSeeds, WriteStringTableSeeds) {
   lying.add(1, "a");
   lying.setCount(3);
   seeds << lying.build();
-  // Entries at offsets 0, 1, 2, ... of one long Japanese text: without a bound on the work, a
-  // table of this size needs hundreds of megabytes.
-  seeds << overlappingTable(2000, pieceJapanese);
+  // Entries at offsets 0, 1, 2, ... of one long Japanese text: 60 of them over 3,000 bytes
+  // would decode about sixty times the data block without the bound, so the overlap budget is
+  // spent in a 3.5 KB seed that runs fast under the sanitizers; the large tables are the tests'.
+  seeds << overlappingTable(60, pieceJapanese);
+  EXPECT_LT(seeds.last().size(), 4 * 1024);
   for (int i = 0; i < seeds.size(); ++i) {
     QSaveFile f(dir + QStringLiteral("/seed%1.strings").arg(i, 2, 10, QLatin1Char('0')));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -11,6 +11,7 @@
 #include "core/view/Lexm_fileDialogs.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "gamedata/Lexm_bsa.h"
 #include "gamedata/Lexm_espRead.h"
 #include "gamedata/Lexm_espStrings.h"
 #include "gamedata/view/Lexm_espTreeModel.h"
@@ -352,6 +353,44 @@ TEST_F(PluginRoad, ALocalizedPluginTakesItsTextsFromTheTablesBesideOrInTheArchiv
 
     // Only the records with string IDs are in the tree, without TES4; the group of none is hidden.
     EXPECT_EQ(topTexts(), QStringList({"GRUP - WEAP", "GRUP - BOOK"}));
+  }
+}
+
+// A table the archive lists but cannot give (a broken stream, or a size no table has) is named
+// with what is wrong with it, not reported as missing; the load fails as for a missing table.
+TEST_F(PluginRoad, ALocalizedPluginWhoseArchivedTableIsDamagedNamesTheEntry) {
+  const QString bsaPath = dataFile(QStringLiteral("MyMod.bsa"));
+  const QString entry = bsaPath + QStringLiteral("\\strings\\mymod_english.dlstrings");
+  for (const bool brokenStream : {true, false}) {
+    SCOPED_TRACE(brokenStream ? "broken stream" : "declares 4 GB");
+    form.reset(); // before the next host is installed: the window puts back the one it found
+    QDir(dataFolder).removeRecursively();
+    const QString file = plugin(localizedPlugin());
+    tBsaBuilder bsa(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed);
+    const char *const exts[3] = {".strings", ".dlstrings", ".ilstrings"};
+    for (int t = 0; t < 3; ++t)
+      bsa.addFile(QStringLiteral("strings"), QStringLiteral("mymod_english") + QLatin1String(exts[t]),
+                  tableBytes(t));
+    if (!brokenStream)
+      bsa.setOriginalSize(1, 0xFFFFFFFFu);
+    QByteArray bytes = bsa.build();
+    if (brokenStream)
+      tBsaBuilder::put32(bytes, bsa.files[1].data + 4, 0xFFFFFFFFu); // the zlib header
+    writeTestFile(bsaPath, bytes);
+    start();
+    // The window's texts are there once it is.
+    const QString message =
+        brokenStream ? getRes(QStringLiteral("Fbk_ReadError")) + u' ' + entry
+                     : getResFmt(QStringLiteral("Fbk_FileTooLarge"), {entry, 4294967295LL, bsaEntryMaxBytes});
+    tFakeHost fake;
+    form->loadEsp(file, false);
+    QStringList shown;
+    for (const auto &d : fake.dialogs)
+      shown << d.text;
+    EXPECT_TRUE(shown.contains(message)) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(getRes(QStringLiteral("Fbk_MissingStr"))));
+    EXPECT_EQ(currentMode, modeNone);
+    EXPECT_TRUE(pluginTree.empty());
   }
 }
 
