@@ -275,11 +275,9 @@ private:
     // The entries keep no trailing NULs (a DLSTRINGS length may count more than one). A NUL
     // byte is U+0000 in every page and never part of another character, so cutting the bytes
     // cuts the same units as cutting the text.
-    qsizetype n = bytes.size();
-    while (n > 0 && bytes[n - 1] == 0)
-      --n;
-    bytes.truncate(n);
-    bytes = withinBudget(offset, bytes, t);
+    // A text cut by the overlap budget may end on NULs of its own middle: they go as well, or
+    // the text would lose them at its next read.
+    bytes = withoutTrailingNuls(withinBudget(offset, withoutTrailingNuls(bytes), t));
     t.size = bytes.size();
     // A text is kept only with its place in the pending hashes.
     roomForOne(texts);
@@ -295,6 +293,13 @@ private:
     }
     noteUndecoded(bytes, t);
     texts.push_back(t);
+  }
+
+  static QByteArrayView withoutTrailingNuls(QByteArrayView bytes) {
+    qsizetype n = bytes.size();
+    while (n > 0 && bytes[n - 1] == 0)
+      --n;
+    return bytes.first(n);
   }
 
   // The text's bytes, cut to what is left of the budget when they start before the end of a

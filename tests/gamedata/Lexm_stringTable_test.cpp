@@ -1072,6 +1072,33 @@ TEST_F(StringTableTest, RoundTripKeepsTheIdToTextMap) {
   }
 }
 
+// A damaged table whose overlapping texts hold NULs of their own: where the budget cuts a
+// text just after such a NUL, the text read must still be the text a write and a read give.
+TEST_F(StringTableTest, TextsCutByTheOverlapBudgetSurviveAWriteAndARead) {
+  const QByteArray pieces[] = {QByteArray("Dragon\0\0 fire. ", 16), QByteArray("A\0\0\0B\0\0", 7),
+                               QByteArray("x\0", 2)};
+  for (int listIndex : {1, 2}) {
+    for (const QByteArray &piece : pieces) {
+      QByteArray text;
+      while (text.size() < 50 * 60)
+        text += piece;
+      tB b(listIndex);
+      const quint32 at = b.addText(text);
+      for (quint32 i = 0; i < 60; ++i)
+        b.addEntry(i + 1, at + i);
+      tSkyStrList first;
+      parseStringTable(b.build(), first, mergeAdd, 0, listIndex, 99, codepageByNumber(65001));
+      for (const auto &sk : first)
+        sk->setTransLite(sk->gS);
+      const QMap<quint32, QString> expected = sourcesById(first);
+      tSkyStrList second;
+      parseStringTable(buildStringTable(first, listIndex, codepageByNumber(65001)), second, mergeAdd, 0,
+                       listIndex, 99, codepageByNumber(65001));
+      EXPECT_TRUE(sourcesById(second) == expected) << listIndex << " " << piece.toHex().constData();
+    }
+  }
+}
+
 TEST_F(StringTableTest, ReadsTheThreeTablesOfAnArchive) {
   QTemporaryDir dir;
   QList<QMap<quint32, QString>> expected(3);
