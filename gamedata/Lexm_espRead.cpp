@@ -367,6 +367,20 @@ int readTES4(tByteReader &stream, bool addTES4, rReadPlace &place) {
   return isLocalizedFlag(d.flags) ? 1 : 0;
 }
 
+// The field objects a read may still make (see minPluginFieldBudget); the records kept spend it.
+class tFieldBudget {
+public:
+  explicit tFieldBudget(qint64 fileSize) : left(minPluginFieldBudget + fileSize / 4) {}
+  void spend(const trecord &rec) {
+    left -= qint64(rec.fList.size());
+    if (left < 0)
+      throw eUiTextError(QStringLiteral("Fbk_EspTooManyFieldsInFile"));
+  }
+
+private:
+  qint64 left;
+};
+
 void showProgress(const tByteReader &stream) {
   host().setProgressPos(int(std::min<qint64>(stream.pos(), INT_MAX)));
   host().processEvents();
@@ -381,6 +395,7 @@ enum class tRecordBytes { copied, viewsOfTreeImage };
 void readRecordsTree(tByteReader &stream, tTreeRecords which, tRecordBytes bytes, rReadPlace &place) {
   const bool keepAll = which == tTreeRecords::all;
   const bool viewBytes = bytes == tRecordBytes::viewsOfTreeImage;
+  tFieldBudget budget(stream.size());
   tEspNode *parent = &pluginTree.root;
   int depth = 0;
   qint64 grupEnd = 0; // 0: top level, where the file's end is the limit
@@ -413,8 +428,10 @@ void readRecordsTree(tByteReader &stream, tTreeRecords which, tRecordBytes bytes
       grupEnd = end;
     } else {
       std::unique_ptr<trecord> rec = readRecord(stream, h, limit, viewBytes);
-      if (keepAll || filterRecord(*rec))
+      if (keepAll || filterRecord(*rec)) {
+        budget.spend(*rec);
         pluginTree.add(parent, std::move(rec));
+      }
     }
     if (++counter % progressEvery == 0)
       showProgress(stream);
@@ -424,6 +441,7 @@ void readRecordsTree(tByteReader &stream, tTreeRecords which, tRecordBytes bytes
 // The records after TES4, groups left out, into the compare list, each pruned to its
 // translatable fields.
 void readRecordsFlat(tByteReader &stream, rReadPlace &place) {
+  tFieldBudget budget(stream.size());
   int counter = 0;
   host().setProgressMax(int(std::min<qint64>(stream.size(), INT_MAX)));
   while (!stream.atEnd()) {
@@ -433,8 +451,10 @@ void readRecordsFlat(tByteReader &stream, rReadPlace &place) {
       readGrupHeaderData(stream); // its contents follow as records
     } else {
       std::unique_ptr<trecord> rec = readRecord(stream, h, stream.size());
-      if (pruneToStrings(*rec))
+      if (pruneToStrings(*rec)) {
+        budget.spend(*rec);
         espCompareList.push_back(std::move(rec));
+      }
     }
     if (++counter % progressEvery == 0)
       showProgress(stream);

@@ -14,6 +14,11 @@ constexpr int maxGrupDepth = 64;
 // most a few thousand; far more is damage: a compressed record of 140 KB can inflate to
 // millions of empty translatable fields, each of which would become an object and an entry.
 constexpr size_t maxRecordFields = 65536;
+// The same bound for a whole plugin: such records repeated make twenty-seven million fields
+// out of 256 KB. Uncompressed, a field takes 6 bytes at least, so a plugin may make one field
+// object per 4 bytes of its file (compressed records thus half as densely packed again as the
+// densest plain ones), and this many more for small plugins of compressed records.
+constexpr qint64 minPluginFieldBudget = 262144;
 
 // 1 localized, 0 not, -1 when the file is empty, unreadable or does not start with TES4.
 int getLocalizedFlag(const QString &fileName);

@@ -259,6 +259,37 @@ TEST_F(PluginTest, ARecordOfFarMoreFieldsThanAnyRealRecordIsRefused) {
   EXPECT_EQ(rec(top(0)).fList.size(), maxRecordFields);
 }
 
+// Records each within the bound, repeated: a plugin that makes far more field objects than
+// its size can hold is refused at the record that passes the bound, by every load (the
+// fields hold string IDs, so the localized load keeps them too).
+TEST_F(PluginTest, APluginOfFarMoreFieldsThanItsSizeHoldsIsRefused) {
+  const auto idFulls = [](quint32 formID) {
+    const std::vector<rPluginField> fields(maxRecordFields, tP::field("FULL", tBsaBuilder::le32(1)));
+    return tP::compressed(tP::record("BOOK", formID, fields), 9);
+  };
+  const qint64 fits = minPluginFieldBudget / qint64(maxRecordFields); // and a little of the file's share
+  for (const rPluginLoad &load : pluginLoads) {
+    tP within(load.localized), beyond(load.localized);
+    for (quint32 i = 1; i <= quint32(fits); ++i) {
+      within.add(idFulls(i));
+      beyond.add(idFulls(i));
+    }
+    const QByteArray bytes = beyond.add(idFulls(99)).build();
+    const qsizetype lastAt = bytes.size() - tP::nodeBytes(idFulls(99)).size();
+    ASSERT_LT(bytes.size(), 64 * 1024) << load.what;
+    EXPECT_TRUE(load.read(within.build(), QStringLiteral("Fits.esp"))) << load.what;
+    fakeHost.logLines.clear();
+    fakeHost.dialogs.clear();
+    EXPECT_FALSE(load.read(bytes, QStringLiteral("Many.esp"))) << load.what;
+    EXPECT_TRUE(fakeHost.logged(
+        QStringLiteral("Read error Many.esp (BOOK [00000063] at byte %1: too many in the file)").arg(lastAt)))
+        << load.what << ": " << fakeHost.logLines.join(u'|').toStdString();
+    EXPECT_EQ(fakeHost.dialogs.size(), 1) << load.what;
+    EXPECT_TRUE(pluginTree.empty()) << load.what;
+    EXPECT_TRUE(espCompareList.empty()) << load.what;
+  }
+}
+
 // A plugin whose header record runs past the end, or whose header is cut, is the read error
 // naming the file and the record, for every load.
 TEST_F(PluginTest, AHeaderRecordPastTheEndIsTheReadErrorNamingIt) {

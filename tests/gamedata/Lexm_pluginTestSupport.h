@@ -18,7 +18,8 @@ protected:
     resetUiTexts();
     resList().setLines({"Fbk_ReadError=Read error", "Fbk_EspReadAt=%s at byte %d: %s",
                         "Fbk_EspDamaged=damaged", "Fbk_EspPastEnd=past the end",
-                        "Fbk_EspTooManyFields=too many fields", "Fbk_EspNoMemory=no memory"});
+                        "Fbk_EspTooManyFields=too many fields",
+                        "Fbk_EspTooManyFieldsInFile=too many in the file", "Fbk_EspNoMemory=no memory"});
     QStringList lines;
     for (const char *l : defaultRecordRules)
       lines << QLatin1String(l);
