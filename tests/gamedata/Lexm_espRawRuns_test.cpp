@@ -171,8 +171,9 @@ TEST(PluginFuzzSeeds, WritesTheEmptyFieldsSeed) {
   writeTestFile(dir + QStringLiteral("/emptyFields.esp"), seed);
 }
 
-// A plain load keeps the file once and points its raw records and raw runs into it; a
-// localized load, a read into a tree that is not empty and a failed read keep no file.
+// A plain load keeps the file once and points its raw records and raw runs into it; a second
+// load replaces it; a localized load, a plain load of a localized plugin and a failed read
+// keep no file.
 TEST_F(PluginTest, PlainLoadPointsIntoTheFileOnce) {
   const auto inside = [](const QByteArray &file, const QByteArray &part) {
     return !part.isEmpty() && part.constData() >= file.constData() &&
