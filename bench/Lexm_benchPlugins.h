@@ -18,7 +18,7 @@ inline void loadBuiltInRules() {
 inline void readTreeLoop(benchmark::State &state, const QStringList &paths) {
   for (auto _ : state)
     for (const QString &path : paths) {
-      if (!readEspFile(path, readRecordsTree, true, 0, true)) {
+      if (!readEspPlain(path)) {
         state.SkipWithError("plugin not read");
         return;
       }

@@ -108,7 +108,7 @@ tSkyStrList pluginEntries;
 void plainLoad() {
   clearEsp();
   pluginEntries.clear();
-  readEspFile(files().plain, readRecordsTree, true, 0, true);
+  readEspPlain(files().plain);
   const rCodepage cp = codepageByNumber(1252);
   pluginTree.forEach([&cp](const tEspNode &n) {
     trecord *r = n.record();
@@ -142,7 +142,7 @@ void BM_PluginCompare(benchmark::State &state) {
   currentMode = modeEsp;
   for (auto _ : state) {
     espCompareList.clear();
-    if (!readEspFile(files().translated, readRecordsFlat, false, 0, false)) {
+    if (!readEspCompare(files().translated)) {
       state.SkipWithError("compared plugin not read");
       break;
     }

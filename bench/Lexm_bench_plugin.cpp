@@ -126,7 +126,7 @@ BENCHMARK(BM_FileAndInflate)->Unit(benchmark::kMillisecond);
 // The tree with every text changed, ready for the write.
 void changeEveryText() {
   clearEsp();
-  readEspFile(generated().path, readRecordsTree, true, 0, true);
+  readEspPlain(generated().path);
   const rCodepage cp = codepageByNumber(1252);
   pluginTree.forEach([&cp](const tEspNode &n) {
     if (trecord *r = n.record())

@@ -17,8 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <string>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -164,7 +164,7 @@ void BM_ReadPluginAlone(benchmark::State &state) {
   f.form->clearLoadedData();
   for (auto _ : state) {
     clearEsp();
-    benchmark::DoNotOptimize(readEspFile(f.pluginPath, readRecordsTree, false, 1, false));
+    benchmark::DoNotOptimize(readEspLocalized(f.pluginPath));
   }
   clearEsp();
 }

@@ -226,7 +226,7 @@ void printPlainPeak() {
     return;
   clear.close();
   const double before = residentMiB("VmRSS:");
-  if (!readEspFile(p.path, readRecordsTree, true, 0, true))
+  if (!readEspPlain(p.path))
     return;
   const double peak = residentMiB("VmHWM:") - before;
   const double held = residentMiB("VmRSS:") - before;

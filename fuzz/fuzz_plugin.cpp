@@ -24,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool rules = loadRules();
   (void)rules;
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-  for (int loc : {0, 1}) {
+  // The plain load and the localized one each read only a plugin of their flag, the other
+  // quietly gives false; whichever read a tree writes it back.
+  for (const auto read : {readEspPlainBytes, readEspLocalizedBytes}) {
     clearEsp();
-    if (readEspBytes(bytes, readRecordsTree, true, loc, loc == 0)) {
+    if (read(bytes, QStringLiteral("fuzz.esp"))) {
       rebuildAll();
       computeGrupSizes();
       markGrupStrings(true);
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   }
   clearEsp();
-  readEspBytes(bytes, readRecordsFlat, false, 0, false);
+  readEspCompareBytes(bytes, QStringLiteral("fuzz.esp"));
   clearEsp();
   return 0;
 }

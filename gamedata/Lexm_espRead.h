@@ -5,27 +5,48 @@
 // against its group before anything is allocated, so damage gives the read error.
 #include "gamedata/Lexm_espRecord.h"
 
-class tByteReader;
-
-using tReadRecordsProc = bool (*)(tByteReader &stream, bool arg);
-
 // Groups in the game's files nest at most six deep; far more is damage, and would only make
 // every walk of the tree recurse that deep.
 constexpr int maxGrupDepth = 64;
 
+// The fields of one record that are read into objects of their own (EDID, EPFT, those a rule
+// names and the XXXX before them; the rest are kept as raw runs). The game's records hold at
+// most a few thousand; far more is damage: a compressed record of 140 KB can inflate to
+// millions of empty translatable fields, each of which would become an object and an entry.
+constexpr size_t maxRecordFields = 65536;
+// The same bound for a whole plugin: such records repeated make twenty-seven million fields
+// out of 256 KB. Uncompressed, a field takes 6 bytes at least, so a plugin may make one field
+// object per 4 bytes of its file (compressed records thus half as densely packed again as the
+// densest plain ones), and this many more for small plugins of compressed records.
+constexpr qint64 minPluginFieldBudget = 262144;
+
 // 1 localized, 0 not, -1 when the file is empty, unreadable or does not start with TES4.
 int getLocalizedFlag(const QString &fileName);
-// Reads TES4, then readProc when its localized flag equals expectedLoc. Failures are logged
-// with the message dialog and give false; a flag other than expectedLoc gives false quietly.
-bool readEspFile(const QString &fileName, tReadRecordsProc readProc, bool addTES4, int expectedLoc,
-                 bool readArg);
-// The same over bytes in memory (the fuzz target and the tests read this way).
-bool readEspBytes(const QByteArray &bytes, tReadRecordsProc readProc, bool addTES4, int expectedLoc,
-                  bool readArg);
 
-int readTES4(tByteReader &stream, bool addTES4);
-bool readRecordsTree(tByteReader &stream, bool keepAll);
-bool readRecordsFlat(tByteReader &stream, bool arg);
+// The three reads of a plugin, one for each use. Each reads the file whole, then its TES4
+// header record, and goes on only when the plugin's localized flag is the one of its use:
+// otherwise it gives false quietly (the job reads the flag first, with getLocalizedFlag, and
+// says what does not fit). Damage, or a file that does not fit in memory, is logged with the
+// message dialog naming the file, the record and the cause, and gives false with what the
+// read was filling emptied.
+//
+// Plain load: a plugin that holds its own texts, into the emptied plugin tree, TES4 first,
+// every record. The tree keeps the file (pluginTree.image): its raw records and the raw runs
+// of its parsed records point into it.
+bool readEspPlain(const QString &fileName);
+// Localized load: a plugin whose texts are string IDs, into the emptied plugin tree without
+// TES4, only the records that hold string IDs (filterRecord). No file is kept: the few
+// fields kept own their bytes and must not pin the whole file.
+bool readEspLocalized(const QString &fileName);
+// Compare load: the translatable fields of a plain plugin, record by record, into the
+// emptied compare list; the plugin tree is left as it is. No file is kept.
+bool readEspCompare(const QString &fileName);
+
+// The same reads over bytes in memory (the tests, the benches and the fuzz target); name
+// stands for the file in messages. The plain load keeps bytes as the tree's file.
+bool readEspPlainBytes(const QByteArray &bytes, const QString &name);
+bool readEspLocalizedBytes(const QByteArray &bytes, const QString &name);
+bool readEspCompareBytes(const QByteArray &bytes, const QString &name);
 
 // Keeps a localized plugin's record only when it holds string IDs (or is a DIAL); drops the
 // other fields. False when the record is to be freed.

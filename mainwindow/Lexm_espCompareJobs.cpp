@@ -56,7 +56,7 @@ void TForm1::espCompare(const QString &fileName) {
     tJobGuard job(this, getRes(QStringLiteral("Fbk_EspCompare")));
     if (!job.active())
       return;
-    read = readEspFile(path, readRecordsFlat, false, 0, false);
+    read = readEspCompare(path);
     if (read && !espCompareList.empty()) {
       sortEspCompareList();
       applyEspCompare(filter, forceUtf8Load());

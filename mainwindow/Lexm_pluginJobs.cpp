@@ -72,7 +72,7 @@ void TForm1::loadEspPlain(const QString &fileName, bool rememberFolder) {
   bool loaded = false;
   {
     tJobGuard job(this, getResFmt(QStringLiteral("Fbk_Loadesp"), {fileName}));
-    loaded = readEspFile(resolvePathNoCase(fileName), readRecordsTree, true, 0, true);
+    loaded = readEspPlain(resolvePathNoCase(fileName));
     if (loaded) {
       markGrupStrings(false);
       espTreeModel->rebuild();
@@ -96,7 +96,7 @@ void TForm1::loadEspLocalized(const QString &fileName, bool rememberFolder) {
   bool loaded = false;
   {
     tJobGuard job(this, getResFmt(QStringLiteral("Fbk_Loadesp"), {fileName}));
-    loaded = readEspFile(resolvePathNoCase(fileName), readRecordsTree, false, 1, false);
+    loaded = readEspLocalized(resolvePathNoCase(fileName));
     if (loaded) {
       rEspCounts counts;
       buildEspStringIds(pluginTree, stringLists, counts);

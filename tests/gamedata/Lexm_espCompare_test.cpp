@@ -37,7 +37,7 @@ protected:
   }
   // Reads the compared plugin flat and sorted, as the compare job does.
   void compared(const QByteArray &bytes) {
-    ASSERT_TRUE(readEspBytes(bytes, readRecordsFlat, false, 0, false));
+    ASSERT_TRUE(readFlat(bytes));
     sortEspCompareList();
   }
   tSkyStr &entry(const char *source) {

@@ -171,8 +171,9 @@ TEST(PluginFuzzSeeds, WritesTheEmptyFieldsSeed) {
   writeTestFile(dir + QStringLiteral("/emptyFields.esp"), seed);
 }
 
-// A plain load keeps the file once and points its raw records and raw runs into it; a
-// localized load, a read into a tree that is not empty and a failed read keep no file.
+// A plain load keeps the file once and points its raw records and raw runs into it; a second
+// load replaces it; a localized load, a plain load of a localized plugin and a failed read
+// keep no file.
 TEST_F(PluginTest, PlainLoadPointsIntoTheFileOnce) {
   const auto inside = [](const QByteArray &file, const QByteArray &part) {
     return !part.isEmpty() && part.constData() >= file.constData() &&
@@ -190,11 +191,16 @@ TEST_F(PluginTest, PlainLoadPointsIntoTheFileOnce) {
   computeGrupSizes();
   EXPECT_TRUE(espFileBytes() == plain);
 
-  // A second read into the tree as it is must not free the file the first one points into.
+  // A second load replaces the first, records and file, and points into its own file.
   const QByteArray again = QByteArray(plain.constData(), plain.size());
   ASSERT_TRUE(readTree(again));
-  EXPECT_EQ(pluginTree.image.constData(), plain.constData());
-  EXPECT_FALSE(inside(again, rec(top(3)).buffer));
+  EXPECT_EQ(pluginTree.image.constData(), again.constData());
+  EXPECT_EQ(pluginTree.root.children.size(), 3u);
+  EXPECT_TRUE(inside(again, rec(top(0)).buffer));
+  // Bytes that only view someone else's memory are copied once: the tree owns its file.
+  ASSERT_TRUE(readTree(QByteArray::fromRawData(plain.constData(), plain.size())));
+  EXPECT_NE(pluginTree.image.constData(), plain.constData());
+  EXPECT_TRUE(inside(pluginTree.image, rec(top(0)).buffer));
   clearEsp();
   EXPECT_TRUE(pluginTree.image.isNull());
 
@@ -205,7 +211,7 @@ TEST_F(PluginTest, PlainLoadPointsIntoTheFileOnce) {
   EXPECT_FALSE(readTree(localized)); // a localized plugin read as a plain one
   EXPECT_TRUE(pluginTree.image.isNull());
   clearEsp();
-  ASSERT_TRUE(readTree(localized, false, 1));
+  ASSERT_TRUE(readLocalized(localized));
   EXPECT_TRUE(pluginTree.image.isNull());
   clearEsp();
   EXPECT_FALSE(readTree(plain.chopped(1)));

@@ -211,8 +211,101 @@ TEST_F(PluginTest, DamagedPluginsAreTheReadError) {
     // The flat reader skips group headers but reads every record the same way.
     if (QByteArray(what).contains("stream") || QByteArray(what).contains("field") ||
         QByteArray(what).contains("XXXX") || QByteArray(what).contains("ratio")) {
-      EXPECT_FALSE(readEspBytes(bytes, readRecordsFlat, false, 0, false)) << what;
+      EXPECT_FALSE(readFlat(bytes)) << what;
       EXPECT_TRUE(espCompareList.empty()) << what;
+    }
+  }
+}
+
+namespace {
+
+// The three loads, for the refusals below.
+struct rPluginLoad {
+  const char *what;
+  bool (*read)(const QByteArray &, const QString &);
+  bool localized;
+};
+const rPluginLoad pluginLoads[] = {{"plain", readEspPlainBytes, false},
+                                   {"localized", readEspLocalizedBytes, true},
+                                   {"compare", readEspCompareBytes, false}};
+
+// A compressed BOOK whose data inflates to n empty FULL fields (six bytes each): 140 KB of
+// it inflate to sixteen million, each of which would become a field object and an entry.
+rPluginNode emptyFullsRecord(quint32 formID, size_t n) {
+  return tP::compressed(tP::record("BOOK", formID, std::vector<rPluginField>(n, tP::field("FULL", {}))), 9);
+}
+
+} // namespace
+
+// A record of far more fields read one by one than any of the game's is damage: every load
+// refuses it with the read error naming the file and the record, and keeps nothing of it.
+// One at the limit still reads.
+TEST_F(PluginTest, ARecordOfFarMoreFieldsThanAnyRealRecordIsRefused) {
+  for (const rPluginLoad &load : pluginLoads) {
+    const QByteArray head = tP(load.localized).build();
+    const QByteArray bytes = tP(load.localized).add(emptyFullsRecord(7, maxRecordFields + 1)).build();
+    ASSERT_LT(bytes.size(), 4096) << load.what;
+    fakeHost.logLines.clear();
+    fakeHost.dialogs.clear();
+    EXPECT_FALSE(load.read(bytes, QStringLiteral("Many.esp"))) << load.what;
+    EXPECT_TRUE(fakeHost.logged(
+        QStringLiteral("Read error Many.esp (BOOK [00000007] at byte %1: too many fields)").arg(head.size())))
+        << load.what << ": " << fakeHost.logLines.join(u'|').toStdString();
+    EXPECT_EQ(fakeHost.dialogs.size(), 1) << load.what;
+    EXPECT_TRUE(pluginTree.empty()) << load.what;
+    EXPECT_TRUE(espCompareList.empty()) << load.what;
+  }
+  ASSERT_TRUE(readTree(tP().add(emptyFullsRecord(7, maxRecordFields)).build()));
+  EXPECT_EQ(rec(top(0)).fList.size(), maxRecordFields);
+}
+
+// Records each within the bound, repeated: a plugin that makes far more field objects than
+// its size can hold is refused at the record that passes the bound, by every load (the
+// fields hold string IDs, so the localized load keeps them too).
+TEST_F(PluginTest, APluginOfFarMoreFieldsThanItsSizeHoldsIsRefused) {
+  const auto idFulls = [](quint32 formID) {
+    const std::vector<rPluginField> fields(maxRecordFields, tP::field("FULL", tBsaBuilder::le32(1)));
+    return tP::compressed(tP::record("BOOK", formID, fields), 9);
+  };
+  const qint64 fits = minPluginFieldBudget / qint64(maxRecordFields); // and a little of the file's share
+  for (const rPluginLoad &load : pluginLoads) {
+    tP within(load.localized), beyond(load.localized);
+    for (quint32 i = 1; i <= quint32(fits); ++i) {
+      within.add(idFulls(i));
+      beyond.add(idFulls(i));
+    }
+    const QByteArray bytes = beyond.add(idFulls(99)).build();
+    const qsizetype lastAt = bytes.size() - tP::nodeBytes(idFulls(99)).size();
+    ASSERT_LT(bytes.size(), 64 * 1024) << load.what;
+    EXPECT_TRUE(load.read(within.build(), QStringLiteral("Fits.esp"))) << load.what;
+    fakeHost.logLines.clear();
+    fakeHost.dialogs.clear();
+    EXPECT_FALSE(load.read(bytes, QStringLiteral("Many.esp"))) << load.what;
+    EXPECT_TRUE(fakeHost.logged(
+        QStringLiteral("Read error Many.esp (BOOK [00000063] at byte %1: too many in the file)").arg(lastAt)))
+        << load.what << ": " << fakeHost.logLines.join(u'|').toStdString();
+    EXPECT_EQ(fakeHost.dialogs.size(), 1) << load.what;
+    EXPECT_TRUE(pluginTree.empty()) << load.what;
+    EXPECT_TRUE(espCompareList.empty()) << load.what;
+  }
+}
+
+// A plugin whose header record runs past the end, or whose header is cut, is the read error
+// naming the file and the record, for every load.
+TEST_F(PluginTest, AHeaderRecordPastTheEndIsTheReadErrorNamingIt) {
+  for (const rPluginLoad &load : pluginLoads) {
+    const QByteArray whole = tP(load.localized).add(tP::record("BOOK", 1, {tP::text("FULL", "T")})).build();
+    for (const auto &[shape, bytes, cause] : std::vector<std::tuple<const char *, QByteArray, const char *>>{
+             {"data past the end", whole.left(30), "past the end"},
+             {"header cut", whole.left(20), "damaged"}}) {
+      fakeHost.logLines.clear();
+      fakeHost.dialogs.clear();
+      EXPECT_FALSE(load.read(bytes, QStringLiteral("Cut.esp"))) << load.what << ", " << shape;
+      EXPECT_TRUE(
+          fakeHost.logged(QStringLiteral("Read error Cut.esp (TES4 [00000000] at byte 0: %1)").arg(cause)))
+          << load.what << ", " << shape << ": " << fakeHost.logLines.join(u'|').toStdString();
+      EXPECT_EQ(fakeHost.dialogs.size(), 1) << load.what << ", " << shape;
+      EXPECT_TRUE(pluginTree.empty()) << load.what << ", " << shape;
     }
   }
 }
@@ -245,11 +338,12 @@ TEST_F(PluginTest, LocalizedReadKeepsOnlyStringIdRecords) {
           .add(tP::record("MISC", 6, {tP::field("DATA", "1234")}))
           .add(tP::record("BOOK", 7, {tP::field("FULL", id(3)), tP::field("DESC", id(0))}))
           .build();
-  EXPECT_FALSE(readTree(bytes, false, 0)); // a localized plugin is not read as a plain one
+  EXPECT_FALSE(readTree(bytes)); // a localized plugin is not read as a plain one
   EXPECT_TRUE(fakeHost.logLines.isEmpty());
-  clearEsp();
-  ASSERT_TRUE(readTree(bytes, false, 1));
-  ASSERT_EQ(pluginTree.root.children.size(), 4u);
+  EXPECT_TRUE(pluginTree.empty());
+  ASSERT_TRUE(readLocalized(bytes));
+  const auto top = [](size_t i) -> const tEspNode & { return *pluginTree.root.children.at(i); }; // no TES4
+  ASSERT_EQ(pluginTree.root.children.size(), 3u);
   const trecord &good = rec(top(0));
   EXPECT_EQ(good.headerData.formID, 1u);
   ASSERT_EQ(good.fList.size(), 2u);
@@ -270,7 +364,7 @@ TEST_F(PluginTest, FlatReadKeepsTranslatableFieldsOfEveryRecord) {
                           tP::record("MISC", 2, {tP::text("EDID", "M")})}))
           .add(tP::compressed(tP::record("WEAP", 3, {tP::text("EDID", "W"), tP::text("FULL", "Sword")}), 1))
           .build();
-  ASSERT_TRUE(readEspBytes(bytes, readRecordsFlat, false, 0, false));
+  ASSERT_TRUE(readFlat(bytes));
   EXPECT_TRUE(pluginTree.empty());
   ASSERT_EQ(espCompareList.size(), 2u);
   const trecord &book = *espCompareList[0];
@@ -310,10 +404,10 @@ TEST_F(PluginTest, LocalizedFlagReadsTheHeaderOnly) {
   EXPECT_EQ(getLocalizedFlag(d + "missing.esp"), -1);
   EXPECT_EQ(fakeHost.dialogs.size(), 1);
 
-  EXPECT_FALSE(readEspFile(d + "other.esp", readRecordsTree, true, 0, true));
+  EXPECT_FALSE(readEspPlain(d + "other.esp"));
   EXPECT_TRUE(pluginTree.empty());
   writeTestFile(d + "full.esp", plain);
-  EXPECT_TRUE(readEspFile(d + "full.esp", readRecordsTree, true, 0, true));
+  EXPECT_TRUE(readEspPlain(d + "full.esp"));
   EXPECT_EQ(pluginTree.nodeCount(), 3);
 }
 
@@ -335,6 +429,9 @@ TEST(PluginFuzzSeeds, WritesTheSeedCorpus) {
   seeds << tP().add(tP::record("GMST", 1, {tP::text("EDID", "sName"), tP::text("DATA", "v")}))
                .add(tP::record("PERK", 2, {tP::field("EPFT", "\x07"), tP::text("EPFD", "t")}))
                .build();
+  seeds << tP().add(emptyFullsRecord(1, maxRecordFields + 1)).build() << goldenBuilt().left(30);
+  for (const QByteArray &seed : seeds)
+    ASSERT_LT(seed.size(), 8 * 1024);
   for (int i = 0; i < seeds.size(); ++i)
     writeTestFile(dir + QStringLiteral("/seed%1.esp").arg(i, 2, 10, QLatin1Char('0')), seeds[i]);
 }

@@ -262,7 +262,7 @@ TEST_F(PluginTest, RealPluginsReadAndWriteBackByteForByte) {
     const QByteArray original = readTestFile(pluginPath(p.path));
     ASSERT_FALSE(original.isEmpty()) << p.path;
     EXPECT_EQ(getLocalizedFlag(pluginPath(p.path)), 0) << p.path;
-    ASSERT_TRUE(readEspFile(pluginPath(p.path), readRecordsTree, true, 0, true)) << p.path;
+    ASSERT_TRUE(readEspPlain(pluginPath(p.path))) << p.path;
     EXPECT_EQ(pluginTree.nodeCount() - 1, qsizetype(hedrCount(original))) << p.path;
 
     int tables[3] = {0, 0, 0};
@@ -295,13 +295,13 @@ TEST_F(PluginTest, RealPluginsReadAndWriteBackByteForByte) {
 }
 
 TEST_F(PluginTest, RealPluginCountsOfBlankAndCampfire) {
-  ASSERT_TRUE(readEspFile(pluginPath("testing-plugins/Blank.esm"), readRecordsTree, true, 0, true));
+  ASSERT_TRUE(readEspPlain(pluginPath("testing-plugins/Blank.esm")));
   int records = 0, groups = 0;
   pluginTree.forEach([&](const tEspNode &n) { n.grup() ? ++groups : ++records; });
   EXPECT_EQ(records - 1, 10);
   EXPECT_EQ(groups, 5);
   clearEsp();
-  ASSERT_TRUE(readEspFile(pluginPath("campfire/Campfire.esm"), readRecordsTree, true, 0, true));
+  ASSERT_TRUE(readEspPlain(pluginPath("campfire/Campfire.esm")));
   records = groups = 0;
   int depth = 0;
   pluginTree.forEach([&](const tEspNode &n) {
@@ -317,7 +317,7 @@ TEST_F(PluginTest, RealPluginCountsOfBlankAndCampfire) {
 }
 
 TEST_F(PluginTest, ChangingACompressedCellTouchesOnlyItAndItsGroups) {
-  ASSERT_TRUE(readEspFile(pluginPath("campfire/Campfire.esm"), readRecordsTree, true, 0, true));
+  ASSERT_TRUE(readEspPlain(pluginPath("campfire/Campfire.esm")));
   std::vector<quint32> before;
   const tEspNode *cellNode = nullptr;
   size_t cellIndex = 0;
@@ -362,7 +362,7 @@ TEST_F(PluginTest, ChangingACompressedCellTouchesOnlyItAndItsGroups) {
   EXPECT_EQ(readTestFile(out).size(), originalSize + delta);
 
   clearEsp();
-  ASSERT_TRUE(readEspFile(out, readRecordsTree, true, 0, true));
+  ASSERT_TRUE(readEspPlain(out));
   bool found = false;
   pluginTree.forEach([&](const tEspNode &n) {
     if (const trecord *r = n.record(); r && r->headerData.formID == 0x02021FCC && r->is("CELL"))

@@ -16,7 +16,10 @@ protected:
   void SetUp() override {
     resetGlobals();
     resetUiTexts();
-    resList().setLines({"Fbk_ReadError=Read error"});
+    resList().setLines({"Fbk_ReadError=Read error", "Fbk_EspReadAt=%s at byte %d: %s",
+                        "Fbk_EspDamaged=damaged", "Fbk_EspPastEnd=past the end",
+                        "Fbk_EspTooManyFields=too many fields",
+                        "Fbk_EspTooManyFieldsInFile=too many in the file", "Fbk_EspNoMemory=no memory"});
     QStringList lines;
     for (const char *l : defaultRecordRules)
       lines << QLatin1String(l);
@@ -30,10 +33,13 @@ protected:
     resetGlobals();
   }
 
-  // Reads bytes into the plugin tree as the plain-plugin load does (TES4 added).
-  bool readTree(const QByteArray &bytes, bool keepAll = true, int expectedLoc = 0) {
-    return readEspBytes(bytes, readRecordsTree, true, expectedLoc, keepAll);
-  }
+  // Reads bytes as the three loads do: a plain plugin into the tree (TES4 added), a localized
+  // one into the tree (no TES4: its top-level nodes are the root's children from 0), a plain
+  // one flat into the compare list.
+  static bool readTree(const QByteArray &bytes) { return readEspPlainBytes(bytes, pluginName); }
+  static bool readLocalized(const QByteArray &bytes) { return readEspLocalizedBytes(bytes, pluginName); }
+  static bool readFlat(const QByteArray &bytes) { return readEspCompareBytes(bytes, pluginName); }
+  static inline const QString pluginName = QStringLiteral("test.esp");
   // The top-level nodes after TES4.
   const tEspNode &top(size_t i) const { return *pluginTree.root.children.at(i + 1); }
   static trecord &rec(const tEspNode &n) { return *n.record(); }

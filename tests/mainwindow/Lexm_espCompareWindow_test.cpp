@@ -50,7 +50,7 @@ protected:
   void loadByHand(const QByteArray &bytes) {
     const QString path = addonFile("MyMod.esp");
     writeTestFile(path, bytes);
-    ASSERT_TRUE(readEspFile(path, readRecordsTree, true, 0, true));
+    ASSERT_TRUE(readEspPlain(path));
     makePluginEntries(stringLists, true);
     currentAddon = QStringLiteral("MyMod.esp");
     currentMode = modeEsp;

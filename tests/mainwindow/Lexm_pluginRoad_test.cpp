@@ -239,24 +239,35 @@ TEST_F(PluginRoad, ALoadThatFailsLeavesNothingToExport) {
   const QString good = plugin(plainPlugin());
   QByteArray damaged = plainPlugin();
   damaged.chop(10);
+  // The last record cut short, and the header record running past the end of the file.
   const QString bad = plugin(damaged, QStringLiteral("Damaged.esp"));
+  const QString badHead = plugin(plainPlugin().left(30), QStringLiteral("Head.esp"));
   const QString notPlugin = plugin("not a plugin at all", QStringLiteral("Text.esp"));
   start();
-  form->loadEsp(good, false);
-  ASSERT_EQ(currentMode, modeEsp);
+  for (const QString &path : {bad, badHead}) {
+    form->loadEsp(good, false);
+    ASSERT_EQ(currentMode, modeEsp);
 
+    tFakeHost fake;
+    form->loadEsp(path, false);
+    ASSERT_EQ(fake.dialogs.size(), 2) << path.toStdString(); // the reader's message, then the load's
+    // The reader's names the file and the record that runs past the end.
+    EXPECT_TRUE(fake.dialogs[0].text.startsWith(getRes(QStringLiteral("Fbk_ReadError"))))
+        << path.toStdString();
+    EXPECT_TRUE(fake.dialogs[0].text.contains(path)) << fake.dialogs[0].text.toStdString();
+    EXPECT_TRUE(fake.dialogs[0].text.contains(getRes(QStringLiteral("Fbk_EspPastEnd"))))
+        << fake.dialogs[0].text.toStdString();
+    EXPECT_EQ(fake.dialogs[1].text, getRes(QStringLiteral("Fbk_Failesp")));
+    EXPECT_EQ(currentMode, modeNone);
+    EXPECT_FALSE(form->action(QStringLiteral("Save1"))->isEnabled());
+    EXPECT_FALSE(form->action(QStringLiteral("Save2"))->isEnabled());
+    EXPECT_TRUE(pluginTree.empty());
+    EXPECT_EQ(form->espTree->model()->rowCount(), 0);
+    EXPECT_TRUE(stringLists[0].empty());
+    EXPECT_EQ(form->recentAddon, QStringList({good}));
+    EXPECT_TRUE(isIdle);
+  }
   tFakeHost fake;
-  form->loadEsp(bad, false);
-  ASSERT_EQ(fake.dialogs.size(), 2); // the reader's message, then the load's
-  EXPECT_EQ(fake.dialogs[1].text, getRes(QStringLiteral("Fbk_Failesp")));
-  EXPECT_EQ(currentMode, modeNone);
-  EXPECT_FALSE(form->action(QStringLiteral("Save1"))->isEnabled());
-  EXPECT_FALSE(form->action(QStringLiteral("Save2"))->isEnabled());
-  EXPECT_TRUE(pluginTree.empty());
-  EXPECT_EQ(form->espTree->model()->rowCount(), 0);
-  EXPECT_TRUE(stringLists[0].empty());
-  EXPECT_EQ(form->recentAddon, QStringList({good}));
-  EXPECT_TRUE(isIdle);
 
   // Not a plugin: the message, and nothing else changes.
   form->loadEsp(good, false);
@@ -613,7 +624,7 @@ TEST_F(PluginRoad, ACacheTranslationReachesEveryFieldOfThatSourceAndNoOther) {
   form->saveEsp(dataFolder, QStringLiteral("Out.esm"), true);
   form.reset();
   clearEsp();
-  ASSERT_TRUE(readEspFile(out, readRecordsTree, true, 0, true));
+  ASSERT_TRUE(readEspPlain(out));
   const tTextDecoder decoder(codepageByNumber(1252));
   int seen = 0, french = 0;
   pluginTree.forEach([&](const tEspNode &n) {
@@ -678,7 +689,7 @@ protected:
     tEspTree saved;
     std::swap(saved.root.children, pluginTree.root.children);
     QString title;
-    if (readEspFile(path, readRecordsTree, true, 0, true))
+    if (readEspPlain(path))
       if (const tEspNode *n = findRecord(0x800))
         title = espFieldText(*n->record()->fList[1], tTextDecoder(codepageByNumber(1252)));
     clearEsp();
