@@ -46,9 +46,12 @@ void readTable(const rTableFind &find, std::unique_ptr<TbxBSAFile> &bsa, const Q
   }
   addLog(getRes(QStringLiteral("Fbk_ReadBsa")));
   QByteArray buffer;
-  if (getBsaFile(bsa, buffer, bsaPath, QStringLiteral("strings"), entryName, ext, true))
+  QString entryError;
+  if (getBsaFile(bsa, buffer, bsaPath, QStringLiteral("strings"), entryName, ext, true, &entryError))
     readStringTableBsa(buffer, find.loosePath, vocabLists[size_t(t)], mergeMode, idOffset, t, 0,
                        forceUtf8Load);
+  else if (!entryError.isEmpty())
+    addLog(entryError); // the archive listed the table but could not give it: the cache lacks it
 }
 
 } // namespace

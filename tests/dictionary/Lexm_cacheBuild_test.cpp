@@ -163,6 +163,27 @@ TEST_F(CacheBuildTest, EveryTableInsideTheArchive) {
   EXPECT_EQ(cacheRecords("hearth"), QStringList({"0 House=Maison"}));
 }
 
+// A table the archive lists but cannot give (here one declaring 4 GB) is named in the log
+// with the archive's message, not skipped in silence.
+TEST_F(CacheBuildTest, AnArchivedTableThatCannotBeReadIsNamedInTheLog) {
+  tBsaBuilder bsa(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames | tBsaBuilder::compressed);
+  for (const char *lang : {"english", "french"}) {
+    const bool fr = QByteArray(lang) == "french";
+    bsa.addFile("strings", QStringLiteral("hearth_%1.strings").arg(lang),
+                table(0, {{7, fr ? "Maison" : "House"}}));
+    bsa.addFile("strings", QStringLiteral("hearth_%1.dlstrings").arg(lang), table(1, {}));
+    bsa.addFile("strings", QStringLiteral("hearth_%1.ilstrings").arg(lang), table(2, {}));
+  }
+  bsa.setOriginalSize(4, 0xFFFFFFFFu); // hearth_french.dlstrings
+  ASSERT_TRUE(writeFile(dataFolder + "hearth.bsa", bsa.build()));
+  vocabularyList = {"strings\\hearth"};
+  buildCache(hooks);
+  EXPECT_EQ(cacheRecords("hearth"), QStringList({"0 House=Maison"}));
+  const QStringList named = fakeHost.logLines.filter(QStringLiteral("hearth_french.dlstrings"));
+  ASSERT_EQ(named.size(), 1) << fakeHost.logLines.join(u'|').toStdString();
+  EXPECT_TRUE(named[0].contains(QStringLiteral("4294967295"))) << named[0].toStdString();
+}
+
 TEST_F(CacheBuildTest, ACacheThatCannotBeWrittenIsReportedAndTheBuildGoesOn) {
   makeSkyrim();
   vocabularyList = {"strings\\skyrim", "strings\\missing"};

@@ -70,6 +70,7 @@ protected:
         "Fbk_BuildingCache=Building",
         "Fbk_ReadFile=Reading file",
         "Fbk_ReadBsa=Reading archive",
+        "Fbk_FileTooLarge=%s holds %d bytes, at most %d.",
         "Fbk_MissingVocabStr=Missing tables of %s",
         "Fbk_CacheStrNoMatch=Strings without translation dropped",
         "Log_Count=Count %d",
