@@ -102,10 +102,14 @@ private:
 qint64 overlongStartTagLine(QByteArrayView bytes) {
   const tXmlUnits u(bytes);
   const qsizetype n = u.size();
+  // Lines as the parser counts them: LF, CR LF and a lone CR each end one.
+  auto endsLine = [&u, n](qsizetype k) {
+    return u[k] == U'\n' || (u[k] == U'\r' && (k + 1 >= n || u[k + 1] != U'\n'));
+  };
   qint64 line = 1;
   for (qsizetype i = 0; i < n; ++i) {
     const char32_t c = u[i];
-    if (c == U'\n') {
+    if (endsLine(i)) {
       ++line;
       continue;
     }
@@ -134,7 +138,7 @@ qint64 overlongStartTagLine(QByteArrayView bytes) {
     }
     // The lines of what was skipped still count.
     for (qsizetype k = i + 1; k < end && k < n; ++k)
-      if (u[k] == U'\n')
+      if (endsLine(k))
         ++line;
     i = std::max(i, std::min(end, n) - 1);
   }

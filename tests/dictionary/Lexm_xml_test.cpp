@@ -509,6 +509,7 @@ TEST_F(XmlTest, RefusedDocumentsSayWhereAndWhy) {
        "long tag"},
       {"a long tag past a long comment",
        "<r>\n<!-- <a\n " + QByteArray(5000, 'c') + " -->\n" + manyAttributes(800), 5, "long tag"},
+      {"lines ended by a lone CR", "<r>\r<!-- x\r\n -->\r" + manyAttributes(800), 5, "long tag"},
   };
   for (const auto &c : cases) {
     tSkyStrLists lists;
