@@ -49,6 +49,7 @@ rwindowpos editorWindowPos;
 
 tMainMode currentMode;
 bool isModified;
+QString damagedEditDict;
 bool isIdle;
 bool cancelRequested;
 bool vocabLoaded;
@@ -206,6 +207,7 @@ void resetGlobals() {
 
   currentMode = modeNone;
   isModified = false;
+  damagedEditDict.clear();
   isIdle = true;
   cancelRequested = false;
   vocabLoaded = false;

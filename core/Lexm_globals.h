@@ -92,6 +92,10 @@ extern rwindowpos editorWindowPos;
 
 extern tMainMode currentMode;
 extern bool isModified;
+// The user dictionary opened for editing (its file name in the user-dictionary folder) when
+// its read stopped at damage: only the records before it are loaded, and the first save over
+// it asks first. Empty otherwise.
+extern QString damagedEditDict;
 extern bool isIdle;
 extern bool cancelRequested;
 extern bool vocabLoaded;

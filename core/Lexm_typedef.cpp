@@ -7,6 +7,8 @@
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -27,9 +29,6 @@ QString withoutTrailingNuls(const QString &s) {
   return n == s.size() ? s : s.left(n);
 }
 
-bool sameTextIgnoringCase(const QString &a, const QString &b) {
-  return a.size() == b.size() && ansiLowerCase(a) == ansiLowerCase(b);
-}
 } // namespace
 
 void *tSkyStr::operator new(std::size_t size) {
@@ -192,15 +191,16 @@ void tSkyStr::checkAliases() {
   parseTags(gS, &sourceTags, r);
   parseTags(gTrans, &transTags, r);
 
+  // A translation tag matches a source tag of the same length whose ANSI lowering is equal.
+  // The source's tags are folded once into a set: comparing every tag of the translation with
+  // every tag of the source made a text of a few thousand tags take seconds. The lowering keeps
+  // the length, so equal folded texts are exactly those pairs.
+  QSet<QString> folded;
+  folded.reserve(sourceTags.size());
+  for (const QString &s : sourceTags)
+    folded.insert(ansiLowerCase(s));
   for (const QString &t : transTags) {
-    bool found = false;
-    for (const QString &s : sourceTags) {
-      if (sameTextIgnoringCase(s, t)) {
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
+    if (!folded.contains(ansiLowerCase(t))) {
       sInternalparams.include(sStrInternalParam::aliasError);
       break;
     }

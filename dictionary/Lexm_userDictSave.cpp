@@ -116,7 +116,18 @@ struct rSavePlan {
   bool updateCacheLine = false;
 };
 
+// A dictionary opened for editing whose read stopped at damage holds only the records before
+// it: a save writes those alone, and the translator decides whether the rest may go.
+bool mayOverwrite(const rSavePlan &plan) {
+  if (damagedEditDict.isEmpty() || !sameText(damagedEditDict, plan.file))
+    return true;
+  return host().showDialog(getResFmt(QStringLiteral("Ask_SaveDamagedVKB"), {plan.file}), mbYes | mbNo, 0) ==
+         mrYes;
+}
+
 tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePlan &plan) {
+  if (!mayOverwrite(plan))
+    return tSaveResult::failed;
   tDictJobGuard job(hooks, plan.jobText);
   const QString path = joinFolder(userDictFolder, plan.file);
   const QString original = resolvePathNoCase(path);
@@ -151,6 +162,9 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
     addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
   // Only now: after a failed write the backups must still number what the setting asks.
   pruneVkbBackups(plan.file);
+  // The file is whole now: a later save has nothing more to lose.
+  if (sameText(damagedEditDict, plan.file))
+    damagedEditDict.clear();
   addLog(getResFmt(QStringLiteral("Fbk_Saved"), {plan.file}), true, mbNotice);
   if (plan.updateCacheLine)
     addLog(getRes(QStringLiteral("Fbk_UpdateCache")));
@@ -219,6 +233,7 @@ bool loadVkbForEdit(const QString &fileName, tMainMode mode, tUserDictHooks &hoo
   addonHash = 0;
   appliedDictNames.clear();
   isModified = false;
+  damagedEditDict.clear();
   bool ok = true;
   {
     tDictJobGuard job(hooks, getRes(QStringLiteral("Fbk_LoadCustom")));
@@ -229,6 +244,8 @@ bool loadVkbForEdit(const QString &fileName, tMainMode mode, tUserDictHooks &hoo
       qint32 count = 0;
       ok = readVkbFile(stringLists, path, 0, count, {sStrParam::incompleteTrans}, {sStrParam::translated},
                        true);
+      if (!ok)
+        damagedEditDict = fileName;
     }
     hooks.fillStringTrees();
   }

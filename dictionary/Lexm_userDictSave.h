@@ -15,6 +15,10 @@ enum class tSaveResult {
   failed, // the file on disk is what it was before; isModified stays set
 };
 
+// Both saves: over a dictionary opened for editing whose read stopped at damage
+// (damagedEditDict), the first save asks "Ask_SaveDamagedVKB" naming the file; No writes
+// nothing and fails quietly, Yes saves as always. A successful save ends the question.
+
 // ---- backups ---------------------------------------------------------------------------
 
 // Moves the user-dictionary folder's file into the backup folder as file + "." +
@@ -55,7 +59,8 @@ bool askSaveIfModified(tVocabCatalog &catalog, tUserDictHooks &hooks);
 // Unloads the loaded file, switches to mode (1 or 2) and reads the user-dictionary folder's
 // fileName into stringLists for editing: texts analysed, every record that is not partial
 // shown as translated. A missing file is an empty dictionary. False when the file could not
-// be read (the reader has said why).
+// be read (the reader has said why); the records before the damage stay loaded for editing,
+// and damagedEditDict names the file until a save over it.
 bool loadVkbForEdit(const QString &fileName, tMainMode mode, tUserDictHooks &hooks);
 // After the save question: the custom dictionary in mode 1.
 bool openCustomDictionary(tVocabCatalog &catalog, tUserDictHooks &hooks);

@@ -37,6 +37,7 @@ qsizetype nonXmlCharAt(const QString &text) {
 struct rXmlFault {
   const tSkyStr *entry = nullptr;
   char16_t code = 0;
+  bool inParams = false; // the add-on's name or a language
 };
 
 // The ID the string's list shows for it, as far as the logic knows it: the plugin record and
@@ -73,9 +74,13 @@ bool isLoadedString(const tSkyStr *sk) {
 bool writeXmlDocument(QIODevice &out, const tSkyStrRefLists &lists, const rXmlParams &params,
                       rXmlFault &fault) {
   fault = {};
-  for (const QString *t : {&params.addon, &params.source, &params.dest})
-    if (!isXmlText(*t))
+  for (const QString *t : {&params.addon, &params.source, &params.dest}) {
+    if (const qsizetype bad = nonXmlCharAt(*t); bad >= 0) {
+      fault.inParams = true;
+      fault.code = t->at(bad).unicode();
       return false;
+    }
+  }
   QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
   w.setAutoFormattingIndent(2);
@@ -112,10 +117,14 @@ bool writeXmlDocument(QIODevice &out, const tSkyStrRefLists &lists, const rXmlPa
   return !w.hasError();
 }
 
-QString xmlFaultText(const rXmlFault &fault) {
+// The message of a failed export of fileName; deviceError is what the file said, when it did.
+QString xmlFaultText(const QString &fileName, const rXmlFault &fault, const QString &deviceError) {
   const tSkyStr *sk = fault.entry;
+  if (fault.inParams)
+    return getResFmt(QStringLiteral("XML_WriteError"),
+                     {fileName, getResFmt(QStringLiteral("XML_BadCharParams"), {int(fault.code)})});
   if (!sk || sk->listIndex > 2)
-    return getRes(QStringLiteral("XML_ERROR"));
+    return getResFmt(QStringLiteral("XML_WriteError"), {fileName, deviceError});
   const QString list = stringTableExts[sk->listIndex];
   if (!isLoadedString(sk))
     return getResFmt(QStringLiteral("XML_BadCharSource"), {sourceStart(sk->gS), list, int(fault.code)});
@@ -147,6 +156,7 @@ void collectXmlStrings(tSkyStrRefLists &lists) {
 bool exportXml(const QString &fileName) {
   bool ok = false;
   rXmlFault fault;
+  QString deviceError;
   try {
     tSkyStrRefLists lists;
     collectXmlStrings(lists);
@@ -156,13 +166,16 @@ bool exportXml(const QString &fileName) {
     ok = file.open(QIODevice::WriteOnly) &&
          writeXmlDocument(file, lists, {currentAddon, sourceLang, destLang}, fault);
     ok = ok && file.commit();
-    if (!ok)
+    if (!ok) {
+      deviceError = file.errorString();
       file.cancelWriting();
-  } catch (const std::exception &) {
+    }
+  } catch (const std::exception &e) {
     ok = false;
     fault = {};
+    deviceError = QString::fromLocal8Bit(e.what());
   }
   if (!ok)
-    addLog(xmlFaultText(fault), true, mbOk);
+    addLog(xmlFaultText(fileName, fault, deviceError), true, mbOk);
   return ok;
 }

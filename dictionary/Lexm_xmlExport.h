@@ -33,5 +33,7 @@ void collectXmlStrings(tSkyStrRefLists &lists);
 // message with the dialog, writes nothing and leaves an existing file as it was: for a text
 // XML cannot carry, the first such entry in written order by its list and ID
 // ("XML_BadCharId"), or for a dictionary's alternative, which has no ID in the loaded file, by
-// the start of its source ("XML_BadCharSource"), with the character's code; else "XML_ERROR".
+// the start of its source ("XML_BadCharSource"), with the character's code; else
+// "XML_WriteError" naming the file and the cause (the system's reason, or a character of the
+// add-on's name or a language that XML cannot carry, "XML_BadCharParams").
 bool exportXml(const QString &fileName);

@@ -359,6 +359,7 @@ void TForm1::clearLoadedData() {
   addonHash = 0;
   appliedDictNames.clear();
   isModified = false;
+  damagedEditDict.clear();
 }
 
 void TForm1::clearDictionaries() {

@@ -29,6 +29,7 @@ const std::vector<tKnownCall> &knownCalls()
 {
   static const std::vector<tKnownCall> calls = {
       {"Ask_SavingVKB", {"MyMod"}},
+      {"Ask_SaveDamagedVKB", {"mymod_english_french.vkb"}},
       {"Ask_DeleteVkb", {"mymod_part1"}},
       {"Ask_MergeReplacesVkb", {"mymod_part"}},
       {"Fbk_DeleteVkbError", {"mymod_part1"}},
@@ -73,6 +74,10 @@ const std::vector<tKnownCall> &knownCalls()
       {"ImportXMLRes", {"MyMod"}},
       {"XML_BadCharId", {"00011", ".strings", 7}},
       {"XML_BadCharSource", {"Steel Shield", ".strings", 0xFFFE}},
+      {"XML_BadCharParams", {7}},
+      {"XML_ReadError", {"/data/mymod.xml", "Permission denied"}},
+      {"XML_ParseError", {"/data/mymod.xml", qint64(3), "Premature end of document."}},
+      {"XML_WriteError", {"/data/mymod.xml", "No such file or directory"}},
       {"Log_Count", {120}},
       {"Log_Size", {4096}},
       {"Log_codepage", {"1252"}},

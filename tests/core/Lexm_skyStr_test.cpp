@@ -170,12 +170,31 @@ TEST(SkyStr, AliasChecks) {
       {"<Alias=A> and <Alias=B>", "rien", false, false},
       {"Plain", "Avec <Alias=X>", true, false}, // the source holds no tag at all
       {"<Global=Gold> coins", "<global=gold> pieces", false, false},
+      // Letters beyond ASCII fold too; a tag matches only one of its own length.
+      {"<Alias=Élan> arrive", "<alias=élan> arrive", false, false},
+      {"<Alias=Elan>", "<Alias=Elan >", true, true},
   };
   for (const tCase &c : cases) {
     auto sk = full(QString::fromUtf8(c.src), QString::fromUtf8(c.trans));
     EXPECT_EQ(sk->has(SI::aliasError), c.aliasError) << c.src << " / " << c.trans;
     EXPECT_EQ(sk->has(SI::aliasOneWordError), c.oneWordError) << c.src << " / " << c.trans;
   }
+}
+
+// A source of 40,000 distinct tags with a translation repeating the last one: the check once
+// compared every pair and took most of a minute; the result must be the pairwise one.
+TEST(SkyStr, AliasCheckOfManyDistinctTags) {
+  constexpr int count = 40000;
+  QString source;
+  for (int i = 0; i < count; ++i)
+    source += QStringLiteral("<Alias=Tag%1>").arg(i);
+  const QString last = QStringLiteral("<alias=TAG%1>").arg(count - 1);
+  QString trans = last.repeated(count);
+  auto sk = full(source, trans);
+  EXPECT_FALSE(sk->has(SI::aliasError));
+  sk->setTrans(trans + QStringLiteral("<Alias=Tag%1>").arg(count));
+  EXPECT_TRUE(sk->has(SI::aliasError));
+  EXPECT_FALSE(sk->has(SI::aliasOneWordError));
 }
 
 TEST(SkyStr, NewTranslationClearsAnEarlierAliasError) {

@@ -420,6 +420,16 @@ TEST_F(DictFilesTest, FailedWritesReportAndChangeNothing) {
 
 // ---- fuzz seeds --------------------------------------------------------------------------
 
+namespace {
+// count tags "<Alias=TagN>": distinct ones, or when one is given, that one count times.
+QString manyTags(int count, int one = -1) {
+  QString out;
+  for (int i = 0; i < count; ++i)
+    out += QStringLiteral("<Alias=Tag%1>").arg(one < 0 ? i : one);
+  return out;
+}
+} // namespace
+
 TEST_F(DictFilesTest, WriteFuzzSeeds) {
   const QString dir = binaryDir() + QStringLiteral("/fuzz-seeds/fuzz_dictionary");
   ASSERT_TRUE(QDir().mkpath(dir));
@@ -431,6 +441,9 @@ TEST_F(DictFilesTest, WriteFuzzSeeds) {
                 {{0, 0x04, "Door", "Porte"}, {0, 0x01, "Door", "Porte"}, {2, 0x08, "", "x"}}),
       QByteArray("VKB2"),
       QByteArray("VKU2") + hex("00 00 FEFFFFFF"),
+      // Many distinct tags in the source and the last one repeated in the translation: the
+      // alias check of an entry read for editing once compared every pair.
+      dictBytes(tDictKind::user, {{0, 1, manyTags(150), manyTags(150, 149)}}),
   };
   int n = 0;
   for (const QByteArray &file : files) {

@@ -881,6 +881,62 @@ TEST_F(UserDictTest, TheCustomDictionaryOpensInMode1AndSavesWithoutAlternatives)
     EXPECT_TRUE(l.empty());
 }
 
+// A dictionary damaged part-way opens with the records before the damage, and a save writes
+// only those: the first save over it asks, naming the file. No writes nothing (no backup
+// either); Yes saves as always, and the save after it asks no more.
+TEST_F(UserDictTest, TheFirstSaveOverADictionaryDamagedPartWayAsks) {
+  resList().append(QStringLiteral("Ask_SaveDamagedVKB=Drop the rest of %s?"));
+  const QByteArray whole = dictBytes(
+      tDictKind::user, {{0, 1, "Sword", "Lame"}, {0, 1, "Shield", "Bouclier"}, {1, 1, "Door", "Porte"}});
+  const QByteArray damaged = whole.chopped(3);
+  for (const char *name : {"v1.2", "_userCustomDictionary"}) {
+    const bool custom = QLatin1StringView(name) == customDictName;
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+      SCOPED_TRACE(std::string(name) + (answer == mrYes ? " yes" : " no"));
+      for (const QString &b : backups())
+        QFile::remove(userDictBackupFolder + b);
+      ASSERT_TRUE(writeFile(userPath(name), damaged));
+      refreshVocabTree(catalog);
+      isModified = false;
+      const bool opened =
+          custom ? openCustomDictionary(catalog, hooks) : openUserDictForEdit(catalog, rowNamed(name), hooks);
+      EXPECT_FALSE(opened) << "the damage is reported";
+      ASSERT_EQ(stringLists[0].size(), 2u);
+      ASSERT_EQ(stringLists[1].size(), 0u);
+
+      isModified = true;
+      const QString file = userPath(name).section(u'/', -1);
+      fakeHost.expectQuestion(QStringLiteral("Drop the rest of ") + file + u'?', answer);
+      const tSaveResult result =
+          custom ? saveCustomUserDict(catalog, hooks) : saveAddonUserDict(catalog, hooks);
+      EXPECT_TRUE(fakeHost.allQuestionsAsked());
+      if (answer == mrNo) {
+        EXPECT_EQ(result, tSaveResult::failed);
+        EXPECT_EQ(readFile(userPath(name)), damaged);
+        EXPECT_TRUE(backups().isEmpty());
+        EXPECT_TRUE(isModified);
+        continue;
+      }
+      EXPECT_EQ(result, tSaveResult::saved);
+      QStringList got = records(userPath(name));
+      got.sort();
+      EXPECT_EQ(got, QStringList({"0:1:Shield=Bouclier", "0:1:Sword=Lame"}));
+      EXPECT_EQ(backups().size(), 1);
+      // The file is whole now: no question (the fake host fails on one it was not told of).
+      isModified = true;
+      EXPECT_EQ(custom ? saveCustomUserDict(catalog, hooks) : saveAddonUserDict(catalog, hooks),
+                tSaveResult::saved);
+    }
+  }
+  // A dictionary read to its end never asks.
+  ASSERT_TRUE(writeFile(userPath("v1.2"), whole));
+  refreshVocabTree(catalog);
+  isModified = false;
+  ASSERT_TRUE(openUserDictForEdit(catalog, rowNamed("v1.2"), hooks));
+  isModified = true;
+  EXPECT_EQ(saveAddonUserDict(catalog, hooks), tSaveResult::saved);
+}
+
 // ---- the reload after a save -----------------------------------------------------------
 
 TEST_F(UserDictTest, ReloadReplacesTheDictionarysEntriesAndDropsEverythingThatPointedAtThem) {

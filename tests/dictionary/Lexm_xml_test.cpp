@@ -11,6 +11,7 @@
 #include "support/Lexm_testPaths.h"
 
 #include <QSaveFile>
+#include <QStringConverter>
 
 #include <functional>
 
@@ -32,7 +33,13 @@ protected:
   void SetUp() override {
     DictTest::SetUp();
     resList().setLines({
-        "XML_ERROR=XML error",
+        "XML_ReadError=read %s: %s",
+        "XML_ParseError=parse %s line %d: %s",
+        "XML_WriteError=write %s: %s",
+        "XML_BadCharParams=params U+%.4x",
+        "XML_EntityDeclared=entity declared",
+        "XML_TooDeep=too deep",
+        "XML_LongTag=long tag",
         "XML_BadCharId=id %s list %s U+%.4x",
         "XML_BadCharSource=source %s list %s U+%.4x",
         "Fbk_TransResultVKB=%s: %d not found",
@@ -58,9 +65,13 @@ protected:
     EXPECT_TRUE(exportXml(xmlPath("out.xml")));
     return readFile(xmlPath("out.xml"));
   }
-  bool xmlErrorShown(const QString &text = QStringLiteral("XML error")) const {
+  bool xmlErrorShown(const QString &text) const {
     return fakeHost.dialogs.size() == 1 && fakeHost.dialogs[0].text == text &&
            fakeHost.dialogs[0].flags == mbOk;
+  }
+  // The one dialog shown, for a failure message.
+  std::string shown() const {
+    return fakeHost.dialogs.isEmpty() ? "" : fakeHost.dialogs[0].text.toStdString();
   }
 };
 
@@ -79,6 +90,41 @@ tReadTable describe(const tSkyStrLists &lists) {
 QByteArray document(const QByteArray &strings) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VKBXMLRessources><Content>" + strings +
          "</Content></VKBXMLRessources>";
+}
+
+// Shapes beyond the format's limits, for the tests and as fuzz seeds.
+// Elements nested inside a Source: the parser read a text's children by recursion, one stack
+// frame each.
+QByteArray nestedInSource(int levels) {
+  return document("<String List=\"0\"><Source>" + QByteArray("<b>").repeated(levels) + "x" +
+                  QByteArray("</b>").repeated(levels) + "</Source><Dest>d</Dest></String>");
+}
+// Elements opened and never closed: the parser kept a stack entry for each.
+QByteArray unclosed(int count) {
+  return "<r>" + QByteArray("<a>").repeated(count);
+}
+// One String with count attributes: the parser checked each against every earlier one.
+QByteArray manyAttributes(int count) {
+  QByteArray tag = "<String List=\"0\"";
+  for (int i = 0; i < count; ++i)
+    tag += " a" + QByteArray::number(i) + "=''";
+  return document(tag + "><Source>s</Source><Dest>d</Dest></String>");
+}
+// A Source of count distinct alias tags, its Dest repeating the last one: the alias check of
+// the entries read compared every pair of tags.
+QByteArray aliasFlood(int count) {
+  QByteArray source, dest;
+  for (int i = 0; i < count; ++i) {
+    source += "&lt;Alias=Tag" + QByteArray::number(i) + "&gt;";
+    dest += "&lt;Alias=Tag" + QByteArray::number(count - 1) + "&gt;";
+  }
+  return document("<String List=\"0\"><Source>" + source + "</Source><Dest>" + dest + "</Dest></String>");
+}
+// xml (without its declaration, which names UTF-8) as UTF-16 with a byte-order mark.
+QByteArray utf16(const QByteArray &xml, QStringConverter::Encoding encoding) {
+  const QByteArray body = xml.startsWith("<?xml") ? xml.mid(xml.indexOf('\n') + 1) : xml;
+  QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+  return encoder(QString::fromUtf8(body));
 }
 
 // Documents that grow when their entities expand; the fuzz target is seeded with them too.
@@ -238,7 +284,7 @@ TEST_F(XmlTest, TextTheFormatCannotCarryFailsTheExportAndKeepsTheOldFile) {
   currentAddon = QStringLiteral("bad\x02name");
   fakeHost.dialogs.clear();
   EXPECT_FALSE(exportXml(xmlPath("new.xml")));
-  EXPECT_TRUE(xmlErrorShown());
+  EXPECT_TRUE(xmlErrorShown(QStringLiteral("write %1: params U+0002").arg(xmlPath("new.xml")))) << shown();
 }
 
 // The translator must find the string to mend it: the first one the document would hold, by
@@ -293,10 +339,19 @@ TEST_F(XmlTest, AFailedExportNamesTheFirstStringInWrittenOrder) {
   }
 }
 
-TEST_F(XmlTest, ExportToAFolderThatCannotBeWrittenShowsTheErrorOnly) {
+// The file and the system's reason, not one message for every failure.
+TEST_F(XmlTest, ExportToAFolderThatCannotBeWrittenNamesTheFileAndTheReason) {
   load(0, QStringLiteral("Fine"), QStringLiteral("Bien"), {sp::translated});
-  EXPECT_FALSE(exportXml(xmlPath("missing/folder/out.xml")));
-  EXPECT_TRUE(xmlErrorShown());
+  ASSERT_TRUE(writeFile(xmlPath("plain"), "a file where a folder should be"));
+  for (const char *name : {"missing/folder/out.xml", "plain/out.xml"}) {
+    fakeHost.dialogs.clear();
+    EXPECT_FALSE(exportXml(xmlPath(name))) << name;
+    const QString prefix = QStringLiteral("write %1: ").arg(xmlPath(name));
+    ASSERT_EQ(fakeHost.dialogs.size(), 1) << name;
+    EXPECT_TRUE(fakeHost.dialogs[0].text.startsWith(prefix)) << shown();
+    EXPECT_GT(fakeHost.dialogs[0].text.size(), prefix.size() + 3) << "a reason follows: " << shown();
+    EXPECT_FALSE(QFileInfo::exists(xmlPath(name))) << name;
+  }
 }
 
 // ---- reading -----------------------------------------------------------------------------
@@ -339,7 +394,7 @@ TEST_F(XmlTest, ReadingDocumentsOfEveryShape) {
             <Content><String List="0"><Source>a</Source><Dest>A</Dest></String></Content>
             <Extra><String List="0"><Source>b</Source><Dest>B</Dest></String></Extra>
             <Content><String List="0"><Source>c</Source><Dest>C</Dest></String></Content>
-            <Wrapper><Content><String List="0"><Source>d</Source><Dest>D</Dest></String></Content></Wrapper>
+            <Wrapper><Content><String List="0"/></Content></Wrapper>
           </Other>)",
        {QStringList{"a|A|T", "c|C|T"}, {}, {}}},
       {"exact duplicates are kept once, the first one winning",
@@ -347,11 +402,25 @@ TEST_F(XmlTest, ReadingDocumentsOfEveryShape) {
                    <String List="0" Partial="1"><Source>a</Source><Dest>A</Dest></String>
                    <String List="1"><Source>a</Source><Dest>A</Dest></String>)"),
        {QStringList{"a|A|T"}, {"a|A|T"}, {}}},
-      {"a text with markup inside takes the markup's text",
+      {"a text holds CDATA and references; comments and instructions inside it are dropped",
        document(
-           R"(<String List="0"><Source>a<b>bold</b>c</Source><Dest><![CDATA[<i>]]>&amp;</Dest></String>)"),
-       {QStringList{"aboldc|<i>&|T"}, {}, {}}},
+           R"(<String List="0"><Source>a<!-- x -->b<?pi y?>c</Source><Dest><![CDATA[<i>]]>&amp;</Dest></String>)"),
+       {QStringList{"abc|<i>&|T"}, {}, {}}},
+      {"markup characters where no tag opens, and a start tag just under the length limit",
+       document("<!-- <a " + QByteArray(6000, 'c') + " -->" + "<?pi <a " + QByteArray(6000, 'p') + "?>" +
+                "<String List=\"0\" Note=\"" + QByteArray(4000, 'n') + "\" Gt='>' Lt=\"&lt;\">" +
+                "<Source><![CDATA[<a " + QByteArray(6000, 'd') + "]]></Source><Dest>x</Dest></String>"),
+       {QStringList{"<a " + QString(6000, u'd') + "|x|T"}, {}, {}}},
       {"an empty document element", "<VKBXMLRessources/>", {}},
+      {"UTF-16 either way round, an attribute value of a few thousand characters",
+       utf16(document("<String List=\"1\" Note=\"" + QByteArray(4000, 'n') +
+                      "\"><Source>É</Source><Dest>é</Dest></String>"),
+             QStringConverter::Utf16BE),
+       {QStringList{}, {"É|é|T"}, {}}},
+      {"UTF-16 LE",
+       utf16(document("<String List=\"2\"><Source>a</Source><Dest>b</Dest></String>"),
+             QStringConverter::Utf16LE),
+       {QStringList{}, {}, {"a|b|T"}}},
       {"a document type without entities; the predefined entities and character references",
        "<?xml version=\"1.0\"?><!DOCTYPE VKBXMLRessources [<!ELEMENT String ANY>]><VKBXMLRessources><Content>"
        "<String List=\"0\"><Source>&lt;&gt;&amp;&apos;&quot;</Source><Dest>&#65;&#x1F600;</Dest></String>"
@@ -412,6 +481,84 @@ TEST_F(XmlTest, DocumentsThatAreNotWellFormedGiveNoEntries) {
   }
 }
 
+// A document nested deeper than the format's four levels, or with a start tag longer than any
+// of its own, is refused before the parser works through it: texts read with their children
+// overflowed the stack, unclosed elements took a gigabyte, attributes took quadratic time.
+TEST_F(XmlTest, RefusedDocumentsSayWhereAndWhy) {
+  const struct {
+    const char *what;
+    QByteArray xml;
+    qint64 line;       // 0: not checked
+    const char *cause; // null: the parser's own
+  } cases[] = {
+      {"an empty file", "", 0, nullptr},
+      {"binary bytes", QByteArray("\x00\x01\x02\x03\x80\x90", 6), 0, nullptr},
+      {"cut short", document("<String List=\"0\">\n<Source>a</Source>").chopped(5), 3, nullptr},
+      {"an element inside a Source",
+       document("<String List=\"0\">\n<Source>a<b>bold</b>c</Source><Dest>d</Dest></String>"), 3, "too deep"},
+      {"60,000 elements nested inside a Source", nestedInSource(60000), 2, "too deep"},
+      {"200,000 elements never closed", unclosed(200000), 1, "too deep"},
+      {"a Content below the root's children",
+       "<r>\n<Wrapper><Content><String "
+       "List=\"0\"><Source>d</Source><Dest>D</Dest></String></Content></Wrapper></r>",
+       2, "too deep"},
+      {"30,000 attributes on one element", manyAttributes(30000), 2, "long tag"},
+      {"1,000 attributes in UTF-16 LE", utf16(manyAttributes(1000), QStringConverter::Utf16LE), 1,
+       "long tag"},
+      {"1,000 attributes in UTF-16 BE", utf16(manyAttributes(1000), QStringConverter::Utf16BE), 1,
+       "long tag"},
+      {"a long tag past a long comment",
+       "<r>\n<!-- <a\n " + QByteArray(5000, 'c') + " -->\n" + manyAttributes(800), 5, "long tag"},
+      {"lines ended by a lone CR", "<r>\r<!-- x\r\n -->\r" + manyAttributes(800), 5, "long tag"},
+  };
+  for (const auto &c : cases) {
+    tSkyStrLists lists;
+    rXmlReadFault fault;
+    EXPECT_FALSE(readXmlEntries(c.xml, lists, &fault)) << c.what;
+    for (const tSkyStrList &l : lists)
+      EXPECT_TRUE(l.empty()) << c.what;
+    if (c.line > 0)
+      EXPECT_EQ(fault.line, c.line) << c.what;
+    if (c.cause) {
+      EXPECT_EQ(fault.cause, QLatin1StringView(c.cause)) << c.what;
+    } else {
+      EXPECT_FALSE(fault.cause.isEmpty()) << c.what;
+      for (const char *ours : {"too deep", "long tag", "entity declared"})
+        EXPECT_NE(fault.cause, QLatin1StringView(ours)) << c.what;
+    }
+  }
+}
+
+// 20,000 distinct tags (749 KB) took eight seconds in the alias check of the entry read.
+TEST_F(XmlTest, AnEntryOfManyDistinctTagsIsCheckedForAliases) {
+  tSkyStrLists lists;
+  ASSERT_TRUE(readXmlEntries(aliasFlood(20000), lists));
+  ASSERT_EQ(lists[0].size(), 1u);
+  EXPECT_FALSE(lists[0][0]->has(si::aliasError));
+  EXPECT_EQ(lists[0][0]->gTrans, QStringLiteral("<Alias=Tag19999>").repeated(20000));
+}
+
+TEST_F(XmlTest, ADocumentBeyondTheLimitsAppliesNothing) {
+  tSkyStr *a = load(0, QStringLiteral("a"), QStringLiteral("a"));
+  const std::pair<QByteArray, const char *> cases[] = {{nestedInSource(100), "too deep"},
+                                                       {manyAttributes(1000), "long tag"}};
+  for (const auto &[xml, cause] : cases) {
+    ASSERT_TRUE(
+        writeFile(xmlPath("beyond.xml"), xml.left(xml.indexOf("<String")) +
+                                             "<String List=\"0\"><Source>a</Source><Dest>A</Dest></String>" +
+                                             xml.mid(xml.indexOf("<String"))));
+    fakeHost.dialogs.clear();
+    tSortHooks hooks;
+    EXPECT_FALSE(importXml(xmlPath("beyond.xml"), hooks));
+    EXPECT_TRUE(xmlErrorShown(QStringLiteral("parse %1 line 2: %2").arg(xmlPath("beyond.xml"), cause)))
+        << shown();
+    EXPECT_TRUE(hooks.sorted.isEmpty());
+    EXPECT_EQ(a->gTrans, QStringLiteral("a"));
+    for (const tSkyStrList &l : tempLists)
+      EXPECT_TRUE(l.empty());
+  }
+}
+
 TEST_F(XmlTest, AnExternalEntityIsNeverFetched) {
   ASSERT_TRUE(writeFile(xmlPath("secret.txt"), "secret"));
   const QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"file://" +
@@ -448,7 +595,10 @@ TEST_F(XmlTest, ADocumentThatDeclaresAnEntityIsRefusedAndAppliesNothing) {
     fakeHost.dialogs.clear();
     tSortHooks hooks;
     EXPECT_FALSE(importXml(xmlPath("entities.xml"), hooks)) << c.what;
-    EXPECT_TRUE(xmlErrorShown()) << c.what;
+    ASSERT_EQ(fakeHost.dialogs.size(), 1) << c.what;
+    EXPECT_TRUE(
+        fakeHost.dialogs[0].text.startsWith(QStringLiteral("parse %1 line ").arg(xmlPath("entities.xml"))))
+        << shown();
     EXPECT_TRUE(hooks.sorted.isEmpty()) << c.what;
     EXPECT_EQ(a->gTrans, QStringLiteral("a")) << c.what;
     EXPECT_TRUE(a->sparams.empty()) << c.what;
@@ -509,11 +659,19 @@ TEST_F(XmlTest, AFileThatCannotBeReadChangesNoString) {
       writeFile(xmlPath("damaged.xml"),
                 document(R"(<String List="0"><Source>Bow</Source><Dest>Arc</Dest></String>)").chopped(5)));
   ASSERT_TRUE(QDir().mkpath(xmlPath("folder.xml")));
-  for (const char *name : {"damaged.xml", "folder.xml", "missing.xml"}) {
+  const struct {
+    const char *name;
+    const char *shape; // of the message: read error, or parse error and its line
+  } cases[] = {
+      {"damaged.xml", "parse %1 line 2: "}, {"folder.xml", "read %1: "}, {"missing.xml", "read %1: "}};
+  for (const auto &[name, shape] : cases) {
     fakeHost.dialogs.clear();
     tSortHooks hooks;
     EXPECT_FALSE(importXml(xmlPath(name), hooks)) << name;
-    EXPECT_TRUE(xmlErrorShown()) << name;
+    const QString prefix = QString::fromLatin1(shape).arg(xmlPath(name));
+    ASSERT_EQ(fakeHost.dialogs.size(), 1) << name;
+    EXPECT_TRUE(fakeHost.dialogs[0].text.startsWith(prefix)) << shown();
+    EXPECT_GT(fakeHost.dialogs[0].text.size(), prefix.size() + 3) << "the cause follows: " << shown();
     EXPECT_TRUE(hooks.sorted.isEmpty());
     EXPECT_EQ(a->gTrans, QStringLiteral("Bow"));
     EXPECT_TRUE(a->sparams.empty());
@@ -630,6 +788,13 @@ TEST_F(XmlTest, WriteFuzzSeeds) {
       oneEntityFlood(),
       nestedEntities(),
       parameterEntityFlood(),
+      // Small shapes beyond the limits: nesting, unclosed elements, a long start tag.
+      nestedInSource(200),
+      unclosed(1000),
+      manyAttributes(600),
+      utf16(manyAttributes(600), QStringConverter::Utf16LE),
+      // Distinct tags in a source, the last one repeated in its translation: the alias check.
+      aliasFlood(150),
   };
   int n = 0;
   for (const QByteArray &file : files) {

@@ -207,6 +207,8 @@ TEST_F(XmlRoad, CancelledDialogsMissingFileAndAFailedExport) {
   questions->dialogs.clear();
   run("LoadCurrentXML1");
   ASSERT_EQ(questions->dialogs.size(), 1);
-  EXPECT_EQ(questions->dialogs[0].text, getRes(QStringLiteral("XML_ERROR")));
+  EXPECT_TRUE(questions->dialogs[0].text.startsWith(
+      getResFmt(QStringLiteral("XML_ParseError"), {program.file(QStringLiteral("bad.xml")), 1, ""})))
+      << questions->dialogs[0].text.toStdString();
   EXPECT_EQ(sk(0, 0x12)->gTrans, before);
 }
