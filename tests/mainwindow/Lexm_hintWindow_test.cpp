@@ -51,6 +51,17 @@ QString bookText() {
   return book;
 }
 
+// The real pointer to a global position (under a window system); whatever the window system
+// sends in the wake of the move is processed before the caller looks.
+void movePointer(const QPoint &to) {
+  QCursor::setPos(to);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1000 && QCursor::pos() != to)
+    QTest::qWait(20);
+  QTest::qWait(400);
+}
+
 QString screenshotDir() {
   const QString dir = binaryDir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
@@ -170,12 +181,7 @@ TEST_F(HintUnderX, AHintKeptOnTheScreenOverThePointerStaysShown) {
   // stay on the screen, now lies under the pointer. Whatever the window system sends in the
   // wake of each move is processed before the hint is looked at.
   for (const QPoint &to : {pointer, pointer + QPoint(30, 0)}) {
-    QCursor::setPos(to);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1000 && QCursor::pos() != to)
-      QTest::qWait(20);
-    QTest::qWait(400);
+    movePointer(to);
     EXPECT_TRUE(hint->isVisible());
   }
   EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Book ")));
@@ -188,19 +194,6 @@ TEST_F(HintUnderX, AHintKeptOnTheScreenOverThePointerStaysShown) {
   hideLexmHint();
   window.FormClose();
 }
-
-namespace {
-// The real pointer to a global position; whatever the window system sends in the wake of the
-// move is processed before the caller looks.
-void movePointer(const QPoint &to) {
-  QCursor::setPos(to);
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 1000 && QCursor::pos() != to)
-    QTest::qWait(20);
-  QTest::qWait(300);
-}
-} // namespace
 
 // Once the hint lies over the pointer it stands in for the list: leaving it for anywhere but
 // the list hides it, and moving over it onto another row or column shows that cell's hint.
