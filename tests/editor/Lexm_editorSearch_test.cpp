@@ -344,8 +344,11 @@ TEST_F(EditorSearch, TheStripStartsEmptyForEveryStringShown) {
     ASSERT_EQ(strip(), (QStringList{"campfire:", "1: feu de camp"}));
     form->Memo2->setFocus();
   };
+  const QString shots = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(shots);
   open(fire);
   clickCampfire();
+  EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/editor-strip-campfire.png")));
   form->Memo2->selectAll();
   key(Qt::Key_1, Qt::ControlModifier);
   ASSERT_EQ(translationShown(), QStringLiteral("feu de camp")) << "the strip works for its own string";
@@ -373,6 +376,8 @@ TEST_F(EditorSearch, TheStripStartsEmptyForEveryStringShown) {
     ASSERT_NE(focusedNode.fstring, fire) << m.move;
     const QString shown = translationShown();
     EXPECT_TRUE(strip().isEmpty()) << m.move << ": " << strip().join(u'|').toStdString();
+    if (qstrcmp(m.move, "F1") == 0)
+      EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/editor-strip-after-F1.png")));
     form->Memo2->setFocus();
     form->Memo2->selectAll();
     key(Qt::Key_1, Qt::ControlModifier);
