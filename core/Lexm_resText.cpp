@@ -64,9 +64,11 @@ QString getRes(const QString &key)
   QString s = resList().text(key);
   if (s.isEmpty())
     return key;
-  s.replace(QLatin1StringView("<br>"), QLatin1StringView("\r\n"));
+  s.replace(QLatin1StringView("<br>"), resLineBreak);
   return s;
 }
+
+QString resLines(const QStringList &lines) { return lines.join(resLineBreak); }
 
 QString getResFmt(const QString &key, std::span<const tFmtArg> args)
 {

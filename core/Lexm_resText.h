@@ -30,9 +30,14 @@ private:
 
 tResList &resList();
 
-// The text of key with every "<br>" (lower case only) turned into CR LF; the key itself when
-// there is no text.
+// What a "<br>" (lower case only) of a Res.ini text becomes.
+inline constexpr QLatin1StringView resLineBreak("\r\n");
+// The text of key with every "<br>" turned into resLineBreak; the key itself when there is no
+// text.
 QString getRes(const QString &key);
+// Texts put together for one message, one a line, broken as a "<br>" of a Res.ini text
+// breaks it: the windows show every message's lines alike.
+QString resLines(const QStringList &lines);
 // getRes(key) formatted with args; "Args_Error in: " + key when the text does not fit them.
 QString getResFmt(const QString &key, std::span<const tFmtArg> args);
 inline QString getResFmt(const QString &key, std::initializer_list<tFmtArg> args)

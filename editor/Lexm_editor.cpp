@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -104,6 +105,9 @@ void TForm2::editNewString(const QString &newstring) {
   Memo1->setText(sk->gS);
   Memo2->setText(newstring.isEmpty() ? sk->gTrans : newstring);
   m_shownString = sk;
+  // The strip offered translations of a word of the string shown before: Ctrl+1..5 would put
+  // them into this one. It fills again when a word of this string is chosen.
+  ListBox1->clear();
   backupOriginalSourceString.clear();
   refreshStringPages();
 
@@ -339,6 +343,7 @@ void TForm2::FormClose() {
   for (int p : {pageAlias, pageEspCompare, pageDialogs})
     PageControl1->setTabIcon(p, pageIcon(false));
   Edit3->clear();
+  ListBox1->clear();
   backupOriginalSourceString.clear();
 
   if (!isVisible())

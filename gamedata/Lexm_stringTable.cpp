@@ -760,7 +760,7 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
     for (const QString &note : notes)
       addLog(note);
     if (unmappedNote)
-      *unmappedNote = notes.join(QStringLiteral("<br>"));
+      *unmappedNote = resLines(notes);
     addLog(dashLine());
     return true;
   } catch (const std::exception &e) {

@@ -180,7 +180,7 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
   addLog(saved);
   for (const QString &note : notes)
     addLog(note);
-  host().showDialog(saved + QStringLiteral("<br>") + notes.join(QStringLiteral("<br>")), mbNotice, 5000);
+  host().showDialog(resLines(QStringList{saved} + notes), mbNotice, 5000);
 }
 
 // ---- the plugin tree -----------------------------------------------------------------

@@ -96,8 +96,7 @@ void TForm1::FormCreate(const QString &programFolder)
   translateForm(this);
   // Said once here, in the window's language, rather than first by a failing save.
   if (!missingFolders.isEmpty())
-    addLog(getResFmt(QStringLiteral("Fbk_FolderError"), {missingFolders.join(QStringLiteral("\r\n"))}), true,
-           mbOk);
+    addLog(getResFmt(QStringLiteral("Fbk_FolderError"), {resLines(missingFolders)}), true, mbOk);
   // 20.
   headerTplLines.clear();
   const QString headerTpl = resolvePathNoCase(langFolder + QStringLiteral("header.tpl"));

@@ -208,7 +208,7 @@ bool TForm1::saveStringTables(const QString &folder, const QString &addonName) {
       // The notice says which tables lost characters (their lines are in the log already)
       // and stays long enough to be read.
       addLog(saved);
-      host().showDialog(saved + QStringLiteral("<br>") + notes.join(QStringLiteral("<br>")), mbNotice, 5000);
+      host().showDialog(resLines(QStringList{saved} + notes), mbNotice, 5000);
     }
   }
   return written == 3;

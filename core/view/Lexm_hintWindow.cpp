@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
@@ -17,13 +19,16 @@ static const QPoint hintOffset(2, 16);
 
 // A hint kept on the screen may land under the mouse (a tall one over the lower rows of a
 // list). It asks the window system to let the pointer through; where that is not honoured
-// (X11 with the Qt of this build), the list ignores the leave the hint causes.
+// (X11 with the Qt of this build), the list ignores the leave the hint causes and the hint
+// passes the pointer's moves on to the list (event).
 TLexmHint::TLexmHint(QWidget *parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
   setObjectName(QStringLiteral("lexmHint"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
+  // The moves over the hint are the list's when the hint covers it.
+  setMouseTracking(true);
   setFont(QToolTip::font());
   GlobalTipParam.BodyColor = QToolTip::palette().color(QPalette::ToolTipBase);
   GlobalTipParam.FrameColor = QToolTip::palette().color(QPalette::ToolTipText);
@@ -79,13 +84,14 @@ void TLexmHint::ActivateHint(const QRect &rect, const QString &AHint) {
   m_hideTimer.start();
 }
 
-void TLexmHint::showHintAt(const QPoint &pos, const QString &text) {
+void TLexmHint::showHintAt(const QPoint &pos, const QString &text, QWidget *over) {
   hideHint();
   if (text.isEmpty())
     return;
   const QRect r = CalcHintRect(0, text);
   if (r.isEmpty())
     return;
+  m_over = over;
   ActivateHint(r.translated(pos + hintOffset), text);
 }
 
@@ -93,6 +99,41 @@ void TLexmHint::hideHint() {
   m_hideTimer.stop();
   hide();
   m_text.clear();
+  m_over = nullptr;
+}
+
+namespace {
+bool pointerOver(const QWidget *w, const QPoint &global) {
+  return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(global));
+}
+} // namespace
+
+bool TLexmHint::holdsPointer() const {
+  const QPoint pointer = QCursor::pos();
+  return (isVisible() && geometry().contains(pointer)) || pointerOver(m_over, pointer);
+}
+
+bool TLexmHint::event(QEvent *e) {
+  switch (e->type()) {
+  case QEvent::MouseMove: {
+    const auto *me = static_cast<QMouseEvent *>(e);
+    const QPoint global = me->globalPosition().toPoint();
+    if (QWidget *under = m_over; pointerOver(under, global)) {
+      QMouseEvent passed(QEvent::MouseMove, under->mapFromGlobal(global), global, me->button(), me->buttons(),
+                         me->modifiers());
+      QApplication::sendEvent(under, &passed);
+    }
+    return true;
+  }
+  case QEvent::Leave:
+    // A crossing can come late, after the hint was hidden and shown again under the pointer
+    // for the next row: where the pointer is now decides.
+    if (isVisible() && !holdsPointer())
+      hideHint();
+    return true;
+  default:
+    return QWidget::event(e);
+  }
 }
 
 void TLexmHint::paintEvent(QPaintEvent *) {

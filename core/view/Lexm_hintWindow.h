@@ -21,19 +21,29 @@ public:
   QRect CalcHintRect(int MaxWidth, const QString &AHint);
   // Shows AHint in rect (global), kept on the virtual desktop, without activation.
   void ActivateHint(const QRect &rect, const QString &AHint);
-  // Hides the window and shows a non-empty text at once near the global position pos.
-  void showHintAt(const QPoint &pos, const QString &text);
+  // Hides the window and shows a non-empty text at once near the global position pos. over:
+  // the widget the hint is about (a list's viewport); the hint may come to lie over the
+  // pointer there, and then stands in for it (see event).
+  void showHintAt(const QPoint &pos, const QString &text, QWidget *over = nullptr);
   void hideHint();
   const QString &text() const { return m_text; }
+  // The pointer is over the shown hint, or over the widget it is about.
+  bool holdsPointer() const;
 
   rGlobalTipParam GlobalTipParam;
 
 protected:
+  // Where the window system does not let the pointer through the hint, the hint gets the
+  // pointer's moves and crossings in place of the widget under it: a move goes on to that
+  // widget as though the hint were not there, and leaving the hint for anywhere but that
+  // widget hides it, as leaving the widget would.
+  bool event(QEvent *e) override;
   void paintEvent(QPaintEvent *) override; // Paint
 
 private:
   QString m_text;
   QTimer m_hideTimer;
+  QPointer<QWidget> m_over;
 };
 
 // The window for a measured text: (Left - side, Top, Right + side, Bottom + first-line height

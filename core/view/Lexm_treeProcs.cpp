@@ -7,7 +7,6 @@
 #include "core/view/Lexm_hintWindow.h"
 #include "core/view/Lexm_stringTreeModel.h"
 
-#include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -406,9 +405,9 @@ int vtHintColumnAt(const QHeaderView *header, int x) {
   return -1;
 }
 
-void vtShowHint(QAbstractItemView *, const QString &text, const QPoint &globalPos) {
+void vtShowHint(QAbstractItemView *tree, const QString &text, const QPoint &globalPos) {
   // The raw text goes to the hint renderer: the game's tags show as markup, unknown ones bold.
-  lexmHint()->showHintAt(globalPos, text);
+  lexmHint()->showHintAt(globalPos, text, tree ? tree->viewport() : nullptr);
 }
 
 void vtMouseMoveHint(QTreeView *tree, const QPoint &pos, const QPoint &globalPos) {
@@ -442,11 +441,17 @@ public:
       vtMouseMoveHint(m_tree, me->position().toPoint(), me->globalPosition().toPoint());
       break;
     }
+    case QEvent::Enter:
+      // The pointer is back from elsewhere, where the hint hid itself: the row it left
+      // shows its hint again.
+      if (!lexmHint()->isVisible())
+        hintNode = nullptr;
+      break;
     case QEvent::Leave:
       // A hint shown over the list (moved up to stay on the screen) takes the pointer from
-      // it without the pointer leaving the list: that hint stays.
-      if (hintNode &&
-          !m_tree->viewport()->rect().contains(m_tree->viewport()->mapFromGlobal(QCursor::pos()))) {
+      // it without the pointer leaving the list: that hint stays, and hides itself once the
+      // pointer leaves it for elsewhere.
+      if (hintNode && !lexmHint()->holdsPointer()) {
         hintNode = nullptr;
         vtShowHint(m_tree, QString(), QPoint());
       }

@@ -324,4 +324,69 @@ TEST_F(EditorSearch, SuggestionKeysAreNotTypedOverTheSuggestion) {
   EXPECT_EQ(sk->gTrans, QStringLiteral("the sword is here"));
 }
 
+// The strip is the shown string's: whichever way the editor comes to show another string, it
+// starts empty, and Ctrl+1 puts nothing from the string before into this one.
+TEST_F(EditorSearch, TheStripStartsEmptyForEveryStringShown) {
+  dict(0, QStringLiteral("campfire"), QStringLiteral("feu de camp"));
+  tSkyStr *fire = add(0, QStringLiteral("The campfire burns"), QStringLiteral("Le feu brule"));
+  tSkyStr *guide = add(0, QStringLiteral("Guide"), QStringLiteral("Guide"));
+  add(0, QStringLiteral("Lantern"), QStringLiteral("Lanterne"));
+  link.fill();
+  form->resize(916, 616);
+  // A click on "campfire" in the source, as the translator picks the word.
+  const auto clickCampfire = [&] {
+    QsciScintilla *memo = form->Memo1;
+    const long at = memo->positionFromLineIndex(0, 6);
+    const long x = memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at);
+    const long y = memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at);
+    const QPoint onWord(int(x) + 3, int(y + memo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL) / 2));
+    QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, onWord);
+    ASSERT_EQ(strip(), (QStringList{"campfire:", "1: feu de camp"}));
+    form->Memo2->setFocus();
+  };
+  const QString shots = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(shots);
+  open(fire);
+  clickCampfire();
+  EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/editor-strip-campfire.png")));
+  form->Memo2->selectAll();
+  key(Qt::Key_1, Qt::ControlModifier);
+  ASSERT_EQ(translationShown(), QStringLiteral("feu de camp")) << "the strip works for its own string";
+  typeTranslation(fire->gTrans);
+
+  const struct {
+    const char *move;
+    std::function<void()> go;
+  } moves[] = {
+      {"F1", [&] { key(Qt::Key_F1); }},
+      {"F2", [&] { key(Qt::Key_F2); }},
+      {"F3", [&] { key(Qt::Key_F3); }},
+      {"Ctrl+F3", [&] { key(Qt::Key_F3, Qt::ControlModifier); }},
+      {"a row opened from the list", [&] { open(guide); }},
+      {"another file",
+       [&] {
+         form->closeEditor();
+         open(guide);
+       }},
+  };
+  for (const auto &m : moves) {
+    open(fire);
+    clickCampfire();
+    m.go();
+    ASSERT_NE(focusedNode.fstring, fire) << m.move;
+    const QString shown = translationShown();
+    EXPECT_TRUE(strip().isEmpty()) << m.move << ": " << strip().join(u'|').toStdString();
+    if (qstrcmp(m.move, "F1") == 0)
+      EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/editor-strip-after-F1.png")));
+    form->Memo2->setFocus();
+    form->Memo2->selectAll();
+    key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(translationShown(), shown) << m.move;
+  }
+  // A word of the string now shown fills it again.
+  open(guide);
+  QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(form->Memo1->marginWidth(0) + 8, 6));
+  EXPECT_EQ(strip().value(0).toLower(), QStringLiteral("guide:"));
+}
+
 } // namespace

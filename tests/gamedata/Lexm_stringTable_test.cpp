@@ -1031,6 +1031,13 @@ TEST_F(StringTableTest, UntranslatedTextsWithUndecodableBytesWriteBackAsRead) {
     const QString line = written + QStringLiteral(": 2 undecoded in 1252: 1, 2");
     EXPECT_TRUE(fakeHost.logged(line));
     EXPECT_TRUE(note.contains(line)) << note.toStdString();
+    // With characters lost as well, each note is a line of the notice.
+    list[4]->setTrans(QStringLiteral("Меч"));
+    ASSERT_TRUE(writeStringTable(dir.filePath("mymod_french"), list, listIndex, false, &written, &note));
+    const QStringList lines = note.split(resLineBreak);
+    ASSERT_EQ(lines.size(), 2) << note.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(written + QStringLiteral(" lost "))) << note.toStdString();
+    EXPECT_EQ(lines[1], line);
   }
   // A dictionary's table keeps no bytes.
   undecodedTexts.clear();

@@ -16,10 +16,12 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
@@ -47,6 +49,17 @@ QString bookText() {
     book += QStringLiteral("Verse %1: the reeds bent low and the water kept its counsel, as water does.\n")
                 .arg(i + 1);
   return book;
+}
+
+// The real pointer to a global position (under a window system); whatever the window system
+// sends in the wake of the move is processed before the caller looks.
+void movePointer(const QPoint &to) {
+  QCursor::setPos(to);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1000 && QCursor::pos() != to)
+    QTest::qWait(20);
+  QTest::qWait(400);
 }
 
 QString screenshotDir() {
@@ -168,12 +181,7 @@ TEST_F(HintUnderX, AHintKeptOnTheScreenOverThePointerStaysShown) {
   // stay on the screen, now lies under the pointer. Whatever the window system sends in the
   // wake of each move is processed before the hint is looked at.
   for (const QPoint &to : {pointer, pointer + QPoint(30, 0)}) {
-    QCursor::setPos(to);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1000 && QCursor::pos() != to)
-      QTest::qWait(20);
-    QTest::qWait(400);
+    movePointer(to);
     EXPECT_TRUE(hint->isVisible());
   }
   EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Book ")));
@@ -183,6 +191,115 @@ TEST_F(HintUnderX, AHintKeptOnTheScreenOverThePointerStaysShown) {
   const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
   EXPECT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(screenshotDir() + QStringLiteral("/hint_bottom_of_screen.png")));
+  hideLexmHint();
+  window.FormClose();
+}
+
+// Once the hint lies over the pointer it stands in for the list: leaving it for anywhere but
+// the list hides it, and moving over it onto another row or column shows that cell's hint.
+TEST_F(HintUnderX, AHintOverThePointerGoesWithThePointer) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs a real X server: the mainwindow_x11 test entry";
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  tRecordingForm &window = start();
+  // The window reaches the bottom of the screen with a list tall enough for several rows.
+  window.setGeometry(screen.left(), screen.top() + 100, qMin(1000, screen.width()), screen.height() - 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QString book = bookText();
+  for (int i = 0; i < 30; ++i)
+    appendTestEntry(0, QStringLiteral("Book %1. ").arg(i + 1) + book,
+                    QStringLiteral("Livre %1. ").arg(i + 1));
+  window.lists->fillStringTrees(stringLists, window.sharedIdList);
+  QTreeView *tree = window.skyTree(0);
+  tree->header()->resizeSection(1, 160);
+  QApplication::processEvents();
+  QWidget *viewport = tree->viewport();
+  const tStringTreeModel *model = qobject_cast<const tStringTreeModel *>(tree->model());
+  ASSERT_NE(model, nullptr);
+  TLexmHint *hint = lexmHint();
+
+  // The bottom row's source cell, then on along it inside the hint zone: the hint, moved up
+  // to stay on the screen, lies under the pointer.
+  const QModelIndex bottom = tree->indexAt(QPoint(5, viewport->height() - 8));
+  ASSERT_TRUE(bottom.isValid());
+  const QString bottomHint = QStringLiteral("Book %1. ").arg(model->entry(bottom)->id);
+  const int zone = tree->header()->sectionViewportPosition(1);
+  const int bottomY = tree->visualRect(bottom).intersected(viewport->rect()).center().y();
+  const auto hoverBottomRow = [&] {
+    movePointer(viewport->mapToGlobal(QPoint(zone + 5, bottomY)));
+    movePointer(viewport->mapToGlobal(QPoint(zone + 30, bottomY)));
+    ASSERT_TRUE(hint->isVisible());
+    ASSERT_TRUE(hint->geometry().contains(QCursor::pos()));
+  };
+
+  // Leaving the hint for the menu bar, an empty stretch of the tool bar or past the window.
+  QMenuBar *menus = window.findChild<QMenuBar *>();
+  ASSERT_NE(menus, nullptr);
+  QToolBar *tools = window.ToolBar1;
+  ASSERT_NE(tools, nullptr);
+  QPoint toolBarGap(tools->width() - 3, tools->height() / 2);
+  while (toolBarGap.x() > 0 && tools->childAt(toolBarGap))
+    toolBarGap.rx() -= 4;
+  const struct {
+    const char *where;
+    QPoint at;
+  } away[] = {
+      {"the menu bar", menus->mapToGlobal(QPoint(menus->width() - 20, menus->height() / 2))},
+      {"the tool bar", tools->mapToGlobal(toolBarGap)},
+      {"past the window", QPoint(screen.left() + 20, screen.top() + 20)},
+  };
+  for (const auto &a : away) {
+    hoverBottomRow();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(hint->text().startsWith(bottomHint)) << a.where;
+    movePointer(a.at);
+    EXPECT_FALSE(hint->isVisible()) << a.where;
+    EXPECT_FALSE(hint->text().startsWith(QStringLiteral("Book "))) << a.where;
+    if (qstrcmp(a.where, "the tool bar") == 0) {
+      const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+      EXPECT_TRUE(shot.save(screenshotDir() + QStringLiteral("/hint_gone_after_pointer_left_it.png")));
+    }
+  }
+
+  // Moving over the hint onto another row's source, then onto a translation.
+  hoverBottomRow();
+  if (HasFatalFailure())
+    return;
+  const QRect over = hint->geometry();
+  const int x = qMax(zone + 5, viewport->mapFromGlobal(over.topLeft()).x() + 3);
+  ASSERT_LT(x, zone + vtHintZoneWidth) << "the hint covers the source column's hint zone";
+  QModelIndex other;
+  QPoint otherAt;
+  for (int y = bottomY; y > 0 && !other.isValid(); y -= 4) {
+    const QModelIndex at = tree->indexAt(QPoint(x, y));
+    if (at.isValid() && at.row() != bottom.row() && over.contains(viewport->mapToGlobal(QPoint(x, y))) &&
+        tree->visualRect(at).height() > 8) {
+      other = at;
+      otherAt = QPoint(x, tree->visualRect(at).intersected(viewport->rect()).center().y());
+    }
+  }
+  ASSERT_TRUE(other.isValid()) << "another row lies under the hint";
+  ASSERT_TRUE(over.contains(viewport->mapToGlobal(otherAt)));
+  movePointer(viewport->mapToGlobal(otherAt));
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Book %1. ").arg(model->entry(other)->id)))
+      << hint->text().left(20).toStdString();
+  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+  EXPECT_TRUE(shot.save(screenshotDir() + QStringLiteral("/hint_follows_the_row_under_it.png")));
+
+  // On along the row over the hint: past the source's hint zone the hint goes, as over the
+  // list, and the translation's zone shows the translation.
+  const QPoint pastZone(zone + vtHintZoneWidth + 10, otherAt.y());
+  ASSERT_TRUE(hint->geometry().contains(viewport->mapToGlobal(pastZone)));
+  ASSERT_LT(pastZone.x(), tree->header()->sectionViewportPosition(2));
+  movePointer(viewport->mapToGlobal(pastZone));
+  EXPECT_FALSE(hint->isVisible());
+  movePointer(viewport->mapToGlobal(QPoint(tree->header()->sectionViewportPosition(2) + 5, otherAt.y())));
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->text().toStdString(),
+            QStringLiteral("Livre %1.").arg(model->entry(other)->id).toStdString());
   hideLexmHint();
   window.FormClose();
 }

@@ -829,11 +829,16 @@ TEST_F(PluginExport, AFailedWritePutsTheOriginalBackAtItsPath) {
 
 TEST_F(PluginExport, CharactersTheCodePageCannotHoldAreReported) {
   loadedEntry(0, 1)->setTrans(QStringLiteral("Меч"));
+  tFakeHost fake;
   form->saveEsp(dataFolder, QStringLiteral("Out.esp"), true);
-  const QString log = form->logText();
-  EXPECT_TRUE(
-      log.contains(getResFmt(QStringLiteral("Fbk_CharsReplaced"),
-                             {dataFile(QStringLiteral("Out.esp")), qint64(3), QStringLiteral("1252")})))
-      << log.toStdString();
+  const QString lost = getResFmt(QStringLiteral("Fbk_CharsReplaced"),
+                                 {dataFile(QStringLiteral("Out.esp")), qint64(3), QStringLiteral("1252")});
+  EXPECT_TRUE(fake.logged(lost)) << fake.logLines.join(u'\n').toStdString();
+  // The notice says it on a line of its own, broken as a Res.ini text's "<br>" is.
+  ASSERT_FALSE(fake.dialogs.isEmpty());
+  EXPECT_EQ(fake.dialogs.last().flags, mbNotice);
+  EXPECT_EQ(
+      fake.dialogs.last().text.split(resLineBreak),
+      QStringList({getResFmt(QStringLiteral("Fbk_Saved"), {dataFile(QStringLiteral("Out.esp"))}), lost}));
   EXPECT_EQ(weaponTitle(dataFile(QStringLiteral("Out.esp"))), QStringLiteral("???"));
 }

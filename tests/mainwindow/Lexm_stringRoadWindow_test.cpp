@@ -6,6 +6,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_fileDialogs.h"
+#include "core/view/Lexm_formDialog.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "core/view/Lexm_treeProcs.h"
 #include "mainwindow/Lexm_exportDispatch.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -146,9 +148,22 @@ TEST_F(StringRoadWindow, ExportAsOntoTheSourceTableWritesTheDestinationInItsCode
   EXPECT_EQ(fake.logLines.filter(lost).size(), 1);
   ASSERT_FALSE(fake.dialogs.isEmpty());
   EXPECT_EQ(fake.dialogs.last().flags, mbNotice);
-  EXPECT_TRUE(fake.dialogs.last().text.contains(lost));
-  EXPECT_TRUE(fake.dialogs.last().text.contains(
-      getResFmt(QStringLiteral("Fbk_Saved"), {addonFolder + QStringLiteral("/MyMod_russian")})));
+  // Its lines break as a Res.ini text's "<br>" does, never showing the tag itself.
+  const QString notice = fake.dialogs.last().text;
+  EXPECT_FALSE(notice.contains(QStringLiteral("<br>"))) << notice.toStdString();
+  EXPECT_EQ(
+      notice.split(resLineBreak),
+      QStringList(
+          {getResFmt(QStringLiteral("Fbk_Saved"), {addonFolder + QStringLiteral("/MyMod_russian")}), lost}));
+  // The notice as the translator sees it.
+  showDialog(notice, form.get(), mbNotice, 60000);
+  auto *shown = form->findChild<QDialog *>(QStringLiteral("FormDialog"));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shown->grab().save(dir + QStringLiteral("/notice_characters_replaced.png")));
+  shown->close();
   // The log names the files as written, upper-case extension and all.
   EXPECT_TRUE(fake.logged(addonFolder + QStringLiteral("/MyMod_russian.DLSTRINGS")));
   EXPECT_FALSE(fake.logged(QStringLiteral("MyMod_russian.dlstrings")));
