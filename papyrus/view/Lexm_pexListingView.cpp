@@ -2,6 +2,7 @@
 
 #include "core/view/Lexm_treeProcs.h"
 #include "papyrus/Lexm_pexListing.h"
+#include "papyrus/Lexm_pexShownText.h"
 
 #include <QPalette>
 #include <QPoint>
@@ -100,8 +101,8 @@ bool pexFindInListing(QsciScintilla *view, const QString &text, int options) {
   if (options == pexSearchStringFromTop) {
     // A whole-word search cannot match a text that begins or ends with a blank or a sign
     // ("Profile "); the listing writes each string value between double quotes, unescaped,
-    // so the quoted text finds every literal.
-    const QString quoted = pexLineMarks(u'"' + text + u'"');
+    // so the quoted text finds every literal; a long one as the listing shows it, shortened.
+    const QString quoted = pexLineMarks(u'"' + pexShownText(text) + u'"');
     if (view->findFirst(quoted, false, false, false, false, true, 0, 0, true)) {
       int lf = 0, xf = 0, lt = 0, xt = 0;
       view->getSelection(&lf, &xf, &lt, &xt);

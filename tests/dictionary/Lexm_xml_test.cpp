@@ -129,11 +129,11 @@ QByteArray utf16(const QByteArray &xml, QStringConverter::Encoding encoding) {
 
 // Documents that grow when their entities expand; the fuzz target is seeded with them too.
 // One Source refers to an entity of 4,000 characters all over 304 KB: 3 GB once expanded.
-QByteArray oneEntityFlood() {
+QByteArray oneEntityFlood(qsizetype size = 304 * 1024) {
   QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"" + QByteArray(4000, 'a') +
                    "\">]>\n<r><Content><String List=\"0\"><Source>";
   const QByteArray end = "</Source><Dest>d</Dest></String></Content></r>";
-  while (xml.size() + end.size() < 304 * 1024)
+  while (xml.size() + end.size() < size)
     xml += "&a;";
   return xml + end;
 }
@@ -146,10 +146,10 @@ QByteArray nestedEntities() {
 }
 // A parameter entity referred to all over the document type, which the parser expands before
 // the document type ends.
-QByteArray parameterEntityFlood() {
+QByteArray parameterEntityFlood(qsizetype size = 240 * 1024) {
   QByteArray xml =
       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY % p \"<!-- " + QByteArray(4000, 'p') + " -->\">\n";
-  while (xml.size() < 240 * 1024)
+  while (xml.size() < size)
     xml += "%p;";
   return xml + "]><r><Content/></r>";
 }
@@ -785,9 +785,10 @@ TEST_F(XmlTest, WriteFuzzSeeds) {
       R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY a "xx"><!ENTITY b "&a;&a;">]>
          <r><Content><String List="1"><Source>&b;</Source><Dest><![CDATA[<i>]]></Dest></String></Content></r>)",
       "<VKBXMLRessources><Content><String List=\"0\"><Source>a&#13;&#10;b</Source>",
-      oneEntityFlood(),
+      // The floods' shapes, small: the large ones are the tests' own.
+      oneEntityFlood(6 * 1024),
       nestedEntities(),
-      parameterEntityFlood(),
+      parameterEntityFlood(6 * 1024),
       // Small shapes beyond the limits: nesting, unclosed elements, a long start tag.
       nestedInSource(200),
       unclosed(1000),

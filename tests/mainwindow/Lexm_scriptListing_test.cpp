@@ -9,8 +9,11 @@
 #include "mainwindow/Lexm_stringFilter.h"
 #include "papyrus/Lexm_papyrusScanner.h"
 #include "papyrus/Lexm_pexListing.h"
+#include "papyrus/Lexm_pexShownText.h"
 #include "papyrus/Lexm_scriptPex.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_pexBuilder.h"
+#include "support/Lexm_testFiles.h"
 #include "support/Lexm_testPaths.h"
 
 #include "papyrus/view/Lexm_pexListingView.h"
@@ -261,6 +264,45 @@ TEST_F(ScriptListing, AClickedStringIsFoundWhateverItsEdges) {
   }
   ASSERT_TRUE(clickRowOf(QStringLiteral("GetFuture")));
   EXPECT_EQ(view->selectedText(), QStringLiteral("GetFuture"));
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+}
+
+// A string longer than the listing shows is found by the start the listing shows of it.
+TEST_F(ScriptListing, AClickedLongStringIsFoundByWhatTheListingShows) {
+  QByteArray longText;
+  while (longText.size() < 3 * pexShownTextMax)
+    longText += "A long message for the player. ";
+  tPexBuilder b;
+  tPexObjectDef o;
+  tPexFuncDef f;
+  f.name = "Show";
+  f.locals = {{"::temp0", "Bool"}};
+  f.code = {{15, {tPexValueDef::id("::temp0"), tPexValueDef::str(longText), tPexValueDef::str("short")}}};
+  o.states.push_back({"", {f}});
+  b.objects.push_back(o);
+  const QString path = mods.filePath(QStringLiteral("Data/Scripts/Long.pex"));
+  writeTestFile(path, b.build());
+  {
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    form->loadPex(path, false);
+  }
+  ASSERT_EQ(currentMode, modeScriptPex);
+  form->pagecontrol2->setCurrentIndex(lowerPageScript);
+  QApplication::processEvents();
+  tFakeHost fake;
+  QTreeView *tree = form->skyTree(0);
+  tStringTreeModel *m = form->lists->model(0);
+  const QString text = QString::fromLatin1(longText);
+  int row = -1;
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->entry(m->index(r, 1)) && m->entry(m->index(r, 1))->gS == text)
+      row = r;
+  ASSERT_GE(row, 0);
+  const QModelIndex cell = m->index(row, 1);
+  tree->scrollTo(cell);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(cell).center());
+  EXPECT_EQ(view->selectedText(), pexShownText(text));
   EXPECT_TRUE(fake.dialogs.isEmpty());
 }
 
