@@ -296,9 +296,9 @@ void printEmptyFieldsPeak() {
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   loadBuiltInRules();
+  printEmptyFieldsPeak(); // first: the process holds nothing large yet
   plainFile();
   printPlainPeak();
-  printEmptyFieldsPeak();
   std::map<std::string, double> times = runAndTime();
   printRatio(times, "real add-on plugins read / walk of every header with inflate", "BM_RealPluginsRead",
              "BM_RealPluginsWalk", 3);
