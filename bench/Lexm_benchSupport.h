@@ -6,7 +6,9 @@
 #include "core/Lexm_compress.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -38,6 +40,17 @@ inline std::map<std::string, double> runAndTime() {
   tRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   return reporter.times;
+}
+
+// The benches on real game files read them from LEXMORA_TESTDATA_DIR; where a file is not
+// there the bench skips, naming the cache path, rather than timing an empty read.
+inline bool skipWithoutRealFiles(benchmark::State &state, const QStringList &paths) {
+  for (const QString &path : paths)
+    if (!QFileInfo::exists(path)) {
+      state.SkipWithError("real game files not found: set LEXMORA_TESTDATA_DIR");
+      return true;
+    }
+  return false;
 }
 
 // Window benches run on a machine without a display too; call before the QApplication exists.

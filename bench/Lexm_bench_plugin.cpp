@@ -177,11 +177,15 @@ void BM_DeflateAndWrite(benchmark::State &state) {
 BENCHMARK(BM_DeflateAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_CampfireRead(benchmark::State &state) {
+  if (skipWithoutRealFiles(state, {campfirePath()}))
+    return;
   readTreeLoop(state, {campfirePath()});
 }
 BENCHMARK(BM_CampfireRead)->Unit(benchmark::kMicrosecond);
 
 void BM_CampfireHeaderWalk(benchmark::State &state) {
+  if (skipWithoutRealFiles(state, {campfirePath()}))
+    return;
   for (auto _ : state) {
     QFile f(campfirePath());
     f.open(QIODevice::ReadOnly);

@@ -6,10 +6,15 @@
 //   in twenty compressed, about one text field per five records) read into the tree: the
 //   growth of the resident size at the read's peak against the file (goal: 1.5 times the
 //   file plus 16 MB at most), and the read's time against reading the file and inflating.
-//   25 MB by default; LEXMORA_BENCH_PLAIN_MB=266 gives the game's size for a manual run.
+//   25 MB by default; LEXMORA_BENCH_PLAIN_MB=266 gives the game's size for a manual run. Also
+//   the resident size once the plugin is closed and the heap tidied, as after Close all;
+// - a compressed record inflating to 100 MB of empty fields, alone and behind one FULL: the
+//   growth of the resident size at the read's peak (goal: the inflated data plus 64 MiB).
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_compress.h"
 #include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "gamedata/Lexm_espRead.h"
 #include "gamedata/Lexm_recordDefs.h"
 
@@ -87,11 +92,15 @@ void walkLoop(benchmark::State &state, const QStringList &paths) {
 }
 
 void BM_RealPluginsRead(benchmark::State &state) {
+  if (skipWithoutRealFiles(state, realPlugins()))
+    return;
   readTreeLoop(state, realPlugins());
 }
 BENCHMARK(BM_RealPluginsRead)->Unit(benchmark::kMicrosecond);
 
 void BM_RealPluginsWalk(benchmark::State &state) {
+  if (skipWithoutRealFiles(state, realPlugins()))
+    return;
   walkLoop(state, realPlugins());
 }
 BENCHMARK(BM_RealPluginsWalk)->Unit(benchmark::kMicrosecond);
@@ -230,11 +239,56 @@ void printPlainPeak() {
     return;
   const double peak = residentMiB("VmHWM:") - before;
   const double held = residentMiB("VmRSS:") - before;
+  // Close all: the file's entries and tree go, then the heap is tidied as the window does
+  // once it is idle.
   clearEsp();
+  for (tSkyStrList &list : stringLists)
+    list.clear();
+  noteLargeFree();
+  tidyFreedHeap();
+  const double closed = residentMiB("VmRSS:");
   const double file = double(p.size) / (1024.0 * 1024.0);
   std::printf("plain %.0f MiB plugin load: peak growth %.1f MiB = %.2f x the file, %.1f MiB held after "
-              "(goal: 1.5 x the file + 16 MB = %.1f MiB at most)\n",
-              file, peak, peak / file, held, 1.5 * file + 16);
+              "(goal: 1.5 x the file + 16 MB = %.1f MiB at most); resident after close all %.1f MiB, "
+              "%.1f MiB before the load\n",
+              file, peak, peak / file, held, 1.5 * file + 16, closed, before);
+}
+
+// A compressed record that inflates to 100 MB of empty fields, alone and behind one FULL: the
+// growth of the resident size at the read's peak against the inflated size (goal: the
+// inflated data plus 64 MiB at most, as the fields cost no object each).
+QByteArray emptyFieldsPlugin(bool behindFull) {
+  constexpr qsizetype emptyFields = 100 * 1000 * 1000 / 6;
+  QByteArray plain;
+  if (behindFull)
+    putPluginField(plain, "FULL", QByteArray("Tent", 5));
+  plain += QByteArray(6 * emptyFields, '\0');
+  const QByteArray data = packedRecordData(plain, 9);
+  QByteArray out = generatedTes4Record();
+  putRecordHeader(out, "BOOK", quint32(data.size()), 0x40000, 7);
+  return out + data;
+}
+
+void printEmptyFieldsPeak() {
+  for (const bool behindFull : {false, true}) {
+    const QByteArray bytes = emptyFieldsPlugin(behindFull);
+    const double inflated = double(100 * 1000 * 1000) / (1024.0 * 1024.0);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/empty.esp");
+    saveBytesAtomic(path, bytes);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+      return;
+    clear.close();
+    const double before = residentMiB("VmRSS:");
+    if (!readEspFile(path, readRecordsTree, true, 0, true))
+      return;
+    const double peak = residentMiB("VmHWM:") - before;
+    clearEsp();
+    std::printf("a %lld-byte plugin inflating to %.1f MiB of empty fields (%s): peak growth %.1f MiB "
+                "(goal: %.1f MiB at most)\n",
+                qlonglong(bytes.size()), inflated, behindFull ? "behind one FULL" : "alone", peak, inflated + 64);
+  }
 }
 
 } // namespace
@@ -242,6 +296,7 @@ void printPlainPeak() {
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   loadBuiltInRules();
+  printEmptyFieldsPeak(); // first: the process holds nothing large yet
   plainFile();
   printPlainPeak();
   std::map<std::string, double> times = runAndTime();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 // The counts, then the word hashes, then the text's units.
@@ -65,7 +66,10 @@ void freeBlock(void *p, std::size_t bytes) noexcept {
 } // namespace
 
 void tSourceAnalysis::assign(QStringView text, const quint32 *words, int wordCount) {
-  Q_ASSERT(text.size() <= maxTextUnits && wordCount >= 0 && wordCount <= maxWords);
+  // The counts are stored in 16 and 8 bits and choose the size class the block is freed into:
+  // a size past them would be stored cut and the block freed into the wrong class.
+  if (text.size() > maxTextUnits || wordCount < 0 || wordCount > maxWords)
+    throw std::length_error("source analysis past its size limits");
   if (text.isEmpty() && wordCount == 0) {
     release();
     return;

@@ -59,7 +59,8 @@ public:
   ~tSourceAnalysis() { release(); }
 
   // The block for this text and these hashes (text and words may lie in the block replaced).
-  // Throws std::bad_alloc when there is no room.
+  // Throws std::bad_alloc when there is no room, std::length_error when the text is longer than
+  // maxTextUnits or wordCount is not within 0..maxWords; the analysis held before stays then.
   void assign(QStringView text, const quint32 *words, int wordCount);
   void clear() { release(); }
 

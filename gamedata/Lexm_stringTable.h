@@ -34,8 +34,12 @@ QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 o
 
 // Texts whose bytes may overlap a text decoded before (a damaged directory pointing inside
 // another text) are decoded and analysed up to this many times the table's data block in all;
-// beyond it they are cut or emptied as damage. A text that overlaps nothing is never cut, and
-// entries that give one offset share one text, so a sound table never comes near it.
+// beyond it they are cut or emptied as damage. Only a text that starts before the end of one
+// decoded earlier (in directory order) draws on it; entries that give one offset share one
+// text, and the texts of a sound table do not overlap, so all of them together draw at most
+// the data block once, in any order: a sound table is never cut. Once a damaged table has spent
+// the budget, though, a later text that starts before the end of an earlier one is cut or
+// emptied even where it overlaps nothing.
 constexpr qint64 stringTableOverlapBudget = 4;
 
 // Parses the table and merges every entry into list by mergeMode; ld is the entries'

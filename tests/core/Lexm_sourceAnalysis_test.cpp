@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -54,6 +55,37 @@ TEST(SourceAnalysis, KeepsTextAndWordsThroughCopiesMovesAndSelfAssignment) {
 
 // An entry's analysis costs one block of its size: a dictionary of 40-character sources
 // analysed holds about their text and words in the slabs, not two heap blocks each.
+// The sizes are stored in 16 and 8 bits: past them an assignment is refused in every build,
+// never stored cut, and the analysis held before stays; at them it is kept whole.
+TEST(SourceAnalysis, SizesPastTheLimitsAreRefusedAndTheLimitsKeptWhole) {
+  const auto textOf = [](int units) { return QString(units, QChar(u'x')); };
+  const std::vector<quint32> words(tSourceAnalysis::maxWords + 1, 0x12345678u);
+  struct rCase {
+    int units;
+    int words;
+    bool refused;
+  };
+  for (const rCase c :
+       {rCase{tSourceAnalysis::maxTextUnits + 1, 0, true}, rCase{tSourceAnalysis::maxTextUnits + 1, 3, true},
+        rCase{1, tSourceAnalysis::maxWords + 1, true}, rCase{1, -1, true},
+        rCase{tSourceAnalysis::maxTextUnits, tSourceAnalysis::maxWords, false}}) {
+    SCOPED_TRACE(testing::Message() << c.units << " units, " << c.words << " words");
+    tSourceAnalysis a;
+    const quint32 before[] = {7, 8};
+    a.assign(QStringLiteral("held"), before, 2);
+    const QString text = textOf(c.units);
+    if (c.refused) {
+      EXPECT_THROW(a.assign(text, words.data(), c.words), std::length_error);
+      EXPECT_EQ(a.text(), QStringLiteral("held"));
+      EXPECT_EQ(wordsOf(a), std::vector<quint32>({7, 8}));
+    } else {
+      a.assign(text, words.data(), c.words);
+      EXPECT_EQ(a.text(), text);
+      EXPECT_EQ(wordsOf(a), std::vector<quint32>(words.begin(), words.begin() + c.words));
+    }
+  }
+}
+
 TEST(SourceAnalysis, AnalysedEntriesHoldOneBlockOfTheirSize) {
   if (!LEXM_USE_SLABS)
     GTEST_SKIP() << "analyses come from the heap in this build";

@@ -31,7 +31,10 @@ TEST(TextCase, LowerInPlaceChangesOnlyWhatItMust) {
       {QString::fromUtf8("\U00010400\U00010401\U00010402"),
        QString::fromUtf8("\U00010428\U00010429\U0001042A")},
       {QString::fromUtf8("ab\U00010400"), QString::fromUtf8("ab\U00010428")},
-      {QStringLiteral("\xDC00A\xD801"), QStringLiteral("\xDC00a\xD801")},
+      // A lone low half, then a letter, then a lone high half at the end. Built unit by unit:
+      // in one literal the letter would be read as a fifth digit of the escape before it.
+      {QChar(0xDC00) + QStringLiteral("A") + QChar(0xD801),
+       QChar(0xDC00) + QStringLiteral("a") + QChar(0xD801)},
   };
   for (const auto &c : cases) {
     QString s = c.in;

@@ -173,6 +173,7 @@ TEST_F(CacheReport, DamagedArchiveOnlyShowsAsNotFound) {
 }
 
 TEST_F(CacheReport, RealDamagedArchivesOnlyShowAsNotFound) {
+  REQUIRE_TEST_DATA();
   buildSkyrim();
   const QString dir = testDataDir() + QStringLiteral("/bsa/tes4_invalid_test/");
   const QStringList names = QDir(dir).entryList({QStringLiteral("*.bsa")}, QDir::Files);

@@ -2,7 +2,7 @@
 #include "core/Lexm_resText.h"
 #include "gamedata/Lexm_bsa.h"
 #include "support/Lexm_bsaBuilder.h"
-#include "support/Lexm_testPaths.h"
+#include "support/Lexm_testFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,13 +14,6 @@
 #include <map>
 
 namespace {
-
-QByteArray readAll(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return QByteArray();
-  return f.readAll();
-}
 
 QString bsaData(const QString &rel) {
   return testDataDir() + QStringLiteral("/bsa/") + rel;
@@ -123,34 +116,37 @@ TEST(BsaHash, CountsLowBytesAndFoldsNoCase) {
 // Real archives
 
 TEST(BsaRealArchives, CompressedEntriesWithEmbeddedNamesReadBackIdentical) {
+  REQUIRE_TEST_DATA();
   const QString path = bsaData(QStringLiteral("tes4_compression_test/test_104.bsa"));
   std::unique_ptr<TbxBSAFile> bsa;
   QByteArray buf;
   ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("license"),
                          QStringLiteral(".txt"), true));
-  EXPECT_EQ(buf, readAll(bsaData(QStringLiteral("tes4_compression_test/License.txt"))));
+  EXPECT_EQ(buf, readTestFile(bsaData(QStringLiteral("tes4_compression_test/License.txt"))));
   // The same object serves the next look-up.
   ASSERT_TRUE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("preview"),
                          QStringLiteral(".png"), true));
-  EXPECT_EQ(buf, readAll(bsaData(QStringLiteral("tes4_compression_test/Preview.png"))));
+  EXPECT_EQ(buf, readTestFile(bsaData(QStringLiteral("tes4_compression_test/Preview.png"))));
   EXPECT_FALSE(getBsaFile(bsa, buf, path, QStringLiteral("."), QStringLiteral("missing"),
                           QStringLiteral(".png"), true));
   EXPECT_TRUE(buf.isEmpty());
 }
 
 TEST(BsaRealArchives, EntriesMarkedRawInACompressedArchiveReadAsStored) {
+  REQUIRE_TEST_DATA();
   const QString path = bsaData(QStringLiteral("tes4_compression_mismatch_test/test.bsa"));
   QByteArray buf;
   ASSERT_TRUE(lookUp(path, QStringLiteral("."), QStringLiteral("license"), QStringLiteral(".txt"), buf));
-  EXPECT_EQ(buf, readAll(bsaData(QStringLiteral("tes4_compression_mismatch_test/License.txt"))));
+  EXPECT_EQ(buf, readTestFile(bsaData(QStringLiteral("tes4_compression_mismatch_test/License.txt"))));
   ASSERT_TRUE(lookUp(path, QStringLiteral("."), QStringLiteral("samplea"), QStringLiteral(".png"), buf));
-  EXPECT_EQ(buf, readAll(bsaData(QStringLiteral("tes4_compression_mismatch_test/SampleA.png"))));
+  EXPECT_EQ(buf, readTestFile(bsaData(QStringLiteral("tes4_compression_mismatch_test/SampleA.png"))));
 }
 
 TEST(BsaRealArchives, TwoRecordsSharingOneEntryBothGiveTheOriginal) {
+  REQUIRE_TEST_DATA();
   const QString path = bsaData(QStringLiteral("tes4_data_sharing_name_test/share.bsa"));
   const QByteArray original =
-      readAll(bsaData(QStringLiteral("tes4_data_sharing_name_test/data/misc1/example1.txt")));
+      readTestFile(bsaData(QStringLiteral("tes4_data_sharing_name_test/data/misc1/example1.txt")));
   ASSERT_EQ(original, QByteArray("hello world!"));
   QByteArray buf;
   ASSERT_TRUE(lookUp(path, QStringLiteral("misc1"), QStringLiteral("example1"), QStringLiteral(".txt"), buf));
@@ -166,6 +162,7 @@ TEST(BsaRealArchives, TwoRecordsSharingOneEntryBothGiveTheOriginal) {
 }
 
 TEST(BsaRealArchives, Version103IgnoresTheEmbeddedNameFlag) {
+  REQUIRE_TEST_DATA();
   // Flags 0x703: bit 0x100 means nothing in version 103, so the data starts at once.
   QByteArray buf;
   ASSERT_TRUE(lookUp(bsaData(QStringLiteral("common_guess_test/tes4.bsa")), QStringLiteral("misc"),
@@ -174,8 +171,9 @@ TEST(BsaRealArchives, Version103IgnoresTheEmbeddedNameFlag) {
 }
 
 TEST(BsaRealArchives, BlankArchiveHoldsTheLicenseWithCrLf) {
+  REQUIRE_TEST_DATA();
   const QString dir = testDataDir() + QStringLiteral("/plugins/testing-plugins/");
-  QByteArray expected = readAll(dir + QStringLiteral("LICENSE"));
+  QByteArray expected = readTestFile(dir + QStringLiteral("LICENSE"));
   expected.replace("\n", "\r\n");
   ASSERT_EQ(expected.size(), 1101);
   QByteArray buf;
@@ -185,6 +183,7 @@ TEST(BsaRealArchives, BlankArchiveHoldsTheLicenseWithCrLf) {
 }
 
 TEST(BsaRealArchives, BigEndianHashesOfTheXboxArchiveGiveNoEntry) {
+  REQUIRE_TEST_DATA();
   const QString normal = bsaData(QStringLiteral("tes4_xbox_read_test/normal.bsa"));
   const QString xbox = bsaData(QStringLiteral("tes4_xbox_read_test/xbox.bsa"));
   TbxBSAFile dir(normal, QString());
@@ -206,6 +205,7 @@ TEST(BsaRealArchives, BigEndianHashesOfTheXboxArchiveGiveNoEntry) {
 }
 
 TEST(BsaRealArchives, InvalidArchivesGiveNoEntryAndStayUnopened) {
+  REQUIRE_TEST_DATA();
   for (const char *name : {"invalid_magic.bsa", "invalid_size.bsa", "invalid_version.bsa"}) {
     std::unique_ptr<TbxBSAFile> bsa;
     QByteArray buf("stale");
@@ -710,9 +710,11 @@ TEST(FuzzSeeds, WriteArchiveSeeds) {
     seeds << b.build();
     EXPECT_LT(seeds.last().size(), 8 * 1024);
   }
-  for (const char *real : {"tes4_data_sharing_name_test/share.bsa", "common_guess_test/tes4.bsa",
-                           "tes4_invalid_test/invalid_exhausted.bsa"})
-    seeds << readAll(bsaData(QLatin1String(real)));
+  // Real archives join the seeds where the real files are there.
+  if (testDataPresent())
+    for (const char *real : {"tes4_data_sharing_name_test/share.bsa", "common_guess_test/tes4.bsa",
+                             "tes4_invalid_test/invalid_exhausted.bsa"})
+      seeds << readTestFile(bsaData(QLatin1String(real)));
   for (int i = 0; i < seeds.size(); ++i) {
     ASSERT_FALSE(seeds[i].isEmpty());
     QSaveFile f(dir + QStringLiteral("/seed%1.bsa").arg(i, 2, 10, QLatin1Char('0')));

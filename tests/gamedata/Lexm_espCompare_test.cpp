@@ -223,6 +223,7 @@ TEST_F(EspCompare, ComparedTextsAreDecodedWithTheDestinationLanguagesCodePage) {
 }
 
 TEST_F(EspCompare, CampfireComparedWithItselfGivesEveryStringItsOwnTextWithoutBigWarnings) {
+  REQUIRE_TEST_DATA();
   const QByteArray bytes = readTestFile(testDataDir() + QStringLiteral("/plugins/campfire/Campfire.esm"));
   ASSERT_EQ(bytes.size(), 510528);
   load(bytes);

@@ -10,9 +10,6 @@
 #include "support/Lexm_testPaths.h"
 
 #include <QDir>
-#include <QFile>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -28,28 +25,12 @@ rPluginNode emptyFieldsRecord(quint32 formID, const QByteArray &prefix, qsizetyp
   return r;
 }
 
-// The process's resident size now and at its peak since the last resetPeak, in MiB (Linux;
-// 0 elsewhere): the probe lines show what one read adds at its peak.
-double residentMiB(const char *field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(field))
-      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
-void resetPeak() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly))
-    clear.write("5");
-}
-
 } // namespace
 
 // Both hostile shapes: 100 MB of empty fields alone (no rule reads them: the record stays as
 // read) and behind one FULL (one object for the FULL, one raw run for the rest, a view into
-// the inflated data). The record's shown field count is every field's.
+// the inflated data). The record's shown field count is every field's. What the read costs in
+// memory is a line of bench/Lexm_bench_pluginWalk.cpp.
 TEST_F(PluginTest, RecordsOfEmptyFieldsMakeNoObjectPerField) {
   constexpr qsizetype empty = 100 * 1000 * 1000 / 6; // 100 MB of them
   const QByteArray full = tP::fieldBytes(tP::text("FULL", "Tent"));
@@ -64,10 +45,7 @@ TEST_F(PluginTest, RecordsOfEmptyFieldsMakeNoObjectPerField) {
     clearEsp();
     const rPluginNode node = emptyFieldsRecord(7, c.prefix, empty);
     const QByteArray bytes = tP().add(node).build();
-    resetPeak();
-    const double before = residentMiB("VmRSS:");
     ASSERT_TRUE(readTree(bytes)) << c.what;
-    const double peakGrowth = residentMiB("VmHWM:") - before;
     const trecord &r = rec(top(0));
     const qsizetype inflated = c.prefix.size() + 6 * empty;
     EXPECT_EQ(r.rawRec, c.raw) << c.what;
@@ -82,10 +60,6 @@ TEST_F(PluginTest, RecordsOfEmptyFieldsMakeNoObjectPerField) {
       EXPECT_TRUE(r.fieldData.isEmpty()) << c.what;
       EXPECT_TRUE(r.buffer == tP::nodeBytes(node).mid(24)) << c.what;
     }
-    std::printf("probe: a %lld-byte plugin inflating to %lld bytes of empty fields (%s): %zu field "
-                "objects, resident growth at the read's peak %.1f MiB (goal: %.1f MiB at most)\n",
-                qlonglong(bytes.size()), qlonglong(inflated), c.what, r.fList.size(), peakGrowth,
-                double(inflated) / (1024.0 * 1024.0) + 64);
     rebuildAll();
     computeGrupSizes();
     EXPECT_TRUE(espFileBytes() == bytes) << c.what;

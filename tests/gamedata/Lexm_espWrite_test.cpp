@@ -256,6 +256,7 @@ quint32 hedrCount(const QByteArray &file) {
 } // namespace
 
 TEST_F(PluginTest, RealPluginsReadAndWriteBackByteForByte) {
+  REQUIRE_TEST_DATA();
   QTemporaryDir dir;
   for (const rRealPlugin &p : realPlugins()) {
     clearEsp();
@@ -295,6 +296,7 @@ TEST_F(PluginTest, RealPluginsReadAndWriteBackByteForByte) {
 }
 
 TEST_F(PluginTest, RealPluginCountsOfBlankAndCampfire) {
+  REQUIRE_TEST_DATA();
   ASSERT_TRUE(readEspPlain(pluginPath("testing-plugins/Blank.esm")));
   int records = 0, groups = 0;
   pluginTree.forEach([&](const tEspNode &n) { n.grup() ? ++groups : ++records; });
@@ -317,6 +319,7 @@ TEST_F(PluginTest, RealPluginCountsOfBlankAndCampfire) {
 }
 
 TEST_F(PluginTest, ChangingACompressedCellTouchesOnlyItAndItsGroups) {
+  REQUIRE_TEST_DATA();
   ASSERT_TRUE(readEspPlain(pluginPath("campfire/Campfire.esm")));
   std::vector<quint32> before;
   const tEspNode *cellNode = nullptr;

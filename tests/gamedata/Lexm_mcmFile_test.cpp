@@ -202,6 +202,7 @@ TEST_F(McmFile, WriteMcmOverwritesACaseVariantAndNamesTheLanguageInUpperCase) {
 // ---- the real files ---------------------------------------------------------------------------
 
 TEST_F(McmFile, CampfireFilesParseInLineOrderAndWriteBackByteForByte) {
+  REQUIRE_TEST_DATA();
   const QStringList names = QDir(campfireFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files);
   ASSERT_EQ(names.size(), 9);
   for (const QString &name : names) {
@@ -223,6 +224,7 @@ TEST_F(McmFile, CampfireFilesParseInLineOrderAndWriteBackByteForByte) {
 }
 
 TEST_F(McmFile, ALooseFileIsFoundWithoutRegardToCase) {
+  REQUIRE_TEST_DATA();
   // The load asks for the lower-cased add-on: only the case resolver finds the real name.
   ASSERT_TRUE(loadMcmFromFile(campfireFolder(), QStringLiteral("campfire"), QStringLiteral("ENGLISH"),
                               stringLists[0], mcmKeys));
@@ -485,7 +487,8 @@ TEST(McmFuzzSeeds, WritesTheSeedCorpus) {
   ASSERT_TRUE(QDir().mkpath(dir));
   const QString text = QStringLiteral("$A\tÉpée\r\n$B\t\r\n; c\r\n$C\ta\tb\n$D no tab\r$E\t\\n");
   QList<QByteArray> seeds;
-  seeds << readTestFile(campfireFolder() + QStringLiteral("Campfire_ENGLISH.txt")).left(2048);
+  if (testDataPresent())
+    seeds << readTestFile(campfireFolder() + QStringLiteral("Campfire_ENGLISH.txt")).left(2048);
   seeds << utf16File(text) << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text.toLatin1();
   seeds << QByteArray("\xFE\xFF\x00$\x00\x41\x00\t\x00x", 9) << QByteArray("\xFF\xFE$", 3);
   seeds << utf16File(text).mid(2); // UTF-16LE whose BOM an editor dropped

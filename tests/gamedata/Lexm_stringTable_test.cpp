@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -54,6 +55,41 @@ QMap<quint32, QString> sourcesById(const tSkyStrList &list) {
   for (const auto &sk : list)
     m.insert(sk->id, sk->gS);
   return m;
+}
+
+// The texts of a table are laid out again in the data block, in the order layout gives the
+// distinct offsets (0 as written, 1 reversed, 2 shuffled); the directory keeps its order and
+// points at the texts' new places. A reader that only met rising offsets would never decode
+// a text that starts before the end of one decoded earlier.
+enum : int { layoutAsWritten, layoutReversed, layoutShuffled };
+
+QByteArray laidOut(const QByteArray &table, int listIndex, int layout) {
+  const qint64 count = qFromLittleEndian<quint32>(table.constData());
+  const qint64 dataStart = stringTableHeaderSize + stringTableDirEntrySize * count;
+  std::vector<std::pair<quint32, quint32>> directory; // ID, offset
+  std::vector<quint32> offsets;
+  for (qint64 i = 0; i < count; ++i) {
+    const char *at = table.constData() + stringTableHeaderSize + stringTableDirEntrySize * i;
+    directory.emplace_back(qFromLittleEndian<quint32>(at), qFromLittleEndian<quint32>(at + 4));
+    offsets.push_back(directory.back().second);
+  }
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  if (layout == layoutReversed)
+    std::reverse(offsets.begin(), offsets.end());
+  else if (layout == layoutShuffled)
+    std::shuffle(offsets.begin(), offsets.end(), std::mt19937(20250101));
+  tB b(listIndex);
+  QMap<quint32, quint32> moved;
+  for (quint32 offset : offsets) {
+    QByteArray bytes = stringTableText(table, dataStart, offset, listIndex).toByteArray();
+    while (bytes.endsWith('\0'))
+      bytes.chop(1);
+    moved.insert(offset, b.addText(bytes));
+  }
+  for (const auto &[id, offset] : directory)
+    b.addEntry(id, moved.value(offset));
+  return b.build();
 }
 
 // Every test gets its own host, UI texts that show their arguments, and fresh globals.
@@ -464,9 +500,11 @@ TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
 }
 
 // Real texts (the English lines of an add-on's interface translation file) written as tables
-// the way the game's and this program's writer share equal texts: the parse gives every ID its
-// text, with the analysis of its own, and has nothing to repair.
+// the way the game's and this program's writer share equal texts, and laid out again reversed
+// and shuffled, as other writers may: the parse gives every ID its text, with the analysis of
+// its own, and has nothing to repair, whatever order the texts stand in.
 TEST_F(StringTableTest, RealTextsReadBackUnchanged) {
+  REQUIRE_TEST_DATA();
   QFile file(testDataDir() + QStringLiteral("/mcm/campfire/Campfire_ENGLISH.txt"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QStringList texts;
@@ -487,20 +525,27 @@ TEST_F(StringTableTest, RealTextsReadBackUnchanged) {
           expected.insert(id, texts[i]);
         }
       }
-      const QByteArray table = buildStringTable(written, listIndex, codepageByNumber(page));
-      for (int mode : {mergeAdd, mergeInitAdd, mergeMatchById}) {
-        tFakeHost host;
-        tSkyStrList list;
-        parseStringTable(table, list, mode, 0, listIndex, 99, codepageByNumber(page), QStringLiteral("real"));
-        EXPECT_EQ(sourcesById(list), expected) << listIndex << " " << page << " " << mode;
-        EXPECT_TRUE(host.logLines.filter(QStringLiteral("Repaired")).isEmpty()) << listIndex << " " << page;
-        if (mode == mergeAdd)
-          continue;
-        for (const auto &sk : list) {
-          auto own = tSkyStr::init(sk->gS, QString(), listIndex, sk->id, 99, {}, {}, nullptr, true);
-          ASSERT_EQ(sk->sLD(), own->sLD()) << sk->id;
-          ASSERT_EQ(sk->sTagHash, own->sTagHash) << sk->id;
-          ASSERT_EQ(sk->aWords().size(), own->aWords().size()) << sk->id;
+      const QByteArray asWritten = buildStringTable(written, listIndex, codepageByNumber(page));
+      for (int layout : {layoutAsWritten, layoutReversed, layoutShuffled}) {
+        const QByteArray table = laidOut(asWritten, listIndex, layout);
+        ASSERT_EQ(table.size(), asWritten.size());
+        EXPECT_EQ(table == asWritten, layout == layoutAsWritten);
+        for (int mode : {mergeAdd, mergeInitAdd, mergeMatchById}) {
+          SCOPED_TRACE(testing::Message() << "table " << listIndex << ", page " << page << ", layout " << layout
+                                          << ", mode " << mode);
+          tFakeHost host;
+          tSkyStrList list;
+          parseStringTable(table, list, mode, 0, listIndex, 99, codepageByNumber(page), QStringLiteral("real"));
+          EXPECT_EQ(sourcesById(list), expected);
+          EXPECT_TRUE(host.logLines.filter(QStringLiteral("Repaired")).isEmpty());
+          if (mode == mergeAdd)
+            continue;
+          for (const auto &sk : list) {
+            auto own = tSkyStr::init(sk->gS, QString(), listIndex, sk->id, 99, {}, {}, nullptr, true);
+            ASSERT_EQ(sk->sLD(), own->sLD()) << sk->id;
+            ASSERT_EQ(sk->sTagHash, own->sTagHash) << sk->id;
+            ASSERT_EQ(sk->aWords().size(), own->aWords().size()) << sk->id;
+          }
         }
       }
     }

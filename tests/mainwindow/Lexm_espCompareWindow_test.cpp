@@ -254,6 +254,7 @@ TEST_F(EspCompareAfterLoad, EachOptionGivesTheCopysTextsToTheStringsItAccepts) {
 }
 
 TEST_F(EspCompareAfterLoad, CampfireComparedWithItselfGivesEveryStringItsOwnText) {
+  REQUIRE_TEST_DATA();
   const QString path = addonFile("Campfire.esm");
   writeTestFile(path, readTestFile(testDataDir() + QStringLiteral("/plugins/campfire/Campfire.esm")));
   start();

@@ -58,7 +58,9 @@ protected:
   }
   void copyCampfire() {
     const QString from = testDataDir() + QStringLiteral("/mcm/campfire/");
-    for (const QString &n : QDir(from).entryList({QStringLiteral("*.txt")}, QDir::Files))
+    const QStringList names = QDir(from).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << from.toStdString();
+    for (const QString &n : names)
       writeTestFile(translations + u'/' + n, readTestFile(from + n));
   }
   QString campfire(const char *name) const { return translations + u'/' + QLatin1String(name); }
@@ -76,6 +78,7 @@ protected:
 } // namespace
 
 TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnchanged) {
+  REQUIRE_TEST_DATA();
   copyCampfire();
   start();
   form->loadMcm(campfire("Campfire_ENGLISH.txt"), false);
@@ -153,6 +156,7 @@ TEST_F(McmRoad, CampfireOpensByItsOwnNameComparesAndExportsOverTheFrenchFileUnch
 // "Export as" with a name that already carries the destination language (picked from the
 // files of the folder, or typed) writes that file, not one with the suffix doubled.
 TEST_F(McmRoad, ExportAsKeepsAChosenNameThatEndsInTheLanguage) {
+  REQUIRE_TEST_DATA();
   copyCampfire();
   start();
   form->loadMcm(campfire("Campfire_ENGLISH.txt"), false);
@@ -299,6 +303,7 @@ TEST_F(McmRoad, AFailedLoadAfterAnEarlierFileLeavesNothingToExport) {
 // The loaded file's rows, coloured as strings without a dictionary candidate, reach the list's
 // left edge: no strip of the list's own background stands before the key column.
 TEST_F(McmRoad, TheRowsReachTheListsLeftEdge) {
+  REQUIRE_TEST_DATA();
   copyCampfire();
   start();
   form->resize(1000, 700);

@@ -279,6 +279,20 @@ TEST_F(PluginRoad, ALoadThatFailsLeavesNothingToExport) {
   EXPECT_EQ(stringLists[0].size(), 2u);
 }
 
+// The watchdog of the roads ends an error nobody answers, though Escape cannot close a message
+// with Ok alone, and names it at the end of the test.
+TEST_F(PluginRoad, AnErrorNobodyAnswersIsClosedAndNamed) {
+  const QString file = plugin(QByteArray());
+  start();
+  form->loadEsp(file, false); // returns only once its error is gone
+  EXPECT_NE(currentMode, modeEsp);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_FALSE(unexpectedDialogs.isEmpty());
+  EXPECT_TRUE(unexpectedDialogs[0].contains(getRes(QStringLiteral("Fbk_TES4Error"))))
+      << unexpectedDialogs[0].toStdString();
+  unexpectedDialogs.clear();
+}
+
 TEST_F(PluginRoad, TheLoadMenuAsksForAPluginInTheRememberedFolder) {
   const QString file = plugin(plainPlugin());
   start();
@@ -547,6 +561,7 @@ TEST_F(PluginRoad, ANewCustomDictionaryStringOnlyWhileTheCustomDictionaryIsEdite
 // ---- the real plugins ----------------------------------------------------------------
 
 TEST_F(PluginRoad, CampfireFromTheCommandLineLoadsWholeAndExportsOverItselfByteForByte) {
+  REQUIRE_TEST_DATA();
   struct tReal {
     const char *name;
     int records, fields, strings, dlstrings;
@@ -596,6 +611,7 @@ TEST_F(PluginRoad, CampfireFromTheCommandLineLoadsWholeAndExportsOverItselfByteF
 }
 
 TEST_F(PluginRoad, ACacheTranslationReachesEveryFieldOfThatSourceAndNoOther) {
+  REQUIRE_TEST_DATA();
   program.write(QStringLiteral("Cache/skyrim_english_french.cache"), [] {
     tSkyStrLists lists;
     lists[0].push_back(tSkyStr::init(QStringLiteral("Flickering Campfire"),

@@ -36,6 +36,7 @@ protected:
     tRoadTest::SetUp();
     if (HasFatalFailure())
       return;
+    REQUIRE_TEST_DATA(); // every listing here is of a real script
     writePrefs("lexmexpertMode=0\r\n");
     const QString folder = mods.filePath(QStringLiteral("Data/Scripts"));
     QDir().mkpath(folder);
@@ -49,7 +50,9 @@ protected:
 
   void load(const char *name) {
     const QString path = mods.filePath(QStringLiteral("Data/Scripts/")) + QLatin1String(name);
-    QFile::copy(testDataDir() + QStringLiteral("/pex/campfire/") + QLatin1String(name), path);
+    QFile::remove(path); // a script loaded again
+    ASSERT_TRUE(QFile::copy(testDataDir() + QStringLiteral("/pex/campfire/") + QLatin1String(name), path))
+        << name;
     tFakeHost fake;
     fake.answerAllWith(mrYes);
     form->loadPex(path, false);

@@ -3,6 +3,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "gamedata/Lexm_stringTable.h"
+#include "support/Lexm_modalGuard.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
-#include <QLabel>
 #include <QMimeData>
 #include <QTreeView>
 #include <QUrl>
@@ -119,11 +119,8 @@ void tRoadTest::startWatchdog(int intervalMs) {
     auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (!d || answerDialog(d))
       return;
-    QStringList texts{d->windowTitle()};
-    for (const QLabel *l : d->findChildren<QLabel *>())
-      texts << l->text();
-    unexpectedDialogs << texts.join(u' ');
-    d->reject();
+    unexpectedDialogs << modalWindowTexts(d);
+    closeUnansweredModal(d);
   });
   watchdog.start();
 }

@@ -340,6 +340,7 @@ QString campfire(const char *name) {
 }
 
 TEST_F(PexListing, RealScriptGolden) {
+  REQUIRE_TEST_DATA();
   ASSERT_TRUE(parse(readTestFile(campfire("_Frost_FallbackReceiverMain.pex"))));
   const QStringList lines = listing();
   ASSERT_EQ(lines.size(), 52);
@@ -355,6 +356,7 @@ TEST_F(PexListing, RealScriptGolden) {
 }
 
 TEST_F(PexListing, EveryRealScriptListsOneLinePerRecord) {
+  REQUIRE_TEST_DATA();
   const QStringList files =
       QDir(testDataDir() + QStringLiteral("/pex/campfire")).entryList({QStringLiteral("*.pex")}, QDir::Files);
   ASSERT_FALSE(files.isEmpty());

@@ -23,6 +23,10 @@ QStringList scriptFiles() {
 
 class PexRealFiles : public PexTest {
 protected:
+  void SetUp() override {
+    PexTest::SetUp();
+    REQUIRE_TEST_DATA();
+  }
   bool load(const QString &name) {
     bytes = readTestFile(scriptFolder() + u'/' + name);
     return parse(bytes);

@@ -1,6 +1,8 @@
 #pragma once
 // Files a test lays out on disk or reads back: the folders of the path are made first, and a
-// file that cannot be read reads as empty so the comparison that follows shows the fault.
+// file that cannot be read fails the test and reads as empty.
+#include "support/Lexm_testPaths.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -17,5 +19,12 @@ inline void writeTestFile(const QString &path, const QByteArray &bytes) {
 
 inline QByteArray readTestFile(const QString &path) {
   QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  if (f.open(QIODevice::ReadOnly))
+    return f.readAll();
+  // A real file read without the folder means the test did not call REQUIRE_TEST_DATA() first.
+  if (path.startsWith(testDataDir() + u'/') && !testDataPresent())
+    ADD_FAILURE() << missingTestDataLine() << ": call REQUIRE_TEST_DATA() first";
+  else
+    ADD_FAILURE() << "cannot read " << path.toStdString() << ": " << f.errorString().toStdString();
+  return QByteArray();
 }
