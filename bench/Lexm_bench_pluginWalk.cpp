@@ -281,7 +281,7 @@ void printEmptyFieldsPeak() {
       return;
     clear.close();
     const double before = residentMiB("VmRSS:");
-    if (!readEspFile(path, readRecordsTree, true, 0, true))
+    if (!readEspPlain(path))
       return;
     const double peak = residentMiB("VmHWM:") - before;
     clearEsp();
