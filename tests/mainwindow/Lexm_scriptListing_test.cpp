@@ -53,6 +53,9 @@ protected:
     QFile::remove(path); // a script loaded again
     ASSERT_TRUE(QFile::copy(testDataDir() + QStringLiteral("/pex/campfire/") + QLatin1String(name), path))
         << name;
+    loadPath(path);
+  }
+  void loadPath(const QString &path) {
     tFakeHost fake;
     fake.answerAllWith(mrYes);
     form->loadPex(path, false);
@@ -285,14 +288,7 @@ TEST_F(ScriptListing, AClickedLongStringIsFoundByWhatTheListingShows) {
   b.objects.push_back(o);
   const QString path = mods.filePath(QStringLiteral("Data/Scripts/Long.pex"));
   writeTestFile(path, b.build());
-  {
-    tFakeHost fake;
-    fake.answerAllWith(mrYes);
-    form->loadPex(path, false);
-  }
-  ASSERT_EQ(currentMode, modeScriptPex);
-  form->pagecontrol2->setCurrentIndex(lowerPageScript);
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(loadPath(path));
   tFakeHost fake;
   QTreeView *tree = form->skyTree(0);
   tStringTreeModel *m = form->lists->model(0);
