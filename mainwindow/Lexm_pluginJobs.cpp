@@ -60,7 +60,7 @@ void TForm1::loadEsp(const QString &fileName, bool rememberFolder) {
     loadEspLocalized(fileName, rememberFolder);
     break;
   default:
-    addLog(getRes(QStringLiteral("Fbk_TES4Error")), true, mbOk);
+    addLog(getResFmt(QStringLiteral("Fbk_TES4Error"), {fileName}), true, mbOk);
     break;
   }
 }

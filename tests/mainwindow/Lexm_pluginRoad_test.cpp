@@ -274,7 +274,7 @@ TEST_F(PluginRoad, ALoadThatFailsLeavesNothingToExport) {
   fake.dialogs.clear();
   form->loadEsp(notPlugin, false);
   ASSERT_EQ(fake.dialogs.size(), 1);
-  EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("Fbk_TES4Error")));
+  EXPECT_EQ(fake.dialogs[0].text, getResFmt(QStringLiteral("Fbk_TES4Error"), {notPlugin}));
   EXPECT_EQ(currentMode, modeEsp);
   EXPECT_EQ(stringLists[0].size(), 2u);
 }
@@ -288,7 +288,7 @@ TEST_F(PluginRoad, AnErrorNobodyAnswersIsClosedAndNamed) {
   EXPECT_NE(currentMode, modeEsp);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   ASSERT_FALSE(unexpectedDialogs.isEmpty());
-  EXPECT_TRUE(unexpectedDialogs[0].contains(getRes(QStringLiteral("Fbk_TES4Error"))))
+  EXPECT_TRUE(unexpectedDialogs[0].contains(getResFmt(QStringLiteral("Fbk_TES4Error"), {file})))
       << unexpectedDialogs[0].toStdString();
   unexpectedDialogs.clear();
 }
