@@ -62,10 +62,11 @@ void whenShown(std::function<void(TFormDialog *)> act)
       poll->stop();
       poll->deleteLater();
       act(d);
-      QTimer::singleShot(3000, [] {
-        if (auto *left = qobject_cast<TFormDialog *>(QApplication::activeModalWidget())) {
+      // Only this dialog: the watchdog may fire after its test, while another test's is up.
+      QTimer::singleShot(3000, [shown = QPointer<TFormDialog>(d)] {
+        if (shown && QApplication::activeModalWidget() == shown) {
           ADD_FAILURE() << "dialog still open";
-          left->done(mrCancel);
+          shown->done(mrCancel);
         }
       });
     } else if (++*tries > 200) {
