@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's trash, as the freedesktop.org trash specification lays it out: the home trash
+// The desktop's trash, laid out as the freedesktop.org desktops share it: the home trash
 // $XDG_DATA_HOME/Trash (XDG_DATA_HOME defaulting to ~/.local/share) with its files/ and info/
 // folders. Qt's own move to the trash, when it finds no trash folder it can use, writes those
 // two folders into the current folder (the program's) instead and reports success, so the
@@ -10,8 +10,8 @@
 QString homeTrashFolder();
 
 // Makes the home trash, its files/ and info/ folders and the data folder above it where they
-// are missing, each readable by its owner alone (0700) as the trash and base-directory
-// specifications ask; existing folders are left as they are. True when files/ and info/ are
+// are missing, each readable by its owner alone (0700) as the desktops expect of them; existing
+// folders are left as they are. True when files/ and info/ are
 // folders afterwards.
 bool ensureHomeTrash();
 
