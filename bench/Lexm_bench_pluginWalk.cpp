@@ -9,13 +9,22 @@
 //   25 MB by default; LEXMORA_BENCH_PLAIN_MB=266 gives the game's size for a manual run. Also
 //   the resident size once the plugin is closed and the heap tidied, as after Close all;
 // - a compressed record inflating to 100 MB of empty fields, alone and behind one FULL: the
-//   growth of the resident size at the read's peak (goal: the inflated data plus 64 MiB).
+//   growth of the resident size at the read's peak (goal: the inflated data plus 64 MiB);
+// - a plugin of 1 MB whose compressed records make just under the field objects its size
+//   allows, each a one-letter FULL: the growth at the peak of its load (read and entries) and
+//   of its export (goal: 64 MiB plus twice the inflated data);
+// - records the localized and compare reads mostly drop (57,000 empty FULL before 8,000
+//   string IDs; 57,000 EDID before 8,000 FULL texts; 32 of them compressed into about 25 KB):
+//   each read, which reads or refuses the file, against the walk (target: 3 times at most).
 #include "core/Lexm_byteReader.h"
 #include "core/Lexm_compress.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_heap.h"
+#include "core/Lexm_host.h"
 #include "gamedata/Lexm_espRead.h"
+#include "gamedata/Lexm_espStrings.h"
+#include "gamedata/Lexm_espWrite.h"
 #include "gamedata/Lexm_recordDefs.h"
 
 #include "Lexm_benchPlugins.h"
@@ -227,13 +236,17 @@ double residentMiB(const char *field) {
   return 0;
 }
 
+// Sets the peak resident size to the present one (Linux); false where it cannot.
+bool resetResidentPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 // One plain load, from an empty tree to the read tree, the file's read included.
 void printPlainPeak() {
   const tPlain &p = plainFile();
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+  if (!resetResidentPeak())
     return;
-  clear.close();
   const double before = residentMiB("VmRSS:");
   if (!readEspPlain(p.path))
     return;
@@ -276,10 +289,8 @@ void printEmptyFieldsPeak() {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/empty.esp");
     saveBytesAtomic(path, bytes);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!resetResidentPeak())
       return;
-    clear.close();
     const double before = residentMiB("VmRSS:");
     if (!readEspPlain(path))
       return;
@@ -291,12 +302,136 @@ void printEmptyFieldsPeak() {
   }
 }
 
+// A plugin of about 1 MB whose compressed WEAP records make just under the field objects its
+// size allows, each a one-letter FULL, the rest of the megabyte a record never parsed; and the
+// bytes those FULLs inflate to.
+QByteArray fullBudgetPlugin(qint64 &inflated) {
+  constexpr qint64 target = 1000 * 1000;
+  const qint64 budget = pluginFieldBudget(target);
+  const qint64 records = (budget + qint64(maxRecordFields) - 1) / qint64(maxRecordFields);
+  const qint64 perRecord = budget / records - 1;
+  QByteArray out = generatedTes4Record();
+  inflated = 0;
+  for (qint64 r = 0; r < records; ++r) {
+    QByteArray plain;
+    for (qint64 i = 0; i < perRecord; ++i)
+      putPluginField(plain, "FULL", QByteArray("x", 2));
+    inflated += plain.size();
+    const QByteArray data = packedRecordData(plain, 9);
+    putRecordHeader(out, "WEAP", quint32(data.size()), espCompressedFlag, quint32(0x800 + r));
+    out += data;
+  }
+  const qsizetype pad = qsizetype(target) - out.size() - 24;
+  putRecordHeader(out, "STAT", quint32(pad), 0, 0x900);
+  return out + QByteArray(pad, '\0');
+}
+
+void printFullBudgetPeak() {
+  qint64 inflatedBytes = 0;
+  const QByteArray bytes = fullBudgetPlugin(inflatedBytes);
+  const double inflated = double(inflatedBytes) / (1024.0 * 1024.0);
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/budget.esp");
+  saveBytesAtomic(path, bytes);
+  if (!resetResidentPeak())
+    return;
+  const double before = residentMiB("VmRSS:");
+  if (!readEspPlain(path)) {
+    std::printf("the %lld-byte plugin just under the field budget was not read\n", qlonglong(bytes.size()));
+    return;
+  }
+  const rCodepage page = codepageByNumber(1252);
+  rEspCounts counts;
+  buildEspStrings(pluginTree, stringLists, page, counts);
+  const double loaded = residentMiB("VmHWM:") - before;
+  updateEspFields(stringLists, page);
+  rebuildAll();
+  computeGrupSizes();
+  const qsizetype written = espFileBytes().size();
+  const double exported = residentMiB("VmHWM:") - before;
+  clearEsp();
+  for (tSkyStrList &list : stringLists)
+    list.clear();
+  std::printf(
+      "a %lld-byte plugin of %d one-letter FULL (just under its field budget, inflating to %.1f MiB): "
+      "peak growth %.1f MiB on load, %.1f MiB on export of %lld bytes (goal: %.1f MiB at most)\n",
+      qlonglong(bytes.size()), counts.fields, inflated, loaded, exported, qlonglong(written),
+      64 + 2 * inflated);
+}
+
+// ---- fields the localized and compare reads drop ---------------------------------------------
+
+QByteArray droppedFieldsPlugin(bool localized) {
+  QByteArray tes4;
+  putPluginField(tes4, "HEDR", QByteArray("\x9a\x99\xd9\x3f", 4) + QByteArray(8, '\0'));
+  QByteArray out;
+  putRecordHeader(out, "TES4", quint32(tes4.size()), localized ? espLocalizedFlag : 0, 0);
+  out += tes4;
+  QByteArray id;
+  putLe32(id, 5);
+  for (quint32 r = 0; r < 32; ++r) {
+    QByteArray plain;
+    for (int i = 0; i < 57000; ++i)
+      putPluginField(plain, localized ? "FULL" : "EDID", localized ? QByteArray() : QByteArray("e", 2));
+    for (int i = 0; i < 8000; ++i)
+      putPluginField(plain, "FULL", localized ? id : QByteArray("Tent", 5));
+    const QByteArray data = packedRecordData(plain, 9);
+    putRecordHeader(out, "BOOK", quint32(data.size()), espCompressedFlag, 0x100 + r);
+    out += data;
+  }
+  return out;
+}
+
+const QByteArray &droppedFields(bool localized) {
+  static const QByteArray shapes[2] = {droppedFieldsPlugin(false), droppedFieldsPlugin(true)};
+  return shapes[localized ? 1 : 0];
+}
+
+// The read as the load or the compare runs it, whether it keeps the file or refuses it.
+void droppedFieldsReadLoop(benchmark::State &state, bool localized) {
+  const QByteArray &bytes = droppedFields(localized);
+  tNullHost quiet; // a refusal's message goes nowhere
+  installHost(&quiet);
+  for (auto _ : state) {
+    const bool read = localized ? readEspLocalizedBytes(bytes, QStringLiteral("dropped.esp"))
+                                : readEspCompareBytes(bytes, QStringLiteral("dropped.esp"));
+    benchmark::DoNotOptimize(read);
+    state.PauseTiming();
+    clearEsp();
+    state.ResumeTiming();
+  }
+  removeHost(&quiet);
+}
+
+void BM_DroppedFieldsLocalizedRead(benchmark::State &state) {
+  droppedFieldsReadLoop(state, true);
+}
+BENCHMARK(BM_DroppedFieldsLocalizedRead)->Unit(benchmark::kMillisecond);
+
+void BM_DroppedFieldsCompareRead(benchmark::State &state) {
+  droppedFieldsReadLoop(state, false);
+}
+BENCHMARK(BM_DroppedFieldsCompareRead)->Unit(benchmark::kMillisecond);
+
+void BM_DroppedFieldsLocalizedWalk(benchmark::State &state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(walkPlugin(droppedFields(true)));
+}
+BENCHMARK(BM_DroppedFieldsLocalizedWalk)->Unit(benchmark::kMillisecond);
+
+void BM_DroppedFieldsCompareWalk(benchmark::State &state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(walkPlugin(droppedFields(false)));
+}
+BENCHMARK(BM_DroppedFieldsCompareWalk)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   loadBuiltInRules();
   printEmptyFieldsPeak(); // first: the process holds nothing large yet
+  printFullBudgetPeak();
   plainFile();
   printPlainPeak();
   std::map<std::string, double> times = runAndTime();
@@ -304,6 +439,10 @@ int main(int argc, char **argv) {
              "BM_RealPluginsWalk", 3);
   printRatio(times, "plain plugin read / walk of every header with inflate", "BM_PlainRead", "BM_PlainWalk",
              3);
+  printRatio(times, "localized read of records of dropped fields / walk", "BM_DroppedFieldsLocalizedRead",
+             "BM_DroppedFieldsLocalizedWalk", 3);
+  printRatio(times, "compare read of records of dropped fields / walk", "BM_DroppedFieldsCompareRead",
+             "BM_DroppedFieldsCompareWalk", 3);
   benchmark::Shutdown();
   return 0;
 }

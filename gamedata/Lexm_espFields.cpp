@@ -211,36 +211,37 @@ bool hasTwinStringField(const trecord &rec, const tField &field) {
   return false;
 }
 
-bool filterRecord(trecord &record) {
+namespace {
+
+// Drops the fields drop names, in one pass: erased one by one, every field dropped would move
+// all the fields kept after it, and a record may hold tens of thousands of each.
+template <typename F> void dropFieldsWhere(trecord &record, F &&drop) {
   auto &fl = record.fList;
-  for (size_t i = fl.size(); i-- > 0;) {
-    tField &f = *fl[i];
-    bool keep;
-    if (f.params.contains(sfieldParam::isString))
-      keep = f.buffer.size() == 4 && tByteReader(f.buffer).i32() > 0;
-    else
-      keep = f.params.contains(sfieldParam::isEdid);
-    if (keep)
-      continue;
-    if (record.nameField == &f)
+  std::erase_if(fl, [&](const std::unique_ptr<tField> &f) {
+    if (!drop(*f))
+      return false;
+    if (record.nameField == f.get())
       record.nameField = nullptr;
-    fl.erase(fl.begin() + qsizetype(i));
-  }
+    return true;
+  });
   record.fieldData = QByteArray(); // the raw runs are gone
+}
+
+} // namespace
+
+bool filterRecord(trecord &record) {
+  dropFieldsWhere(record, [](const tField &f) {
+    if (f.params.contains(sfieldParam::isString))
+      return !(f.buffer.size() == 4 && tByteReader(f.buffer).i32() > 0);
+    return !f.params.contains(sfieldParam::isEdid);
+  });
+  const auto &fl = record.fList;
   if (record.is("DIAL"))
     return true;
   return !(fl.empty() || (fl.size() == 1 && fl[0].get() == record.nameField));
 }
 
 bool pruneToStrings(trecord &record) {
-  auto &fl = record.fList;
-  for (size_t i = fl.size(); i-- > 0;) {
-    if (fl[i]->params.contains(sfieldParam::isString))
-      continue;
-    if (record.nameField == fl[i].get())
-      record.nameField = nullptr;
-    fl.erase(fl.begin() + qsizetype(i));
-  }
-  record.fieldData = QByteArray(); // the raw runs are gone
-  return !fl.empty();
+  dropFieldsWhere(record, [](const tField &f) { return !f.params.contains(sfieldParam::isString); });
+  return !record.fList.empty();
 }

@@ -123,10 +123,12 @@ int readTES4(tByteReader &stream, bool addTES4, rReadPlace &place) {
   return isLocalizedFlag(d.flags) ? 1 : 0;
 }
 
-// The field objects a read may still make (see minPluginFieldBudget); the records kept spend it.
+// The field objects a read may still make (see pluginFieldBudget). Every record read spends
+// the objects its parse made, kept or not: the localized and compare reads drop most of them,
+// yet each was made and filtered, so the kept ones alone would not bound the read's work.
 class tFieldBudget {
 public:
-  explicit tFieldBudget(qint64 fileSize) : left(minPluginFieldBudget + fileSize / 4) {}
+  explicit tFieldBudget(qint64 fileSize) : left(pluginFieldBudget(fileSize)) {}
   void spend(const trecord &rec) {
     left -= qint64(rec.fList.size());
     if (left < 0)
@@ -184,10 +186,9 @@ void readRecordsTree(tByteReader &stream, tTreeRecords which, tRecordBytes bytes
       grupEnd = end;
     } else {
       std::unique_ptr<trecord> rec = readRecord(stream, h, limit, viewBytes);
-      if (keepAll || filterRecord(*rec)) {
-        budget.spend(*rec);
+      budget.spend(*rec);
+      if (keepAll || filterRecord(*rec))
         pluginTree.add(parent, std::move(rec));
-      }
     }
     if (++counter % progressEvery == 0)
       showProgress(stream);
@@ -207,10 +208,9 @@ void readRecordsFlat(tByteReader &stream, rReadPlace &place) {
       readGrupHeaderData(stream); // its contents follow as records
     } else {
       std::unique_ptr<trecord> rec = readRecord(stream, h, stream.size());
-      if (pruneToStrings(*rec)) {
-        budget.spend(*rec);
+      budget.spend(*rec);
+      if (pruneToStrings(*rec))
         espCompareList.push_back(std::move(rec));
-      }
     }
     if (++counter % progressEvery == 0)
       showProgress(stream);

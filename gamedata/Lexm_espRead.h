@@ -15,10 +15,18 @@ constexpr int maxGrupDepth = 64;
 // millions of empty translatable fields, each of which would become an object and an entry.
 constexpr size_t maxRecordFields = 65536;
 // The same bound for a whole plugin: such records repeated make twenty-seven million fields
-// out of 256 KB. Uncompressed, a field takes 6 bytes at least, so a plugin may make one field
-// object per 4 bytes of its file (compressed records thus half as densely packed again as the
-// densest plain ones), and this many more for small plugins of compressed records.
-constexpr qint64 minPluginFieldBudget = 262144;
+// out of 256 KB. Every object parsed counts, kept or not. A translatable field costs about 300
+// bytes with its entry and row once loaded, and more again while it is exported, so the bound
+// follows what real plugins hold rather than what their bytes could pack: the densest read so
+// far (small plugins of named records) make one object per 82 bytes, a large add-on one per
+// 200, a game-sized master one per 470. One object per 16 bytes of the file leaves five times
+// the densest, and holds a plugin of 1 MB to about 130,000 objects (some 40 MB); small plugins
+// may make as many as one record may.
+constexpr qint64 minPluginFieldBudget = qint64(maxRecordFields);
+constexpr qint64 pluginBytesPerFieldObject = 16;
+inline qint64 pluginFieldBudget(qint64 fileSize) {
+  return minPluginFieldBudget + fileSize / pluginBytesPerFieldObject;
+}
 
 // 1 localized, 0 not, -1 when the file is empty, unreadable or does not start with TES4.
 int getLocalizedFlag(const QString &fileName);

@@ -229,6 +229,18 @@ const rPluginLoad pluginLoads[] = {{"plain", readEspPlainBytes, false},
                                    {"localized", readEspLocalizedBytes, true},
                                    {"compare", readEspCompareBytes, false}};
 
+// A read refused: false, the read error logged once with its message, nothing kept.
+void expectRefused(tFakeHost &host, bool (*read)(const QByteArray &, const QString &),
+                   const QByteArray &bytes, const QString &name, const QString &line, const char *what) {
+  host.logLines.clear();
+  host.dialogs.clear();
+  EXPECT_FALSE(read(bytes, name)) << what;
+  EXPECT_TRUE(host.logged(line)) << what << ": " << host.logLines.join(u'|').toStdString();
+  EXPECT_EQ(host.dialogs.size(), 1) << what;
+  EXPECT_TRUE(pluginTree.empty()) << what;
+  EXPECT_TRUE(espCompareList.empty()) << what;
+}
+
 // A compressed BOOK whose data inflates to n empty FULL fields (six bytes each): 140 KB of
 // it inflate to sixteen million, each of which would become a field object and an entry.
 rPluginNode emptyFullsRecord(quint32 formID, size_t n) {
@@ -245,15 +257,10 @@ TEST_F(PluginTest, ARecordOfFarMoreFieldsThanAnyRealRecordIsRefused) {
     const QByteArray head = tP(load.localized).build();
     const QByteArray bytes = tP(load.localized).add(emptyFullsRecord(7, maxRecordFields + 1)).build();
     ASSERT_LT(bytes.size(), 4096) << load.what;
-    fakeHost.logLines.clear();
-    fakeHost.dialogs.clear();
-    EXPECT_FALSE(load.read(bytes, QStringLiteral("Many.esp"))) << load.what;
-    EXPECT_TRUE(fakeHost.logged(
-        QStringLiteral("Read error Many.esp (BOOK [00000007] at byte %1: too many fields)").arg(head.size())))
-        << load.what << ": " << fakeHost.logLines.join(u'|').toStdString();
-    EXPECT_EQ(fakeHost.dialogs.size(), 1) << load.what;
-    EXPECT_TRUE(pluginTree.empty()) << load.what;
-    EXPECT_TRUE(espCompareList.empty()) << load.what;
+    expectRefused(
+        fakeHost, load.read, bytes, QStringLiteral("Many.esp"),
+        QStringLiteral("Read error Many.esp (BOOK [00000007] at byte %1: too many fields)").arg(head.size()),
+        load.what);
   }
   ASSERT_TRUE(readTree(tP().add(emptyFullsRecord(7, maxRecordFields)).build()));
   EXPECT_EQ(rec(top(0)).fList.size(), maxRecordFields);
@@ -278,15 +285,52 @@ TEST_F(PluginTest, APluginOfFarMoreFieldsThanItsSizeHoldsIsRefused) {
     const qsizetype lastAt = bytes.size() - tP::nodeBytes(idFulls(99)).size();
     ASSERT_LT(bytes.size(), 64 * 1024) << load.what;
     EXPECT_TRUE(load.read(within.build(), QStringLiteral("Fits.esp"))) << load.what;
-    fakeHost.logLines.clear();
-    fakeHost.dialogs.clear();
-    EXPECT_FALSE(load.read(bytes, QStringLiteral("Many.esp"))) << load.what;
-    EXPECT_TRUE(fakeHost.logged(
-        QStringLiteral("Read error Many.esp (BOOK [00000063] at byte %1: too many in the file)").arg(lastAt)))
-        << load.what << ": " << fakeHost.logLines.join(u'|').toStdString();
-    EXPECT_EQ(fakeHost.dialogs.size(), 1) << load.what;
-    EXPECT_TRUE(pluginTree.empty()) << load.what;
-    EXPECT_TRUE(espCompareList.empty()) << load.what;
+    expectRefused(
+        fakeHost, load.read, bytes, QStringLiteral("Many.esp"),
+        QStringLiteral("Read error Many.esp (BOOK [00000063] at byte %1: too many in the file)").arg(lastAt),
+        load.what);
+  }
+}
+
+// The localized and compare reads drop most fields of these records (empty texts where a
+// string ID belongs, EDIDs), yet each was parsed into an object and then dropped: every
+// object counts against the plugin's budget, kept or not. One such record reads, the fields
+// kept in order and its EDID still its name; a second passes the budget and is refused
+// naming it.
+TEST_F(PluginTest, FieldsTheReadsDropCountAgainstThePluginsBudget) {
+  constexpr size_t dropped = 60000, kept = 5000;
+  struct rCase {
+    const char *what;
+    bool localized;
+    bool (*read)(const QByteArray &, const QString &);
+    rPluginField drop, keep;
+    bool keepsEdid;
+  };
+  const std::vector<rCase> cases = {{"localized: empty FULL before string IDs", true, readEspLocalizedBytes,
+                                     tP::field("FULL", {}), tP::field("FULL", tBsaBuilder::le32(7)), true},
+                                    {"compare: EDID before FULL texts", false, readEspCompareBytes,
+                                     tP::text("EDID", "e"), tP::text("FULL", "Tent"), false}};
+  for (const rCase &c : cases) {
+    const auto book = [&](quint32 formID) {
+      std::vector<rPluginField> fields(1, tP::text("EDID", "Named"));
+      fields.insert(fields.end(), dropped, c.drop);
+      fields.insert(fields.end(), kept, c.keep);
+      return tP::compressed(tP::record("BOOK", formID, fields), 9);
+    };
+    ASSERT_TRUE(c.read(tP(c.localized).add(book(1)).build(), QStringLiteral("One.esp"))) << c.what;
+    const trecord &r = c.localized ? rec(*pluginTree.root.children.at(0)) : *espCompareList.at(0);
+    ASSERT_EQ(r.fList.size(), kept + (c.keepsEdid ? 1 : 0)) << c.what;
+    EXPECT_EQ(r.nameField, c.keepsEdid ? r.fList.front().get() : nullptr) << c.what;
+    EXPECT_EQ(r.EdidNameEx(), c.keepsEdid ? QStringLiteral("Named") : QString()) << c.what;
+    EXPECT_EQ(r.fList.back()->buffer, c.keep.data) << c.what;
+
+    const QByteArray head = tP(c.localized).add(book(1)).build();
+    const QByteArray bytes = tP(c.localized).add(book(1)).add(book(2)).build();
+    ASSERT_LT(bytes.size(), 16 * 1024) << c.what;
+    expectRefused(fakeHost, c.read, bytes, QStringLiteral("Dropped.esp"),
+                  QStringLiteral("Read error Dropped.esp (BOOK [00000002] at byte %1: too many in the file)")
+                      .arg(head.size()),
+                  c.what);
   }
 }
 

@@ -295,6 +295,25 @@ TEST_F(PluginTest, RealPluginsReadAndWriteBackByteForByte) {
   }
 }
 
+// The plugin's field budget follows what real plugins hold: each of them, the densest
+// included, makes less than a quarter of the field objects its size allows (beyond the
+// allowance every small plugin has), so a budget tightened past that margin fails here.
+TEST_F(PluginTest, RealPluginsMakeAFractionOfTheFieldObjectsTheirSizeAllows) {
+  REQUIRE_TEST_DATA();
+  for (const rRealPlugin &p : realPlugins()) {
+    clearEsp();
+    const qint64 size = readTestFile(pluginPath(p.path)).size();
+    ASSERT_TRUE(readEspPlain(pluginPath(p.path))) << p.path;
+    qint64 objects = 0;
+    pluginTree.forEach([&](const tEspNode &n) {
+      if (const trecord *r = n.record())
+        objects += qint64(r->fList.size());
+    });
+    EXPECT_GT(objects, 0) << p.path;
+    EXPECT_LE(4 * objects, pluginFieldBudget(size) - minPluginFieldBudget) << p.path;
+  }
+}
+
 TEST_F(PluginTest, RealPluginCountsOfBlankAndCampfire) {
   REQUIRE_TEST_DATA();
   ASSERT_TRUE(readEspPlain(pluginPath("testing-plugins/Blank.esm")));
