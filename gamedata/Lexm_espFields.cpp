@@ -153,10 +153,12 @@ void trecord::parseFields(const char *data, qsizetype size, const QByteArray &in
         f->buffer =
             QByteArray::fromRawData(fieldData.constData() + (f->buffer.constData() - data), f->buffer.size());
   }
+  tFieldPlaces places(*this);
   for (auto &f : fList) {
+    const rFieldPlace place = places.next(*f);
     if (f->rawRun)
       continue;
-    const int listIndex = getFieldDef(rules, *this, *f);
+    const int listIndex = getFieldDef(rules, place, *f);
     if (listIndex >= 0) {
       f->params.include(sfieldParam::isString);
       f->listIndex = quint8(listIndex);

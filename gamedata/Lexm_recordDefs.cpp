@@ -129,29 +129,45 @@ const std::span<const char *const> builtInSkipLines(builtInSkipLineTexts);
 tRecordDefinitions recordDefinitions;
 tFieldSizeIndex fieldSizeIndex;
 
-bool defProcTrue(const trecord &, const tField &) {
+tFieldPlaces::tFieldPlaces(const trecord &record) {
+  for (const auto &f : record.fList)
+    if (f->is("EDID") && !f->buffer.isEmpty()) {
+      place.firstEdid = f.get();
+      break;
+    }
+}
+
+rFieldPlace tFieldPlaces::next(const tField &f) {
+  place.afterEpft7 = at > epftAt && at <= epftAt + 2;
+  const rFieldPlace here = place;
+  if (f.is("EPFT") && f.buffer.size() == 1 && f.buffer.at(0) == 7)
+    epftAt = at;
+  at += f.fieldCount();
+  return here;
+}
+
+rFieldPlace fieldPlace(const trecord &record, const tField &field) {
+  tFieldPlaces places(record);
+  for (const auto &f : record.fList) {
+    const rFieldPlace place = places.next(*f);
+    if (f.get() == &field)
+      return place;
+  }
+  rFieldPlace outside = places.next(field);
+  outside.afterEpft7 = false; // a field the record does not hold follows none of its EPFT
+  return outside;
+}
+
+bool defProcTrue(const rFieldPlace &) {
   return true;
 }
 
-bool defProc1(const trecord &record, const tField &) {
-  for (const auto &f : record.fList)
-    if (f->is("EDID") && !f->buffer.isEmpty())
-      return f->buffer.at(0) == 's';
-  return false;
+bool defProc1(const rFieldPlace &place) {
+  return place.firstEdid && place.firstEdid->buffer.at(0) == 's';
 }
 
-bool defProc2(const trecord &record, const tField &field) {
-  // Positions count the fields as the record holds them: a run of fields kept as raw bytes
-  // stands for all of its fields.
-  qsizetype epftAt = -3, at = 0;
-  for (const auto &f : record.fList) {
-    if (f.get() == &field)
-      return at > epftAt && at <= epftAt + 2;
-    if (f->is("EPFT") && f->buffer.size() == 1 && f->buffer.at(0) == 7)
-      epftAt = at;
-    at += f->fieldCount();
-  }
-  return false;
+bool defProc2(const rFieldPlace &place) {
+  return place.afterEpft7;
 }
 
 void loadDefinitions(QStringList &lines) {
@@ -192,10 +208,10 @@ const tRecordRules &rulesFor(const sHeaderSig &record) {
   return it != table.end() && it->first == key ? it->second : recordDefinitions.anyRecordRules;
 }
 
-int getFieldDef(const tRecordRules &rules, const trecord &record, tField &field) {
+int getFieldDef(const tRecordRules &rules, const rFieldPlace &place, tField &field) {
   const quint32 fieldKey = sigKey(field.header.name);
   for (const tRecordRules::rRef &ref : rules.refs) {
-    if (ref.field != fieldKey || !(ref.anyRecord || ref.def->proc(record, field)))
+    if (ref.field != fieldKey || !(ref.anyRecord || ref.def->proc(place)))
       continue;
     if (ref.def->notNull)
       field.params.include(sfieldParam::notNull);
@@ -205,7 +221,7 @@ int getFieldDef(const tRecordRules &rules, const trecord &record, tField &field)
 }
 
 int getFieldDef(const trecord &record, tField &field) {
-  return getFieldDef(rulesFor(record.header.name), record, field);
+  return getFieldDef(rulesFor(record.header.name), fieldPlace(record, field), field);
 }
 
 bool isWarnField(const sHeaderSig &record, const sHeaderSig &field) {

@@ -8,13 +8,36 @@
 #include <QStringList>
 #include <span>
 
-// A definition's filter: whether it applies to this field of this record.
-using tFieldDefProc = bool (*)(const trecord &record, const tField &field);
-bool defProcTrue(const trecord &record, const tField &field);
+// What a definition's filter asks of a field's place in its record. The parse finds it for
+// every field in one walk of the record: a filter that walked the record for each field would
+// cost tens of thousands of walks for a record of that many fields.
+struct rFieldPlace {
+  const tField *firstEdid = nullptr; // the record's first EDID with data
+  bool afterEpft7 = false;           // one of the two fields after an EPFT holding exactly the byte 7
+};
+// The places of a record's fields, met in order.
+class tFieldPlaces {
+public:
+  explicit tFieldPlaces(const trecord &record);
+  // The place of the record's next field f; then steps past it.
+  rFieldPlace next(const tField &f);
+
+private:
+  rFieldPlace place;
+  // Positions count the fields as the record holds them: a run of fields kept as raw bytes
+  // stands for all of its fields.
+  qsizetype epftAt = -3, at = 0;
+};
+// The place of one field, found by walking its record.
+rFieldPlace fieldPlace(const trecord &record, const tField &field);
+
+// A definition's filter: whether it applies to a field at this place.
+using tFieldDefProc = bool (*)(const rFieldPlace &place);
+bool defProcTrue(const rFieldPlace &place);
 // The record's first EDID with data begins with "s": a string-valued game setting.
-bool defProc1(const trecord &record, const tField &field);
+bool defProc1(const rFieldPlace &place);
 // The field is one of the two fields after an EPFT holding exactly the byte 7.
-bool defProc2(const trecord &record, const tField &field);
+bool defProc2(const rFieldPlace &place);
 
 struct rFieldDefinition {
   sHeaderSig field{};
@@ -81,8 +104,8 @@ bool isSkipped(const sHeaderSig &signature);
 const tRecordRules &rulesFor(const sHeaderSig &record);
 // The string table (0-2) of a translatable field, or -1; sets notNull from the definition.
 int getFieldDef(const trecord &record, tField &field);
-// The same with the record's rules already looked up.
-int getFieldDef(const tRecordRules &rules, const trecord &record, tField &field);
+// The same with the record's rules already looked up and the field's place found.
+int getFieldDef(const tRecordRules &rules, const rFieldPlace &place, tField &field);
 bool isWarnField(const sHeaderSig &record, const sHeaderSig &field);
 
 // Builds the field-limit index from fieldSizeRefLines.

@@ -334,6 +334,35 @@ TEST_F(PluginTest, FieldsTheReadsDropCountAgainstThePluginsBudget) {
   }
 }
 
+// Whether a game setting's DATA or a perk's EPFD is translatable hangs on the other fields of
+// the record; the parse finds that in one walk of the record, with the same answers as a
+// walk for each field: the first EDID with data decides wherever it stands.
+TEST_F(PluginTest, GameSettingDataIsReadByTheFirstEdidWithData) {
+  struct rCase {
+    const char *what;
+    std::vector<rPluginField> fields;
+    bool isString;
+  };
+  const rPluginField data = tP::text("DATA", "Value");
+  for (const rCase &c : std::vector<rCase>{
+           {"string setting", {tP::text("EDID", "sName"), data}, true},
+           {"float setting", {tP::text("EDID", "fName"), data}, false},
+           {"EDID after its DATA", {data, tP::text("EDID", "sName")}, true},
+           {"an empty EDID first", {tP::field("EDID", {}), tP::text("EDID", "sName"), data}, true},
+           {"a second EDID does not decide",
+            {tP::text("EDID", "fName"), tP::text("EDID", "sName"), data},
+            false},
+           {"no EDID", {data}, false}}) {
+    clearEsp();
+    ASSERT_TRUE(readTree(tP().add(tP::record("GMST", 1, c.fields)).build())) << c.what;
+    bool found = false;
+    for (const auto &f : rec(top(0)).fList)
+      if (f->is("DATA"))
+        found = f->params.contains(sfieldParam::isString);
+    EXPECT_EQ(found, c.isString) << c.what;
+  }
+}
+
 // A plugin whose header record runs past the end, or whose header is cut, is the read error
 // naming the file and the record, for every load.
 TEST_F(PluginTest, AHeaderRecordPastTheEndIsTheReadErrorNamingIt) {
