@@ -3,6 +3,8 @@
 //   compressed) compared with a translated copy: reading the copy flat, sorting it and handing
 //   every text over, against the plain load of the plugin (read into the tree, an entry built
 //   per text) (target: 1.5 times at most);
+// - the same for one compressed record of 32,000 FULL followed by 32,000 DESC, whose fields
+//   are all twins (target: 1.5 times at most);
 // - an MCM file of 20,000 lines compared with another of the same keys in other letter case:
 //   reading the compared file and taking its texts, against loading one file (target: 2 times
 //   at most).
@@ -68,6 +70,24 @@ QByteArray plugin(const QByteArray &prefix) {
   return out;
 }
 
+constexpr int twinFields = 32000; // of each signature
+
+// One compressed book of many FULL, then as many DESC. prefix marks the language.
+QByteArray twinsPlugin(const QByteArray &prefix) {
+  QByteArray out;
+  QByteArray tes4;
+  putField(tes4, "HEDR", QByteArray(11, '\0'));
+  putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+  out += tes4;
+  QByteArray data;
+  for (const char *sig : {"FULL", "DESC"})
+    for (int i = 0; i < twinFields; ++i)
+      putField(data, sig, prefix + "Tent " + QByteArray::number(i));
+  data = packedRecordData(data, 6);
+  putRecordHeader(out, "BOOK", quint32(data.size()), espCompressedFlag, 0x01000000);
+  return out + data;
+}
+
 QByteArray mcmFile(bool upperKeys, const QString &prefix) {
   QString text;
   for (int i = 0; i < mcmLines; ++i) {
@@ -85,10 +105,14 @@ QByteArray mcmFile(bool upperKeys, const QString &prefix) {
 
 struct tFiles {
   QTemporaryDir dir;
-  QString plain, translated, mcmFolder;
+  QString plain, translated, twins, twinsTranslated, mcmFolder;
   tFiles() {
     plain = dir.path() + QStringLiteral("/MyMod.esp");
     translated = dir.path() + QStringLiteral("/MyMod_fr.esp");
+    twins = dir.path() + QStringLiteral("/Twins.esp");
+    twinsTranslated = dir.path() + QStringLiteral("/Twins_fr.esp");
+    saveBytesAtomic(twins, twinsPlugin(""));
+    saveBytesAtomic(twinsTranslated, twinsPlugin("FR "));
     mcmFolder = dir.path() + u'/';
     saveBytesAtomic(plain, plugin(""));
     saveBytesAtomic(translated, plugin("FR "));
@@ -105,10 +129,10 @@ const tFiles &files() {
 tSkyStrList pluginEntries;
 
 // The plain load: the tree, then an entry per translatable field pointing both ways.
-void plainLoad() {
+void plainLoad(const QString &path) {
   clearEsp();
   pluginEntries.clear();
-  readEspPlain(files().plain);
+  readEspPlain(path);
   const rCodepage cp = codepageByNumber(1252);
   pluginTree.forEach([&cp](const tEspNode &n) {
     trecord *r = n.record();
@@ -126,28 +150,27 @@ void plainLoad() {
   });
 }
 
-void BM_PluginPlainLoad(benchmark::State &state) {
+void plainLoadLoop(benchmark::State &state, const QString &path) {
   for (auto _ : state) {
-    plainLoad();
+    plainLoad(path);
     state.PauseTiming();
     clearEsp();
     pluginEntries.clear();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PluginPlainLoad)->Unit(benchmark::kMillisecond);
 
-void BM_PluginCompare(benchmark::State &state) {
-  plainLoad();
+void compareLoop(benchmark::State &state, const QString &path, const QString &translated, int texts) {
+  plainLoad(path);
   currentMode = modeEsp;
   for (auto _ : state) {
     espCompareList.clear();
-    if (!readEspCompare(files().translated)) {
+    if (!readEspCompare(translated)) {
       state.SkipWithError("compared plugin not read");
       break;
     }
     sortEspCompareList();
-    if (applyEspCompare(filterAll, false) != 2 * recordCount) {
+    if (applyEspCompare(filterAll, false) != texts) {
       state.SkipWithError("not every text taken");
       break;
     }
@@ -155,7 +178,26 @@ void BM_PluginCompare(benchmark::State &state) {
   clearEsp();
   pluginEntries.clear();
 }
+
+void BM_PluginPlainLoad(benchmark::State &state) {
+  plainLoadLoop(state, files().plain);
+}
+BENCHMARK(BM_PluginPlainLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PluginCompare(benchmark::State &state) {
+  compareLoop(state, files().plain, files().translated, 2 * recordCount);
+}
 BENCHMARK(BM_PluginCompare)->Unit(benchmark::kMillisecond);
+
+void BM_TwinsPlainLoad(benchmark::State &state) {
+  plainLoadLoop(state, files().twins);
+}
+BENCHMARK(BM_TwinsPlainLoad)->Unit(benchmark::kMillisecond);
+
+void BM_TwinsCompare(benchmark::State &state) {
+  compareLoop(state, files().twins, files().twinsTranslated, 2 * twinFields);
+}
+BENCHMARK(BM_TwinsCompare)->Unit(benchmark::kMillisecond);
 
 void BM_McmLoad(benchmark::State &state) {
   for (auto _ : state) {
@@ -196,6 +238,8 @@ int main(int argc, char **argv) {
   files();
   std::map<std::string, double> times = runAndTime();
   printRatio(times, "plugin compare / plain load", "BM_PluginCompare", "BM_PluginPlainLoad", 1.5);
+  printRatio(times, "compare of a record of twin fields / its plain load", "BM_TwinsCompare",
+             "BM_TwinsPlainLoad", 1.5);
   printRatio(times, "MCM compare / MCM load", "BM_McmCompare", "BM_McmLoad", 2);
   benchmark::Shutdown();
   return 0;

@@ -14,18 +14,58 @@ void takeComparedText(tSkyStr &sk, const QString &text) {
 
 namespace {
 
-tField *firstFreeStringField(trecord &rec, const tField &like) {
-  for (const auto &g : rec.fList)
-    if (g->header.name == like.header.name && g->params.contains(sfieldParam::isString) &&
-        !g->params.contains(sfieldParam::compared))
-      return g.get();
-  return nullptr;
-}
+// A record's translatable fields by signature, in record order. Each loaded field takes the
+// next one of its signature not yet compared, and a signature of two or more has twins:
+// found once per record pair, where a walk of the record for each field would cost tens of
+// thousands of walks for a record of that many fields. Rules name few signatures, so they
+// are looked up in a short list.
+class tStringFieldsBySig {
+public:
+  explicit tStringFieldsBySig(const trecord &rec) {
+    for (const auto &f : rec.fList)
+      if (f->params.contains(sfieldParam::isString))
+        find(sigKey(f->header.name), true)->fields.push_back(f.get());
+  }
+  // The first field of this signature not yet compared, or null.
+  tField *nextFree(const sHeaderSig &sig) {
+    rSig *s = find(sigKey(sig), false);
+    if (!s)
+      return nullptr;
+    // The fields passed are compared already: marks are only ever added.
+    while (s->next < s->fields.size() && s->fields[s->next]->params.contains(sfieldParam::compared))
+      ++s->next;
+    return s->next < s->fields.size() ? s->fields[s->next] : nullptr;
+  }
+  // Whether another translatable field has the signature of this one, itself translatable.
+  bool hasTwin(const sHeaderSig &sig) {
+    const rSig *s = find(sigKey(sig), false);
+    return s && s->fields.size() > 1;
+  }
+
+private:
+  struct rSig {
+    quint32 key;
+    std::vector<tField *> fields;
+    size_t next = 0;
+  };
+  std::vector<rSig> sigs;
+
+  rSig *find(quint32 key, bool add) {
+    for (rSig &s : sigs)
+      if (s.key == key)
+        return &s;
+    if (!add)
+      return nullptr;
+    sigs.push_back({key, {}});
+    return &sigs.back();
+  }
+};
 
 } // namespace
 
 int compareRecordFields(trecord &record, trecord &comparedRecord, const rCodepage &codepage,
                         tStringFilter filter) {
+  tStringFieldsBySig loaded(record), compared(comparedRecord);
   int matched = 0;
   int taken = 0;
   for (const auto &f : record.fList) {
@@ -33,7 +73,7 @@ int compareRecordFields(trecord &record, trecord &comparedRecord, const rCodepag
     if (!sk)
       continue;
     ++matched;
-    tField *g = firstFreeStringField(comparedRecord, *f);
+    tField *g = compared.nextFree(f->header.name);
     if (!g)
       continue;
     // Consumed even when the filter refuses the entry: the next loaded field of this
@@ -42,7 +82,7 @@ int compareRecordFields(trecord &record, trecord &comparedRecord, const rCodepag
     if (!filter(sk))
       continue;
     takeComparedText(*sk, decodeBytes(g->buffer.constData(), g->buffer.size(), codepage));
-    if (hasTwinStringField(record, *f) && hasTwinStringField(comparedRecord, *g))
+    if (loaded.hasTwin(f->header.name) && compared.hasTwin(g->header.name))
       sk->sInternalparams.include(sStrInternalParam::Warning);
     ++taken;
   }
