@@ -215,7 +215,7 @@ bool hasTwinStringField(const trecord &rec, const tField &field) {
 
 namespace {
 
-// Drops the fields drop names, in one pass: erased one by one, every field dropped would move
+// Drops the fields drop picks, in one pass: erased one by one, every field dropped would move
 // all the fields kept after it, and a record may hold tens of thousands of each.
 template <typename F> void dropFieldsWhere(trecord &record, F &&drop) {
   auto &fl = record.fList;
