@@ -2,9 +2,11 @@
 // decode too, plus a directory walk and one entry per text, and should stay within 3 times it.
 // Writing the same strings back is measured against the same decode. Damaged tables whose
 // entries make the parse repeat work are read once each first, with their CPU time and peak
-// resident growth printed.
+// resident growth printed, and one whose entries share a long text is edited after the read.
 #include "Lexm_benchSupport.h"
 #include "core/Lexm_codepage.h"
+#include "core/Lexm_globals.h"
+#include "dictionary/Lexm_searchReplace.h"
 #include "gamedata/Lexm_stringTable.h"
 
 #include <QFile>
@@ -270,6 +272,48 @@ void probeDamagedTables() {
   }
 }
 
+// A damaged STRINGS table of 0.9 MB whose 1,000 entries all point at one text of 900,000
+// characters, read as a table to translate whose translations are still the sources, then a
+// search and replace over every translation: each entry takes a copy of its own of what it
+// holds, so the peak growth is what the entries may stand for (stringTableShareBudget), as a
+// ratio to the file's size.
+void probeSharedTextEdit() {
+  constexpr quint32 count = 1000;
+  constexpr qsizetype textBytes = 900000;
+  QByteArray text;
+  while (text.size() < textBytes)
+    text += "a dragon of fire and ice. ";
+  text.truncate(textBytes);
+  text += '\0';
+  QByteArray bytes(8 + 8 * qsizetype(count), '\0');
+  qToLittleEndian<quint32>(count, bytes.data());
+  qToLittleEndian<quint32>(quint32(text.size()), bytes.data() + 4);
+  for (quint32 i = 0; i < count; ++i)
+    qToLittleEndian<quint32>(i + 1, bytes.data() + 8 + 8 * qsizetype(i));
+  bytes += text;
+
+  resetPeakResident();
+  const long before = statusKb("VmRSS:");
+  const std::clock_t start = std::clock();
+  tSkyStrList &list = stringLists[0];
+  parseStringTable(bytes, list, mergeInitAdd, 0, 0, 99, codepageByNumber(1252));
+  for (const auto &sk : list)
+    sk->setTransToSource();
+  rSearchData data;
+  data.s1 = QStringLiteral("a");
+  data.s2 = QStringLiteral("b");
+  data.mode1 = scopeAll;
+  data.mode2 = methodReplaceInTrans;
+  const int hits = replaceInTable(0, data);
+  const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
+  const double growthMb = double(statusKb("VmHWM:") - before) / 1024.0;
+  std::printf("string table of %lld KB, %u entries on one text, search and replace (%d hits): %.2f s CPU, "
+              "peak resident growth %.1f MB, growth/file size ratio: %.1f (at most twice the share bound)\n",
+              (long long)bytes.size() / 1024, count, hits, cpu, growthMb,
+              growthMb * 1024 * 1024 / double(bytes.size()));
+  list.clear();
+}
+
 BENCHMARK(BM_IcuDecodeDataBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildCollidingTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDistinctTexts)->Unit(benchmark::kMillisecond);
@@ -301,6 +345,7 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
   probeDamagedTables();
+  probeSharedTextEdit();
   tCpuTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto &t = reporter.perIteration;

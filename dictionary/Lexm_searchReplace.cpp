@@ -6,6 +6,8 @@
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_validation.h"
 
+#include <vector>
+
 bool isSearchTextUsable(const QString &s1) {
   return !trimBlanksAndControls(s1).isEmpty();
 }
@@ -45,13 +47,41 @@ bool inScope(const tSkyStr &s, qint32 scope) {
   }
 }
 
+// What setTrans and resetStatus change in an entry, kept to put it back.
+struct rTransBefore {
+  tSkyStr *s;
+  QString gTrans;
+  quint32 hashTrans;
+  tSkyStr::tTagScan transTags;
+  sStrInternalParams sInternalparams;
+  sStrParams sparams;
+  float LDResult;
+  qint32 LDFound;
+
+  explicit rTransBefore(tSkyStr &e)
+      : s(&e), gTrans(e.gTrans), hashTrans(e.hashTrans), transTags(e.transTags),
+        sInternalparams(e.sInternalparams), sparams(e.sparams), LDResult(e.LDResult), LDFound(e.LDFound) {}
+  void restore() const noexcept {
+    s->gTrans = gTrans;
+    s->hashTrans = hashTrans;
+    s->transTags = transTags;
+    s->sInternalparams = sInternalparams;
+    s->sparams = sparams;
+    s->LDResult = LDResult;
+    s->LDFound = LDFound;
+  }
+};
+
 } // namespace
 
 int replaceInTable(int table, const rSearchData &data) {
   if (table < 0 || table > 2 || data.s1.isEmpty())
     return 0;
   const bool noteOnSource = data.mode2 == methodNoteOnSource;
-  int hits = 0;
+  // Every new translation is made before any is set: memory that runs out on the way (entries
+  // that shared one text each take a copy of their own) leaves every string as it was.
+  std::vector<rTransBefore> before;
+  std::vector<QString> after;
   for (const auto &p : stringLists[size_t(table)]) {
     tSkyStr &s = *p;
     if (!inScope(s, data.mode1))
@@ -59,11 +89,23 @@ int replaceInTable(int table, const rSearchData &data) {
     const QString &tested = noteOnSource ? s.gS : s.gTrans;
     if (!lowerIf(tested, !data.caseSensitive).contains(data.s1, Qt::CaseSensitive))
       continue;
-    s.setTrans(noteOnSource ? s.gTrans + QStringLiteral(" [ ") + data.s2 + QStringLiteral(" ]")
-                            : replaceIgnoringCase(s.gTrans, data.s1, data.s2));
-    s.resetStatus(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
-    markTranslatorChange();
-    ++hits;
+    before.emplace_back(s);
+    after.push_back(noteOnSource ? s.gTrans + QStringLiteral(" [ ") + data.s2 + QStringLiteral(" ]")
+                                 : replaceIgnoringCase(s.gTrans, data.s1, data.s2));
   }
-  return hits;
+  // Checking a new translation's tags may still run out: the strings set before go back.
+  size_t set = 0;
+  try {
+    for (; set < before.size(); ++set) {
+      before[set].s->setTrans(after[set]);
+      before[set].s->resetStatus(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
+    }
+  } catch (...) {
+    for (size_t k = 0; k <= set && k < before.size(); ++k)
+      before[k].restore();
+    throw;
+  }
+  if (!before.empty())
+    markTranslatorChange();
+  return int(before.size());
 }

@@ -454,6 +454,9 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
   // The texts of a file to translate keep bytes their decode replaced, for the export; a
   // dictionary's texts and a table read as translations are never written back as sources.
   const bool keepUndecoded = ld != 0 && mergeMode != mergeSetTrans;
+  // What the entries may still stand for (stringTableShareBudget), drawn in directory order.
+  qint64 shareLeft = std::max(stringTableShareFloor, stringTableShareBudget * qint64(table.size()));
+  tSkyStr *emptiedAnalysed = nullptr; // the entries past the bound share the empty text's analysis
   // Texts are decoded a batch ahead so that their hashes are taken side by side; the entries
   // are still made and merged one by one in table order. A failure while decoding a batch
   // (memory exhausted) comes after the texts decoded before it are merged, as without batches.
@@ -478,14 +481,19 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
         const quint32 i = first + k;
         stepProgress(int(i), progressInterval);
         tTableTexts::rText &t = texts[batchTexts[k]];
-        if (t.repaired)
+        const bool overBound = t.size > shareLeft;
+        if (!overBound)
+          shareLeft -= t.size;
+        if (t.repaired || overBound)
           ++result.repaired;
-        auto sk = memory.make(batchOut.text(t), rHashedText{QString(), noTransHash}, listIndex,
+        auto sk = memory.make(overBound ? rHashedText{QString(), noTransHash} : batchOut.text(t),
+                              rHashedText{QString(), noTransHash}, listIndex,
                               le32At(directory + qsizetype(i) * stringTableDirEntrySize) + idOffset, ld,
                               sStrParams{}, sStrInternalParams{}, nullptr);
-        if (t.undecoded && keepUndecoded)
+        if (t.undecoded && keepUndecoded && !overBound)
           undecodedTexts.add(listIndex, sk->id, sk->gS, texts.undecodedBytes(batchTexts[k]), codepage);
-        result.orphans += mergeEntry(std::move(sk), list, mergeMode, matcher, t.analysed);
+        result.orphans +=
+            mergeEntry(std::move(sk), list, mergeMode, matcher, overBound ? emptiedAnalysed : t.analysed);
       }
       if (failure)
         std::rethrow_exception(failure);
@@ -506,7 +514,7 @@ public:
 };
 
 // The message of a failed read or write: a UI text for our own errors, the platform's for a
-// file that failed; anything else (memory exhausted by a damaged table) is the fallback text.
+// file that failed; anything else is the fallback text.
 QString failureText(const std::exception &e, const QString &fallbackKey) {
   if (const auto *ui = dynamic_cast<const eUiTextError *>(&e))
     return getRes(ui->textKey());
@@ -573,6 +581,10 @@ int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, 
     if (buffer->isEmpty())
       return 0;
     return parseStringTable(*buffer, list, mergeMode, idOffset, listIndex, ld, codepage, shown);
+  } catch (const std::bad_alloc &) {
+    // Not damage: the table may read where more memory is free.
+    logReadError(name, getRes(QStringLiteral("Fbk_EspNoMemory")));
+    return -1;
   } catch (const std::exception &e) {
     addLog(failureText(e, QStringLiteral("Fbk_ReadError")), true, mbOk);
     return -1;

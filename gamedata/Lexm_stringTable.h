@@ -42,13 +42,30 @@ QByteArrayView stringTableText(QByteArrayView table, qint64 dataStart, quint32 o
 // emptied even where it overlaps nothing.
 constexpr qint64 stringTableOverlapBudget = 4;
 
+// What the entries of one table may stand for in all: the stored bytes of every entry's text,
+// counted for each entry even where entries share one text, at most this many times the
+// table's size (or stringTableShareFloor, where that is more). Entries that share a text cost
+// no memory at load, but any edit that gives each entry a translation of its own (a search and
+// replace over every string) copies the text once per entry: a damaged directory pointing
+// thousands of entries at one long text would turn a 1 MB file into gigabytes there. Entries
+// past the bound get an empty text and are counted as repaired, like the overlap budget's.
+// A table without sharing stands for its data block at most; one that shares equal texts
+// spends 8 directory bytes per entry, so 16 times the table means entries sharing texts of
+// 128 bytes on average, where the texts shared by real tables are names of a few words and
+// the rare long text (a book in two records) is given to a handful of IDs. After such an edit
+// a 1 MB table holds at most 32 MB of copies (two bytes a character).
+constexpr qint64 stringTableShareBudget = 16;
+// Small tables may share one long text a few more times: this many bytes cost at most 8 MB.
+constexpr qint64 stringTableShareFloor = qint64(4) << 20;
+
 // Parses the table and merges every entry into list by mergeMode; ld is the entries'
 // LDResult (99 for files to translate, 0 for dictionary caches) and idOffset is added to
 // each ID. Entries whose directory gives one offset share one text (the same data) and, in
 // the modes that analyse, one analysis of it. Returns the orphans of mergeMatchById, else 0.
 // Throws eReadError when the header or the directory do not fit in the bytes; entries merged
-// before stay in the list. A table whose texts had to be cut or emptied (see stringTableText
-// and stringTableOverlapBudget) gets a log line with name and their count.
+// before stay in the list. A table whose texts had to be cut or emptied (see stringTableText,
+// stringTableOverlapBudget and stringTableShareBudget) gets a log line with name and their
+// count.
 int parseStringTable(QByteArrayView table, tSkyStrList &list, int mergeMode, quint32 idOffset, int listIndex,
                      int ld, const rCodepage &codepage, const QString &name = QString());
 

@@ -4,6 +4,7 @@
 // the least that keeps the program honest: nothing is claimed loaded, saved or asked.
 #include "mainwindow/Lexm_commands.h"
 #include "editor/Lexm_editorLink.h"
+#include "mainwindow/Lexm_jobFrame.h"
 #include "mainwindow/Lexm_langSwitch.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
@@ -36,7 +37,8 @@ void TForm1::runCommand(const tCommandDef &def, QAction *sender)
     return;
   emit commandRun(QLatin1String(def.name));
   commandSender = sender;
-  (this->*def.handler)();
+  runReportingNoMemory(this, commandCaption(sender, QLatin1String(def.name)),
+                       [this, &def] { (this->*def.handler)(); });
   commandSender = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,8 @@
 #include <QTreeView>
 #include <QWindow>
 #include <Qsci/qsciscintilla.h>
+
+#include <new>
 
 // ---- host ----------------------------------------------------------------------------
 
@@ -169,7 +172,8 @@ void tBusyFilter::keyPreview(QObject *watched, QEvent *event) {
   if (!first)
     return;
   auto *k = static_cast<QKeyEvent *>(event);
-  form->FormKeyDown(k->key(), k->modifiers());
+  runReportingNoMemory(form, QKeySequence(k->keyCombination()).toString(QKeySequence::NativeText),
+                       [this, k] { form->FormKeyDown(k->key(), k->modifiers()); });
 }
 
 // ---- job guard -----------------------------------------------------------------------
@@ -183,6 +187,32 @@ tJobGuard::tJobGuard(TForm1 *f, const QString &message, bool logIt, bool lockAll
 tJobGuard::~tJobGuard() {
   if (m_active)
     form->endJob(true);
+}
+
+bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::function<void()> &work) {
+  try {
+    work();
+    return true;
+  } catch (const std::bad_alloc &) {
+    // An exception must not cross Qt's event delivery, which would end the program.
+  }
+  try {
+    // The guards have ended their jobs on the way out; one begun without a guard would leave
+    // the window locked for good.
+    if (!isIdle)
+      form->endJob(false);
+    addLog(getResFmt(QStringLiteral("Fbk_JobNoMemory"), {workName}), true, mbOk);
+  } catch (const std::bad_alloc &) {
+    // Not even the message fits: the program goes on without it rather than ending.
+  }
+  return false;
+}
+
+QString commandCaption(const QAction *a, const QString &fallback) {
+  if (!a)
+    return fallback;
+  const QString caption = a->iconText(); // the text without its "&"
+  return caption.isEmpty() ? a->toolTip() : caption;
 }
 
 QString jobTimeLine(const QString &totalText, quint32 elapsedMs) {

@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class TForm1;
+class QAction;
 class QWidget;
 
 // The main window's host: log view, message dialog, progress bar, time-paced event pumping.
@@ -64,6 +66,15 @@ private:
   TForm1 *form;
   bool m_active;
 };
+
+// Runs work the user asked for while the window is idle (a command, a key, a dropped or recent
+// file). Memory that runs out inside it ends that work, not the program: the job frames it
+// opened close on the way out, a job it left open is ended, and a message names workName.
+// False when the work was stopped so. What the work changed before is its own to undo.
+bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::function<void()> &work);
+// The name that message gives a command: its caption, or a tool button's hint; fallback
+// without an action.
+QString commandCaption(const QAction *a, const QString &fallback);
 
 // The elapsed-time line of a finished job: the text of "FbK_Total", then the seconds with
 // two decimals and a "." whatever the language file says, then "s".

@@ -185,8 +185,10 @@ void TForm1::WMDropFiles(const QStringList &files)
   if (!isIdle || files.isEmpty())
     return;
   const QString fileName = files.first();
-  if (askSaveIfModified())
-    openFileByExt(fileName);
+  runReportingNoMemory(this, QFileInfo(fileName).fileName(), [this, &fileName] {
+    if (askSaveIfModified())
+      openFileByExt(fileName);
+  });
 }
 
 void TForm1::openFileByExt(const QString &fileName)

@@ -2,6 +2,7 @@
 // a click opens the file again by its extension.
 #include "mainwindow/Lexm_recentFiles.h"
 
+#include "mainwindow/Lexm_jobFrame.h"
 #include "mainwindow/Lexm_main.h"
 
 #include "core/Lexm_globals.h"
@@ -113,7 +114,7 @@ void TForm1::buildRecentMenu() {
     a->setData(int(i));
     connect(a, &QAction::triggered, this, [this, a] {
       if (isIdle)
-        menuOnClick(a);
+        runReportingNoMemory(this, commandCaption(a, QString()), [this, a] { menuOnClick(a); });
     });
     m->addAction(a);
   }

@@ -353,7 +353,7 @@ QByteArray oneOffsetTable(quint32 count) {
 } // namespace
 
 // A damaged sound table of 8,000 entries pointing at one text of 100 KB: one text in memory,
-// not 8,000 copies of it (1.6 GB).
+// not 8,000 copies of it (1.6 GB). The entries past the share bound hold the empty text.
 TEST_F(StringTableTest, ManyEntriesOnOneLongTextDecodeItOnce) {
   const QByteArray &text = longText();
   const QByteArray table = oneOffsetTable(8000);
@@ -361,9 +361,84 @@ TEST_F(StringTableTest, ManyEntriesOnOneLongTextDecodeItOnce) {
   tSkyStrList list;
   parse(table, list, mergeInitAdd, 1);
   ASSERT_EQ(list.size(), 8000u);
+  EXPECT_EQ(list[0]->gS.size(), text.size());
   for (const auto &sk : list)
-    ASSERT_EQ(sk->gS.constData(), list[0]->gS.constData());
-  EXPECT_EQ(list[7999]->gS.size(), text.size());
+    if (!sk->gS.isEmpty())
+      ASSERT_EQ(sk->gS.constData(), list[0]->gS.constData());
+}
+
+namespace {
+
+// The units the entries' source texts (or translations) stand for, each entry counted.
+qint64 heldUnits(const tSkyStrList &list, bool translations) {
+  qint64 units = 0;
+  for (const auto &sk : list)
+    units += (translations ? sk->gTrans : sk->gS).size();
+  return units;
+}
+
+} // namespace
+
+// Entries that share texts stand for at most the bound in all, in every mode and on the road
+// of an archive's entry: a text the bound leaves no room for is emptied and logged as the
+// table's repair, and those that fit still share one copy. Tables within the bound, however
+// many entries share a text, are left whole.
+TEST_F(StringTableTest, EntriesStandForAtMostTheShareBound) {
+  struct rShape {
+    const char *what;
+    quint32 count;
+    qsizetype textBytes;
+  };
+  const rShape shapes[] = {
+      {"floor", 1000, 10000}, {"multiple of the size", 20000, 200000}, {"names", 5000, 40}};
+  for (const rShape &shape : shapes) {
+    QByteArray text;
+    while (text.size() < shape.textBytes)
+      text += "Dragon fire and ice. ";
+    text.truncate(shape.textBytes);
+    tB b(0);
+    const quint32 at = b.addText(text);
+    for (quint32 id = 1; id <= shape.count; ++id)
+      b.addEntry(id, at);
+    const QByteArray table = b.build();
+    const qint64 bound = std::max(stringTableShareFloor, stringTableShareBudget * qint64(table.size()));
+    const quint32 holding = quint32(std::min<qint64>(shape.count, bound / shape.textBytes));
+    for (int mode : {mergeAdd, mergeInitAdd, mergeMatchById, mergeSetTrans}) {
+      const std::string what = std::string(shape.what) + " mode " + std::to_string(mode);
+      tFakeHost host;
+      tSkyStrList list;
+      if (mode == mergeMatchById || mode == mergeSetTrans)
+        for (quint32 id = 1; id <= shape.count; ++id)
+          list.push_back(entry(id, QStringLiteral("plugin")));
+      ASSERT_EQ(readStringTableBsa(table, QStringLiteral("strings\\mod_english.strings"), list, mode, 0, 0,
+                                   99, false),
+                0)
+          << what;
+      ASSERT_EQ(list.size(), shape.count) << what;
+      const bool translations = mode == mergeSetTrans;
+      EXPECT_LE(heldUnits(list, translations), bound) << what;
+      const QString *first = nullptr;
+      quint32 held = 0;
+      for (const auto &sk : list) {
+        const QString &t = translations ? sk->gTrans : sk->gS;
+        if (t.isEmpty())
+          continue;
+        ++held;
+        if (!first)
+          first = &t;
+        ASSERT_EQ(t.constData(), first->constData()) << what << " " << sk->id;
+        ASSERT_LE(sk->id, holding) << what; // the first in directory order keep theirs
+      }
+      EXPECT_EQ(held, holding) << what;
+      const QStringList repaired = host.logLines.filter(QStringLiteral("Repaired "));
+      if (holding < shape.count)
+        EXPECT_EQ(repaired,
+                  QStringList{QStringLiteral("Repaired mod_english.strings: %1").arg(shape.count - holding)})
+            << what;
+      else
+        EXPECT_TRUE(repaired.isEmpty()) << what;
+    }
+  }
 }
 
 namespace {
@@ -471,24 +546,30 @@ TEST_F(StringTableTest, EntriesOfOneOffsetShareOneAnalysisInEveryMode) {
     }
     parse(table, list, mode, 1);
     ASSERT_GE(list.size(), size_t(count)) << mode;
+    // The entries past the share bound hold the empty text, and share its analysis alike.
     const tSkyStr *first = nullptr;
+    const tSkyStr *firstEmptied = nullptr;
+    const tSkyStr *last = nullptr;
     for (const auto &sk : list) {
       if (sk->has(sStrInternalParam::isDeleted))
         continue;
       ASSERT_TRUE(sk->has(sStrInternalParam::isSourceInitialized)) << mode << " " << sk->id;
       ASSERT_TRUE(sk->has(sStrInternalParam::isTransInitialized)) << mode << " " << sk->id;
-      if (!first)
-        first = sk.get();
-      ASSERT_EQ(sk->gS.constData(), first->gS.constData()) << mode << " " << sk->id;
+      const tSkyStr *&model = sk->gS.isEmpty() ? firstEmptied : first;
+      if (!model)
+        model = sk.get();
+      if (!sk->gS.isEmpty())
+        last = sk.get();
+      ASSERT_EQ(sk->gS.constData(), model->gS.constData()) << mode << " " << sk->id;
       // The analysis is copied from the first entry (its comparison text is cut short), not
       // made again: equal, in a block of its own.
-      ASSERT_EQ(sk->sLD(), first->sLD()) << mode << " " << sk->id;
-      ASSERT_EQ(sk->hash, first->hash) << mode << " " << sk->id;
+      ASSERT_EQ(sk->sLD(), model->sLD()) << mode << " " << sk->id;
+      ASSERT_EQ(sk->hash, model->hash) << mode << " " << sk->id;
     }
     ASSERT_TRUE(first);
+    ASSERT_TRUE(firstEmptied);
     EXPECT_EQ(first->gS.size(), longText().size());
     auto own = tSkyStr::init(first->gS, QString(), 1, 1, 99, {}, {}, nullptr, true);
-    const tSkyStr *last = list.back().get();
     EXPECT_EQ(last->hash, own->hash) << mode;
     EXPECT_EQ(last->sLD(), own->sLD()) << mode;
     EXPECT_EQ(last->sTagCount, own->sTagCount) << mode;

@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
+#include <functional>
+#include <new>
 
 namespace {
 
@@ -160,6 +162,55 @@ TEST_F(JobFrame, TheGuardEndsTheJobOnEveryWayOutAndNeverNests)
   }
   EXPECT_TRUE(isIdle);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+
+// Its command on the selected rows runs a job that runs out of memory.
+class tExhaustedForm : public tRecordingForm {
+public:
+  using tRecordingForm::tRecordingForm;
+  void cancelSelection() override
+  {
+    tJobGuard job(this, QStringLiteral("Cancelling"));
+    throw std::bad_alloc();
+  }
+};
+
+} // namespace
+
+// Memory that runs out inside a job, reached by a key and by a popup item: the job ends, a
+// message names what was stopped, and the program goes on.
+TEST_F(JobFrame, MemoryRunningOutEndsTheJobNotTheProgram)
+{
+  form = std::make_unique<tExhaustedForm>(folder.path());
+  form->setEditor(&editor);
+  tFakeHost fake;
+  QAction *item = form->action(QStringLiteral("CancelTranslation1"));
+  const struct {
+    const char *what;
+    std::function<void()> run;
+    QString named;
+  } roads[] = {
+      {"key", [&] { QTest::keyClick(form.get(), Qt::Key_F4); }, QStringLiteral("F4")},
+      {"popup item", [&] { item->trigger(); }, getRes(QStringLiteral("Menu_Cancel")).remove(u'&')},
+  };
+  for (const auto &road : roads) {
+    fake.dialogs.clear();
+    road.run();
+    EXPECT_TRUE(isIdle) << road.what;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << road.what;
+    EXPECT_TRUE(form->ToolBar1->isEnabled()) << road.what;
+    EXPECT_TRUE(form->PageControl1->isEnabled()) << road.what;
+    ASSERT_EQ(fake.dialogs.size(), 1) << road.what;
+    EXPECT_EQ(fake.dialogs[0].text, getResFmt(QStringLiteral("Fbk_JobNoMemory"), {road.named})) << road.what;
+    EXPECT_EQ(fake.dialogs[0].flags, mbOk) << road.what;
+  }
+  // Each job began and ended as any job does, with its timing line.
+  EXPECT_EQ(fake.logLines.count(QStringLiteral("Cancelling")), 2);
+  EXPECT_EQ(fake.logLines.count(jobSeparatorLine()), 2);
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  EXPECT_EQ(form->calls.size(), 1);
 }
 
 TEST_F(JobFrame, InputDuringAJobRunsNothingAndEscapeRequestsTheCancel)

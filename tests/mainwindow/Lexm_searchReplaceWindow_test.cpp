@@ -1,5 +1,8 @@
 // The search-and-replace command in the real main window: the dialog's first and remembered
-// settings, its word lists, Ok, Enter and Cancel, the active table and the selected rows.
+// settings, its word lists, Ok, Enter and Cancel, the active table and the selected rows, and
+// memory that runs out in the middle of it.
+#include "core/Lexm_resText.h"
+#include "core/Lexm_textAnalysis.h"
 #include "core/Lexm_wordStats.h"
 #include "dictionary/view/Lexm_searchandreplace.h"
 
@@ -14,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -206,6 +210,64 @@ TEST_F(SearchReplaceWindow, WordListsFollowTheFocusedStringAndTheSearchText) {
     EXPECT_EQ(items(f.ComboBox2), expectedOffers);
     f.Button2->click();
   });
+}
+
+// Its selection question runs out of memory at one entry, as copying the translations of
+// thousands of entries that share one long text may.
+class tExhaustingHost : public tListsHost {
+public:
+  using tListsHost::tListsHost;
+  bool isStringSelected(const tSkyStr *s) const override {
+    if (s == exhaustAt)
+      throw std::bad_alloc();
+    return tListsHost::isStringSelected(s);
+  }
+  const tSkyStr *exhaustAt = nullptr;
+};
+
+// Memory that runs out once the first strings have their new translation made: the command
+// stops with a message naming it, no string is left half done, and the program goes on, so
+// the same command runs to its end once there is room.
+TEST_F(SearchReplaceWindow, MemoryRunningOutChangesNothingAndTheProgramGoesOn) {
+  tSkyStr *a = appendTestEntry(0, "Iron Sword", "Epee de fer", validated);
+  tSkyStr *b = appendTestEntry(0, "Iron Mace", "Masse de fer");
+  tSkyStr *c = appendTestEntry(0, "Iron Axe", "Hache de fer");
+  showTables(0);
+  for (tSkyStr *sk : {a, b, c})
+    select(sk);
+  auto *host = new tExhaustingHost(form.get());
+  questions.reset(host);
+  host->exhaustAt = c;
+  vocabLoaded = true; // a change would mark unsaved work
+  isModified = false;
+  const auto replaceFer = [](TForm4 &f) {
+    f.scopeItems[3]->setChecked(true);  // "StringSel"
+    f.methodItems[1]->setChecked(true); // "searchindest"
+    type(f, "fer", "acier");
+    f.Button1->click();
+  };
+
+  run(replaceFer);
+  EXPECT_TRUE(isIdle);
+  EXPECT_EQ(a->gTrans, "Epee de fer");
+  EXPECT_EQ(a->sparams, validated);
+  EXPECT_EQ(a->hashTrans, strHash(a->gTrans));
+  EXPECT_EQ(b->gTrans, "Masse de fer");
+  EXPECT_TRUE(b->sparams.empty());
+  EXPECT_FALSE(isModified);
+  ASSERT_EQ(host->dialogs.size(), 1);
+  EXPECT_EQ(host->dialogs[0].text,
+            getResFmt(QStringLiteral("Fbk_JobNoMemory"), {QStringLiteral("Search and replace")}));
+  EXPECT_TRUE(host->dialogs[0].text.startsWith(textOf("Fbk_JobNoMemory")));
+  EXPECT_TRUE(form->action(QStringLiteral("SearchandReplace1"))->isEnabled());
+
+  host->exhaustAt = nullptr;
+  run(replaceFer);
+  EXPECT_EQ(a->gTrans, "Epee de acier");
+  EXPECT_EQ(b->gTrans, "Masse de acier");
+  EXPECT_EQ(c->gTrans, "Hache de acier");
+  EXPECT_EQ(c->sparams, partial);
+  EXPECT_TRUE(isModified);
 }
 
 } // namespace
