@@ -154,15 +154,19 @@ QString skyrimDataPath() {
   return steamDataTail;
 }
 
-bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo) {
+bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo, QString *why) {
   if (movedTo)
     movedTo->clear();
   const QString src = resolvePathNoCase(source);
   if (src.isEmpty() || target.isEmpty() || !nameTaken(src))
     return false;
   const QString dst = resolvePathNoCase(target);
-  if (!QDir().mkpath(QFileInfo(dst).absolutePath()))
+  const QString folder = QFileInfo(dst).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    if (why)
+      *why = getResFmt(QStringLiteral("Fbk_FolderNotMade"), {folder});
     return false;
+  }
   // The counter goes at the end of the name, not before an extension: backup names end in
   // a time stamp, and the pruning of old backups finds them by their leading part.
   for (int n = 1; n < 10000; ++n) {
@@ -171,9 +175,12 @@ bool moveFileToFolder(const QString &source, const QString &target, QString *mov
       continue;
     // QFile::rename never replaces an existing file; across file systems it copies and
     // removes the source.
-    if (!QFile::rename(src, candidate)) {
+    QFile file(src);
+    if (!file.rename(candidate)) {
       if (nameTaken(candidate))
         continue; // someone took the name in between
+      if (why)
+        *why = file.errorString();
       return false;
     }
     const bool ok = nameTaken(candidate) && !nameTaken(src);

@@ -35,7 +35,10 @@ QString skyrimDataPath();
 // Moves source to target, creating target's folder when missing. When target (in any
 // letter case) is taken, " (2)", " (3)" ... is appended to the name. True only when the
 // file now exists under the new name and the source is gone; movedTo gets the name used.
-bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo = nullptr);
+// why gets the cause of a failure when one is known (the folder that could not be made, the
+// system's word on the move).
+bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo = nullptr,
+                      QString *why = nullptr);
 
 // Data files, settings, language and MCM files are a few hundred kilobytes; a text file
 // beyond this is not one of them and is not read into memory.

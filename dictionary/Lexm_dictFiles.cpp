@@ -476,37 +476,42 @@ void collectVkbEntries(tSkyStrRefLists &lists, bool withAlternatives, bool forXm
     sortKeepingFirst(l, cmpStringFull);
 }
 
+namespace {
+
+// The caller that takes the cause reports the failure once, naming the file itself.
+void reportWriteError(const QString &message, const QString &reason, QString *errorText) {
+  if (errorText)
+    *errorText = reason;
+  else
+    addLog(message, true, mbOk);
+}
+
+} // namespace
+
 bool saveVkbFile(const QString &fileName, bool withAlternatives, QString *errorText) {
   try {
     tSkyStrRefLists lists;
     collectVkbEntries(lists, withAlternatives);
     saveBytes(fileName, buildVkbBytes(lists));
   } catch (const eDictWriteError &e) {
-    // The caller that takes the cause reports the failure once, naming the file itself.
-    if (errorText)
-      *errorText = e.reason();
-    else
-      addLog(e.message(), true, mbOk);
+    reportWriteError(e.message(), e.reason(), errorText);
     return false;
   } catch (const std::exception &e) {
-    if (errorText)
-      *errorText = QString::fromUtf8(e.what());
-    else
-      addLog(QString::fromUtf8(e.what()), true, mbOk);
+    reportWriteError(QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), errorText);
     return false;
   }
   isModified = false;
   return true;
 }
 
-bool writeVkbFile(const QString &fileName) {
+bool writeVkbFile(const QString &fileName, QString *errorText) {
   try {
     saveBytes(fileName, buildVkbBytes(tempLists));
   } catch (const eDictWriteError &e) {
-    addLog(e.message(), true, mbOk);
+    reportWriteError(e.message(), e.reason(), errorText);
     return false;
   } catch (const std::exception &e) {
-    addLog(QString::fromUtf8(e.what()), true, mbOk);
+    reportWriteError(QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), errorText);
     return false;
   }
   return true;

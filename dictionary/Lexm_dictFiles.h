@@ -103,5 +103,6 @@ void addOwnUserAlternatives(tSkyStrRefLists &lists, tSkyStr *sk);
 // leaves the file and isModified as they were and is logged with the dialog, or, with
 // errorText, only handed back there (the cause, without the file) for the caller to report.
 bool saveVkbFile(const QString &fileName, bool withAlternatives, QString *errorText = nullptr);
-// Writes tempLists as they stand; isModified and tempLists stay.
-bool writeVkbFile(const QString &fileName);
+// Writes tempLists as they stand; isModified and tempLists stay. A failure is logged with the
+// dialog, or, with errorText, only handed back there (the cause) for the caller to report.
+bool writeVkbFile(const QString &fileName, QString *errorText = nullptr);

@@ -122,13 +122,16 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
   QString backupPath;
   // Without its backup the target would be written over as the only copy.
   const bool backedUp = vkbBackupCount <= 0 || original.isEmpty() || backupVkb(target, hooks, &backupPath);
-  const bool ok = backedUp && writeVkbFile(targetPath);
+  QString why;
+  const bool ok = backedUp && writeVkbFile(targetPath, &why);
   if (ok) {
     pruneVkbBackups(target);
     addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
   } else {
     restoreBackup(backupPath, original);
-    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {target}), true, mbOk);
+    // A failed backup has shown its cause already: that the merge was not written is then
+    // only a log line, one failure being one message.
+    addLog(saveErrorText(resolvePathNoCase(targetPath), why), backedUp, mbOk);
   }
   freeTempLists();
   return ok;

@@ -39,8 +39,10 @@ bool mergeReplacesAnother(const QString &name, const QStringList &names);
 // each into the backup folder after the read when vkbBackupCount > 0 and pruning its
 // backups. Then an existing target is backed up the same way and the merge written as
 // userDictFileOf(name): "Fbk_Saved" as a notice, the target's backups pruned; or
-// "Fbk_SavedError" with the dialog and the target's backup put back. A target whose backup
-// failed is not written over. Nothing at all for an empty name. True when written.
+// "Fbk_SavedErrorWhy" naming the target and the cause with the dialog and the target's backup
+// put back. A target whose backup failed is not written over: its "Fbk_RenameErrorWhy" is
+// the one dialog, the unwritten merge a log line. Nothing at all for an empty name. True
+// when written.
 bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks &hooks);
 
 // ---- deleting --------------------------------------------------------------------------

@@ -23,8 +23,8 @@
 
 // ---- hooks -----------------------------------------------------------------------------
 
-bool tUserDictHooks::moveFile(const QString &source, const QString &target, QString *movedTo) {
-  return moveFileToFolder(source, target, movedTo);
+bool tUserDictHooks::moveFile(const QString &source, const QString &target, QString *movedTo, QString *why) {
+  return moveFileToFolder(source, target, movedTo, why);
 }
 
 bool tUserDictHooks::writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText) {

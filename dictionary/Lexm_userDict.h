@@ -27,8 +27,9 @@ public:
   virtual void showAllCategories() {}
 
   // The file operations of a save; tests replace them to make a save or a backup fail.
-  // Moves source to target, renaming on collision; movedTo gets the name used.
-  virtual bool moveFile(const QString &source, const QString &target, QString *movedTo);
+  // Moves source to target, renaming on collision; movedTo gets the name used, why the cause
+  // of a failure when one is known.
+  virtual bool moveFile(const QString &source, const QString &target, QString *movedTo, QString *why);
   // Gathers the loaded strings and writes them as a user dictionary (saveVkbFile); a failure
   // puts its cause in errorText and shows nothing, the caller reports it.
   virtual bool writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText);

@@ -58,21 +58,28 @@ QString newBackupName(const QString &file, const QString &stamp) {
 
 namespace {
 
-bool moveVkbToBackup(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
-  const QString source = resolvePathNoCase(joinFolder(userDictFolder, file));
+// The dictionary's path in the user-dictionary folder, as the backup and the messages name it.
+QString vkbPath(const QString &file) {
+  return resolvePathNoCase(joinFolder(userDictFolder, file));
+}
+
+bool moveVkbToBackup(const QString &file, tUserDictHooks &hooks, QString *backupPath, QString *why) {
   const QString target = joinFolder(userDictBackups(), newBackupName(file, backupTimeStamp(hooks.now())));
   return moveToBackup(
-      source, target,
-      [&hooks](const QString &s, const QString &t, QString *m) { return hooks.moveFile(s, t, m); },
-      backupPath);
+      vkbPath(file), target,
+      [&hooks](const QString &s, const QString &t, QString *m, QString *w) {
+        return hooks.moveFile(s, t, m, w);
+      },
+      backupPath, why);
 }
 
 } // namespace
 
 bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
-  const bool done = moveVkbToBackup(file, hooks, backupPath);
+  QString why;
+  const bool done = moveVkbToBackup(file, hooks, backupPath, &why);
   if (!done)
-    addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
+    addLog(backupErrorText(vkbPath(file), why), true, mbOk);
   return done;
 }
 
@@ -136,8 +143,9 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
   QDir().mkpath(userDictFolder);
   QDir().mkpath(userDictBackups());
   QString backupPath;
-  const bool backupFailed =
-      vkbBackupCount > 0 && QFileInfo(original).isFile() && !moveVkbToBackup(plan.file, hooks, &backupPath);
+  QString backupWhy;
+  const bool backupFailed = vkbBackupCount > 0 && QFileInfo(original).isFile() &&
+                            !moveVkbToBackup(plan.file, hooks, &backupPath, &backupWhy);
 
   bool ok = false;
   QString reason;
@@ -151,15 +159,12 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
     // One failure, one message: a backup that failed too is only its cause in the log, and
     // nothing afterwards may read as if the file had been written and read back.
     if (backupFailed)
-      addLog(getRes(QStringLiteral("Fbk_RenameError")));
-    const QString message = reason.isEmpty()
-                                ? getResFmt(QStringLiteral("Fbk_SavedError"), {original})
-                                : getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {original, reason});
-    addLog(message, plan.errorDialog, mbOk);
+      addLog(backupErrorText(original, backupWhy));
+    addLog(saveErrorText(original, reason), plan.errorDialog, mbOk);
     return tSaveResult::failed;
   }
   if (backupFailed)
-    addLog(getRes(QStringLiteral("Fbk_RenameError")), true, mbOk);
+    addLog(backupErrorText(original, backupWhy), true, mbOk);
   // Only now: after a failed write the backups must still number what the setting asks.
   pruneVkbBackups(plan.file);
   // The file is whole now: a later save has nothing more to lose.

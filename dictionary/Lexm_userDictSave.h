@@ -24,7 +24,8 @@ enum class tSaveResult {
 // Moves the user-dictionary folder's file into the backup folder as file + "." +
 // "yyyy_MM_dd_HH_mm_ss" (local time), with a counter " (N)" after the last backup of that
 // second when there is one. True only when the backup now exists and the file is gone;
-// otherwise "Fbk_RenameError" with the dialog. backupPath gets the backup's full name.
+// otherwise "Fbk_RenameErrorWhy" naming the file and the cause, with the dialog. backupPath
+// gets the backup's full name.
 bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath = nullptr);
 bool backupVkb(const QString &file);
 // Deletes the oldest backups of file (by name, ignoring case, then by the number of the
@@ -42,7 +43,7 @@ void pruneVkbBackups(const QString &file);
 // backup just made back in place and gives one message, "Fbk_SavedErrorWhy" with the file and
 // the cause (with the dialog in the game-file modes, or always with errorDialog); a failed
 // backup is then only a log line, and nothing is reloaded. A failed backup before a write
-// that succeeds shows "Fbk_RenameError" with the dialog.
+// that succeeds shows "Fbk_RenameErrorWhy" (the file and the cause) with the dialog.
 tSaveResult saveAddonUserDict(tVocabCatalog &catalog, tUserDictHooks &hooks, bool errorDialog = false);
 // The custom dictionary, in mode 1 only: the same steps without alternatives, without the
 // "Fbk_UpdateCache" line and with the failure always shown in the dialog.

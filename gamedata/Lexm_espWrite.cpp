@@ -217,18 +217,21 @@ QByteArray espFileBytes() {
   return out;
 }
 
-bool writeEspFile(const QString &fileName) {
+bool writeEspFile(const QString &fileName, QString *why) {
+  QString reason;
   try {
     rebuildAll();
     computeGrupSizes();
     const QByteArray bytes = espFileBytes();
-    QString reason;
-    if (!saveBytesAtomic(fileName, bytes, &reason))
-      throw std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString());
-    return true;
+    if (saveBytesAtomic(fileName, bytes, &reason))
+      return true;
   } catch (const std::exception &e) {
     const auto *ui = dynamic_cast<const eUiTextError *>(&e);
-    addLog(ui ? getRes(ui->textKey()) : QString::fromUtf8(e.what()), true, mbOk);
-    return false;
+    reason = ui ? getRes(ui->textKey()) : QString::fromUtf8(e.what());
   }
+  if (why)
+    *why = reason;
+  else
+    addLog(fileName + QStringLiteral(": ") + reason, true, mbOk);
+  return false;
 }

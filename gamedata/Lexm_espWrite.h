@@ -16,6 +16,7 @@ void computeGrupSizes();
 void markGrupStrings(bool hideEmpty);
 // The whole tree as the file's bytes (rebuildAll and computeGrupSizes must have run).
 QByteArray espFileBytes();
-// Rebuilds and writes the tree. A failure is logged with the message dialog and gives false;
-// nothing is written then.
-bool writeEspFile(const QString &fileName);
+// Rebuilds and writes the tree. A failure gives false and writes nothing; it is logged with
+// the message dialog, or, with why, only handed back there (the cause, without the file) for
+// the caller to report once.
+bool writeEspFile(const QString &fileName, QString *why = nullptr);

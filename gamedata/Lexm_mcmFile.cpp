@@ -148,16 +148,21 @@ bool mcmFileBytes(const tSkyStrList &list, const QStringList &keys, QByteArray &
   return true;
 }
 
-bool writeMcm(const QString &fileName, QString *writtenFile) {
+bool writeMcm(const QString &fileName, QString *writtenFile, QString *why) {
   const QString path = resolvePathNoCase(fileName);
   if (writtenFile)
     *writtenFile = path;
+  if (why)
+    why->clear();
   QByteArray bytes;
   if (!mcmFileBytes(stringLists[0], mcmKeys, bytes))
     return false;
   QString error;
   if (!saveBytesAtomic(path, bytes, &error)) {
-    addLog(path + QStringLiteral(": ") + error);
+    if (why)
+      *why = error;
+    else
+      addLog(path + QStringLiteral(": ") + error);
     return false;
   }
   return true;

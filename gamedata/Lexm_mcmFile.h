@@ -51,10 +51,11 @@ bool loadMcmFromFile(const QString &folder, const QString &addon, const QString 
 // with FF FE. An entry whose id names no key is refused: false, out untouched.
 bool mcmFileBytes(const tSkyStrList &list, const QStringList &keys, QByteArray &out);
 // Writes the loaded MCM file (stringLists[0] with mcmKeys) to fileName, found without regard
-// to case, through an atomic save. A failure is logged (without the dialog, the caller says
-// what failed) and gives false. writtenFile gets the path written (or tried): an existing
-// case variant's name.
-bool writeMcm(const QString &fileName, QString *writtenFile = nullptr);
+// to case, through an atomic save. A failure gives false; its cause goes to why (empty when
+// the list itself could not be written), or without why is logged (without the dialog, the
+// caller says what failed). writtenFile gets the path written (or tried): an existing case
+// variant's name.
+bool writeMcm(const QString &fileName, QString *writtenFile = nullptr, QString *why = nullptr);
 
 // The name saveMcm writes: folder + addonName + "_" + the upper-cased language + ".txt", the
 // game's own spelling ("Campfire_FRENCH.txt").

@@ -510,7 +510,12 @@ void parseEntries(QByteArrayView table, tSkyStrList &list, int mergeMode, quint3
 class eFileError : public std::runtime_error {
 public:
   eFileError(const QString &fileName, const QString &reason)
-      : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString()) {}
+      : std::runtime_error((fileName + QStringLiteral(": ") + reason).toStdString()), why(reason) {}
+  // The platform's word alone, for a message that names the file itself.
+  const QString &reason() const { return why; }
+
+private:
+  QString why;
 };
 
 // The message of a failed read or write: a UI text for our own errors, the platform's for a
@@ -742,14 +747,18 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
 }
 
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
-                      QString *writtenFile, QString *unmappedNote) {
+                      QString *writtenFile, QString *unmappedNote, QString *why) {
   if (unmappedNote)
     unmappedNote->clear();
+  if (why)
+    why->clear();
   const QString ext = stringTableExts[size_t(std::clamp(listIndex, 0, 2))];
+  // The name as it is written: upper-case extension, or the case variant it replaces.
+  const QString target = resolvePathNoCase(basePath + ext.toUpper());
+  if (writtenFile)
+    *writtenFile = target;
   try {
     const rCodepage codepage = getCodepage(basePath, codepageList, forceUtf8Export);
-    // The name as it is written: upper-case extension, or the case variant it replaces.
-    const QString target = resolvePathNoCase(basePath + ext.toUpper());
     addLog(getResFmt(QStringLiteral("Fbk_Saving"), {target}));
     addLog(getResFmt(QStringLiteral("Fbk_Codepage"), {codepage.s}));
 
@@ -761,8 +770,6 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
     QString reason;
     if (!saveBytesAtomic(target, bytes, &reason))
       throw eFileError(target, reason);
-    if (writtenFile)
-      *writtenFile = target;
     // Written all the same (the table is the translator's to fix), but never silently.
     QStringList notes;
     if (unmapped > 0)
@@ -776,7 +783,12 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
     addLog(dashLine());
     return true;
   } catch (const std::exception &e) {
-    addLog(failureText(e, QString()), true, mbOk);
+    if (!why)
+      addLog(failureText(e, QString()), true, mbOk);
+    else if (const auto *file = dynamic_cast<const eFileError *>(&e))
+      *why = file->reason();
+    else
+      *why = failureText(e, QString());
     addLog(dashLine());
     return false;
   }

@@ -98,11 +98,13 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
                             tUndecodedTally *undecoded = nullptr);
 // Writes list as basePath + the table's extension in upper case; an existing file of that
 // name in any letter case is replaced. The code page comes from basePath, or is UTF-8 with
-// forceUtf8Export. False after a failure (logged and shown); nothing is written then.
-// writtenFile gets the path written. Characters the code page cannot hold are written as
-// "?" and counted: a log line names the file, the count and the page, and unmappedNote gets
+// forceUtf8Export. False after a failure, with nothing written; its cause is logged and
+// shown, or, with why, only handed back there for the caller to show once with the file.
+// writtenFile gets the path written (or tried). Characters the code page cannot hold are
+// written as "?" and counted: a log line names the file, the count and the page, and unmappedNote gets
 // that line (empty when nothing was replaced). Unchanged texts whose load replaced bytes and
 // that are written in another page than the load's get a line of their own, also in
 // unmappedNote.
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
-                      QString *writtenFile = nullptr, QString *unmappedNote = nullptr);
+                      QString *writtenFile = nullptr, QString *unmappedNote = nullptr,
+                      QString *why = nullptr);

@@ -209,8 +209,9 @@ public:
                           int listIndex, int ld);
   int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
                          quint32 idOffset, int listIndex, int ld);
-  // unmappedNote: see ::writeStringTable.
-  bool writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote = nullptr);
+  // unmappedNote, writtenFile and why: see ::writeStringTable.
+  bool writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote = nullptr,
+                        QString *writtenFile = nullptr, QString *why = nullptr);
   // The export job: folder + addonName + "_" + destLang + each table's extension. True when
   // all three were written.
   bool saveStringTables(const QString &folder, const QString &addonName);
@@ -220,8 +221,9 @@ public:
   // string IDs filled from the add-on's string tables (mode 5).
   void loadEspPlain(const QString &fileName, bool rememberFolder);
   void loadEspLocalized(const QString &fileName, bool rememberFolder);
-  // Writes the plugin tree to a file; empty: writeEspFile. Tests put a failing writer here.
-  std::function<bool(const QString &fileName)> espWriter;
+  // Writes the plugin tree to a file, the cause of a failure in why; empty: writeEspFile.
+  // Tests put a failing writer here.
+  std::function<bool(const QString &fileName, QString *why)> espWriter;
   // The plugin tree page: its model, and the double click that opens a record's string.
   tEspTreeModel *espTreeModel = nullptr;
   void espTreeDblClick();
@@ -234,7 +236,7 @@ public:
   // True when ToolButton40 is down and s begins with "$".
   bool isLockedPexString(const QString &s) const;
   // The loaded entries' texts into the script written to fileName; False when that failed.
-  bool writePex(const QString &fileName);
+  bool writePex(const QString &fileName, QString *why = nullptr);
   void pexBuildListing(int topLine);
   void pexClearListing();
   // The listing page's handlers (Lexm_scriptListing.cpp). Lines and columns from 1.

@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
 
+#include "core/Lexm_backup.h"
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
@@ -101,10 +102,11 @@ void TForm1::saveMcm(const QString &folder, const QString &addonName) {
   if (!job.active())
     return;
   QString written;
-  if (writeMcm(mcmExportName(folder, addonName, destLang), &written))
+  QString why;
+  if (writeMcm(mcmExportName(folder, addonName, destLang), &written, &why))
     addLog(getResFmt(QStringLiteral("Fbk_Saved"), {written}), true, mbNotice);
   else
-    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {written}), true, mbOk);
+    addLog(saveErrorText(written, why), true, mbOk);
 }
 
 // ---- the compare ---------------------------------------------------------------------

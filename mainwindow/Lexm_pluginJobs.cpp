@@ -157,12 +157,13 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
   const rCodepage page = pageOfLanguage(destLang, forceUtf8Export());
   tUndecodedTally undecoded;
   const quint64 unmapped = updateEspFields(stringLists, page, &undecoded);
-  const bool written = espWriter ? espWriter(target) : writeEspFile(target);
+  QString why;
+  const bool written = espWriter ? espWriter(target, &why) : writeEspFile(target, &why);
   if (!written) {
     // The write is atomic, so nothing half-written is at the path: the original goes back
     // there, and the game keeps a whole plugin.
     restoreBackup(backupPath, target);
-    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {target}), true, mbOk);
+    addLog(saveErrorText(target, why), true, mbOk);
     return;
   }
   logBackupPath(backupPath);

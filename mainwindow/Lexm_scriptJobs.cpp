@@ -112,8 +112,8 @@ void TForm1::LoadScriptPex1Click() {
 
 // ---- saving --------------------------------------------------------------------------
 
-bool TForm1::writePex(const QString &fileName) {
-  return pexSaveFile(*pexScript, pexTextsToWrite(stringLists[0]), fileName);
+bool TForm1::writePex(const QString &fileName, QString *why) {
+  return pexSaveFile(*pexScript, pexTextsToWrite(stringLists[0]), fileName, why);
 }
 
 void TForm1::savePex(const QString &folder, const QString &fileName, bool noBackup) {
@@ -132,12 +132,13 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
     return;
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SavePex")));
-  const bool ok = writePex(target);
+  QString why;
+  const bool ok = writePex(target, &why);
   if (!ok && !backupPath.isEmpty())
     restoreBackup(backupPath, target);
   if (ok) {
     logBackupPath(backupPath);
     addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
   } else
-    addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {target}), true, mbOk);
+    addLog(saveErrorText(target, why), true, mbOk);
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
 
+#include "core/Lexm_backup.h"
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
@@ -54,9 +55,10 @@ int TForm1::readStringTableBsa(const QByteArray &buffer, const QString &name, tS
   return r;
 }
 
-bool TForm1::writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote) {
-  return ::writeStringTable(basePath, stringLists[size_t(listIndex)], listIndex, forceUtf8Export(), nullptr,
-                            unmappedNote);
+bool TForm1::writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote,
+                              QString *writtenFile, QString *why) {
+  return ::writeStringTable(basePath, stringLists[size_t(listIndex)], listIndex, forceUtf8Export(),
+                            writtenFile, unmappedNote, why);
 }
 
 // ---- the three tables of an add-on ---------------------------------------------------
@@ -189,11 +191,11 @@ bool TForm1::saveStringTables(const QString &folder, const QString &addonName) {
   int written = 0;
   QStringList notes; // tables that lost characters to their code page
   for (int t = 0; t < 3; ++t) {
-    QString note;
-    if (writeStringTable(base, t, &note))
+    QString note, file, why;
+    if (writeStringTable(base, t, &note, &file, &why))
       ++written;
     else
-      addLog(getResFmt(QStringLiteral("Fbk_SavedError"), {base}), true, mbOk);
+      addLog(saveErrorText(file, why), true, mbOk);
     if (!note.isEmpty())
       notes << note;
     host().setProgressPos(t + 1);

@@ -71,20 +71,26 @@ QByteArray pexBuildFile(const tPexScript &script, const tPexTexts &texts, std::v
   return stream;
 }
 
-bool pexSaveFile(const tPexScript &script, const tPexTexts &texts, const QString &fileName) {
+bool pexSaveFile(const tPexScript &script, const tPexTexts &texts, const QString &fileName, QString *why) {
+  if (why)
+    why->clear();
   QByteArray bytes;
   std::vector<int> cut;
   try {
     bytes = pexBuildFile(script, texts, &cut);
   } catch (const eUiTextError &e) {
-    addLog(getResFmt(e.textKey(), {fileName}), true, mbOk);
+    if (!why)
+      addLog(getResFmt(e.textKey(), {fileName}), true, mbOk);
     return false;
   }
   for (const int i : cut)
     addLog(getResFmt(QStringLiteral("Fbk_PexStringCut"), {i, pexMaxStringBytes}));
   QString error;
   if (!saveBytesAtomic(fileName, bytes, &error)) {
-    addLog(error, true, mbOk);
+    if (why)
+      *why = error;
+    else
+      addLog(error, true, mbOk);
     return false;
   }
   return true;

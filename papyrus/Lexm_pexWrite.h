@@ -31,5 +31,8 @@ tPexTexts pexTextsToWrite(const tSkyStrList &entries);
 QByteArray pexBuildFile(const tPexScript &script, const tPexTexts &texts, std::vector<int> *cutIndexes);
 
 // pexBuildFile saved through QSaveFile: the target changes only when all was written. A cut
-// text logs a warning naming its index; a failure is logged with the dialog and is False.
-bool pexSaveFile(const tPexScript &script, const tPexTexts &texts, const QString &fileName);
+// text logs a warning naming its index; a failure is False and is logged with the dialog, or,
+// with why, only handed back there (the system's cause; empty when the texts do not fit the
+// script) for the caller to report once.
+bool pexSaveFile(const tPexScript &script, const tPexTexts &texts, const QString &fileName,
+                 QString *why = nullptr);

@@ -33,9 +33,13 @@ public:
   void beginJob(const QString &text) override { events << "begin " + text; }
   void endJob() override { events << "end"; }
   void tableTranslated(int t) override { events << QStringLiteral("table %1").arg(t); }
-  bool moveFile(const QString &source, const QString &target, QString *movedTo) override {
+  bool moveFile(const QString &source, const QString &target, QString *movedTo, QString *why) override {
     events << "backup " + QFileInfo(source).fileName();
-    return !failMove && tUserDictHooks::moveFile(source, target, movedTo);
+    if (failMove) {
+      *why = QStringLiteral("device busy");
+      return false;
+    }
+    return tUserDictHooks::moveFile(source, target, movedTo, why);
   }
   bool moveToTrash(const QString &path) override {
     trashed << path;
@@ -64,7 +68,10 @@ protected:
              "Fbk_MergeVkb=Merging",
              "Fbk_Saved=Saved: %s",
              "Fbk_SavedError=Not saved: %s",
+             "Fbk_SavedErrorWhy=Not saved: %s (%s)",
              "Fbk_RenameError=No backup made",
+             "Fbk_RenameErrorWhy=No backup of %s (%s)",
+             "Fbk_NotMoved=not moved to %s",
              "Fbk_UpdateCache=Reloading the dictionary",
              "inputMergeName=Name of the merged dictionary",
              "Ask_DeleteVkb=Trash %s?",
@@ -274,7 +281,7 @@ TEST_F(DictMergeTest, ABackupNameAlreadyTakenIsNotOverwritten) {
   EXPECT_EQ(records(userDictBackupFolder + targetBackups[0]), QStringList{"0:1:Bow=Arc"});
   // The target's old content is in its backup, not in the merge.
   EXPECT_EQ(records(userPath("part")), QStringList({"0:1:Axe=Hache", "0:1:Sword=Lame"}));
-  EXPECT_FALSE(dialogShown("No backup made", mbOk));
+  EXPECT_FALSE(dialogShown("No backup", mbOk));
 }
 
 TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
@@ -286,13 +293,14 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   for (const QString &n : older)
     ASSERT_TRUE(writeFile(userDictBackupFolder + n, "old"));
 
-  // The write fails: a folder stands where the file goes once the target is backed up.
+  // Not written: a folder takes the target's place as soon as its file has moved, so the
+  // backup is not whole (the original path is not free) and the merge must not go there.
   hooks.clock = hooks.clock.addSecs(1);
   const QString firstBackup = target + ".2024_03_05_14_07_10";
   struct tFolderInTheWay : tMergeHooks {
     QString blocked;
-    bool moveFile(const QString &s, const QString &t, QString *m) override {
-      const bool ok = tMergeHooks::moveFile(s, t, m);
+    bool moveFile(const QString &s, const QString &t, QString *m, QString *w) override {
+      const bool ok = tMergeHooks::moveFile(s, t, m, w);
       if (ok && s.endsWith(QFileInfo(blocked).fileName()))
         QDir().mkpath(blocked);
       return ok;
@@ -301,8 +309,12 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   failing.clock = hooks.clock;
   failing.blocked = userPath("part");
   EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, failing));
-  EXPECT_TRUE(dialogShown("Not saved: " + target, mbOk));
-  EXPECT_FALSE(dialogShown("Saved: ", mbNotice));
+  // One dialog, the backup's, naming the file and the cause; the unwritten merge is a line.
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text, "No backup of " + userPath("part") + " (not moved to " +
+                                          userDictBackupFolder + firstBackup + ")");
+  EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
+  EXPECT_TRUE(fakeHost.logged("Not saved: " + userPath("part")));
   // Nothing pruned: the three older ones and the one just made.
   QStringList kept = backups().filter(target + u'.');
   EXPECT_EQ(kept, QStringList(older) << firstBackup);
@@ -317,6 +329,17 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   EXPECT_EQ(records(userPath("part")), QStringList());
 }
 
+TEST_F(DictMergeTest, AMergeThatCannotBeWrittenIsOneDialogWithTheFileAndTheCause) {
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  // A folder where the merge goes: the write fails even for root.
+  ASSERT_TRUE(QDir().mkpath(userPath("part")));
+  EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, hooks));
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text, "Not saved: " + userPath("part") + " (Filename refers to a directory)");
+  EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
+  EXPECT_TRUE(QFileInfo(userPath("part")).isDir());
+}
+
 TEST_F(DictMergeTest, ATargetThatCouldNotBeBackedUpIsNotWrittenOver) {
   addUser("part1", {{0, 1, "Sword", "Lame"}});
   addUser("part", {{0, 1, "Bow", "Arc"}});
@@ -327,8 +350,12 @@ TEST_F(DictMergeTest, ATargetThatCouldNotBeBackedUpIsNotWrittenOver) {
 
   EXPECT_EQ(readFile(userPath("part")), before);
   EXPECT_TRUE(QFileInfo::exists(userPath("part1"))); // its move failed: it stays
-  EXPECT_TRUE(dialogShown("No backup made", mbOk));
-  EXPECT_TRUE(dialogShown("Not saved: part_english_french.vkb", mbOk));
+  // A dialog for each backup that failed, the target's last; the merge left unwritten for it
+  // is a line of the log, not a second dialog.
+  ASSERT_EQ(fakeHost.dialogs.size(), 2);
+  EXPECT_EQ(fakeHost.dialogs[0].text, "No backup of " + userPath("part1") + " (device busy)");
+  EXPECT_EQ(fakeHost.dialogs[1].text, "No backup of " + userPath("part") + " (device busy)");
+  EXPECT_TRUE(fakeHost.logged("Not saved: " + userPath("part")));
 }
 
 TEST_F(DictMergeTest, ASourceThatCouldNotBeMovedIsReportedAndTheMergeGoesOn) {
@@ -342,7 +369,7 @@ TEST_F(DictMergeTest, ASourceThatCouldNotBeMovedIsReportedAndTheMergeGoesOn) {
   EXPECT_TRUE(QFileInfo::exists(userPath("part1")));
   EXPECT_TRUE(QFileInfo::exists(userPath("part2")));
   EXPECT_EQ(std::count_if(fakeHost.dialogs.begin(), fakeHost.dialogs.end(),
-                          [](const tAskedQuestion &q) { return q.text == "No backup made"; }),
+                          [](const tAskedQuestion &q) { return q.text.startsWith("No backup of "); }),
             2);
   EXPECT_TRUE(dialogShown("Saved: part_english_french.vkb", mbNotice));
 }

@@ -41,10 +41,11 @@ public:
   void modeChanged() override { events << QStringLiteral("mode %1").arg(currentMode); }
   void fillStringTrees() override { events << "fill"; }
   void showAllCategories() override { events << "categories"; }
-  bool moveFile(const QString &source, const QString &target, QString *movedTo) override {
+  bool moveFile(const QString &source, const QString &target, QString *movedTo, QString *why) override {
     events << "backup";
     switch (move) {
     case tMove::fail:
+      *why = QStringLiteral("device busy");
       return false;
     case tMove::lie: // claims the move and does nothing
       if (movedTo)
@@ -53,7 +54,7 @@ public:
     case tMove::real:
       break;
     }
-    return tUserDictHooks::moveFile(source, target, movedTo);
+    return tUserDictHooks::moveFile(source, target, movedTo, why);
   }
   bool writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText) override {
     events << (withAlternatives ? "write with alternatives" : "write");
@@ -84,6 +85,9 @@ protected:
              "Fbk_SavedErrorWhy=Not saved: %s (%s)",
              "Fbk_UpdateCache=Reloading the dictionary",
              "Fbk_RenameError=No backup made",
+             "Fbk_RenameErrorWhy=No backup of %s (%s)",
+             "Fbk_NotMoved=not moved to %s",
+             "Fbk_FolderNotMade=no folder %s",
          })
       resList().append(QString::fromUtf8(line));
     userDictBackupFolder = userDictFolder + QStringLiteral("Backup/");
@@ -507,7 +511,7 @@ TEST_F(UserDictTest, TwoSavesInOneSecondKeepBothBackups) {
   EXPECT_EQ(records(userDictBackupFolder + stamp), QStringList{"0:1:First=Premier"});
   EXPECT_EQ(records(userDictBackupFolder + stamp + " (2)"),
             QStringList{QStringLiteral("0:0:Second=Deuxième")});
-  EXPECT_FALSE(fakeHost.logged("No backup made"));
+  EXPECT_FALSE(fakeHost.logged("No backup"));
 }
 
 TEST_F(UserDictTest, BackupsOfOneSecondArePrunedByTheirCounterAsANumber) {
@@ -646,7 +650,8 @@ TEST_F(UserDictTest, AFailedSaveIsOneMessageAndClaimsNothingAfterIt) {
     ASSERT_EQ(fakeHost.dialogs.size(), 1);
     EXPECT_EQ(fakeHost.dialogs[0].text, "Not saved: " + file + " (" + c.cause + ")");
     EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
-    EXPECT_EQ(fakeHost.logged("No backup made"), c.move == tHooks::tMove::fail);
+    // The backup's cause stays a line of the log, without a dialog of its own.
+    EXPECT_EQ(fakeHost.logged("No backup of " + file + " (device busy)"), c.move == tHooks::tMove::fail);
     // The message is the last word of the save.
     const int message = logIndex("Not saved: ");
     for (int i = message + 1; i < fakeHost.logLines.size(); ++i)
@@ -730,17 +735,23 @@ TEST_F(UserDictTest, EveryAlternativeOfTheAddonsOwnDictionarySurvivesASave) {
 }
 
 TEST_F(UserDictTest, AFailedBackupIsReportedAndTheSaveGoesOn) {
+  const QString backupFolder = userDictFolder + QStringLiteral("Backup");
   struct rCase {
     const char *what;
     tHooks::tMove move;
     bool backupFolderIsAFile;
+    QString cause;
+  };
+  // The clock of each save: saveAgain moves it on by a minute.
+  auto backupAt = [&](int minutes) {
+    return backupFolder + QStringLiteral("/mymod_english_french.vkb.2024_03_05_14_%1_09")
+                              .arg(7 + minutes, 2, 10, QChar(u'0'));
   };
   const rCase cases[] = {
-      {"the move fails", tHooks::tMove::fail, false},
-      {"the move claims success and does nothing", tHooks::tMove::lie, false},
-      {"a file stands where the backup folder goes", tHooks::tMove::real, true},
+      {"the move fails", tHooks::tMove::fail, false, "device busy"},
+      {"the move claims success and does nothing", tHooks::tMove::lie, false, "not moved to " + backupAt(2)},
+      {"a file stands where the backup folder goes", tHooks::tMove::real, true, "no folder " + backupFolder},
   };
-  const QString backupFolder = userDictFolder + QStringLiteral("Backup");
   for (const rCase &c : cases) {
     SCOPED_TRACE(c.what);
     QDir(backupFolder).removeRecursively();
@@ -756,7 +767,8 @@ TEST_F(UserDictTest, AFailedBackupIsReportedAndTheSaveGoesOn) {
     hooks.move = c.move;
 
     ASSERT_EQ(saveAgain("Sword", "Lame"), tSaveResult::saved);
-    EXPECT_TRUE(dialogShown("No backup made", mbOk));
+    EXPECT_TRUE(dialogShown("No backup of " + userPath("mymod") + " (" + c.cause + ")", mbOk))
+        << (fakeHost.dialogs.isEmpty() ? std::string() : fakeHost.dialogs[0].text.toStdString());
     EXPECT_EQ(records(userPath("mymod")), QStringList{"0:0:Sword=Lame"});
     EXPECT_FALSE(isModified);
     EXPECT_TRUE(dialogShown("Saved: mymod_english_french.vkb", mbNotice));

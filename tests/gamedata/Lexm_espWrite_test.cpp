@@ -211,8 +211,17 @@ TEST_F(PluginTest, AFailedWriteIsReportedAndLeavesTheTargetAlone) {
   QTemporaryDir dir;
   const QString target = dir.path() + QStringLiteral("/missing/folder/out.esp");
   EXPECT_FALSE(writeEspFile(target));
-  EXPECT_EQ(fakeHost.dialogs.size(), 1);
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_TRUE(fakeHost.dialogs[0].text.startsWith(target + QStringLiteral(": ")))
+      << fakeHost.dialogs[0].text.toStdString();
   EXPECT_FALSE(QFileInfo::exists(target));
+
+  // With why, the cause alone comes back for the caller's one message that names the file.
+  QString why;
+  EXPECT_FALSE(writeEspFile(target, &why));
+  EXPECT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_FALSE(why.contains(target)) << why.toStdString();
 }
 
 // ---- the real files --------------------------------------------------------------------

@@ -197,6 +197,15 @@ TEST_F(McmFile, WriteMcmOverwritesACaseVariantAndNamesTheLanguageInUpperCase) {
   // A folder that cannot be written: false, logged without a dialog (the export says it).
   EXPECT_FALSE(writeMcm(path(QStringLiteral("campfire_french.txt/inside.txt"))));
   EXPECT_TRUE(fake.dialogs.isEmpty());
+  // With why, the cause comes back instead of a line.
+  const qsizetype lines = fake.logLines.size();
+  QString written, why;
+  EXPECT_FALSE(writeMcm(path(QStringLiteral("campfire_french.txt/inside.txt")), &written, &why));
+  EXPECT_EQ(written, path(QStringLiteral("campfire_french.txt/inside.txt")));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_FALSE(why.contains(written)) << why.toStdString();
+  EXPECT_EQ(fake.logLines.size(), lines);
+  EXPECT_TRUE(fake.dialogs.isEmpty());
 }
 
 // ---- the real files ---------------------------------------------------------------------------

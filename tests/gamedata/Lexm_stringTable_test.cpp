@@ -1108,6 +1108,15 @@ TEST_F(StringTableTest, FailedWriteLeavesNoFileAndSaysWhy) {
   EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
   EXPECT_EQ(fakeHost.logLines.last(), dashes);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"blocker"}));
+
+  // With why, the cause alone comes back for the caller's one message that names the file.
+  fakeHost.dialogs.clear();
+  QString written, why;
+  EXPECT_FALSE(writeStringTable(dir.filePath("blocker/mod_french"), list, 1, false, &written, nullptr, &why));
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+  EXPECT_EQ(written, dir.filePath("blocker/mod_french.DLSTRINGS"));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_FALSE(why.contains(written)) << why.toStdString();
 }
 
 // Bytes the load could not decode (cp1252 "…" and "’" read as UTF-8) go back as they were

@@ -16,6 +16,7 @@
 #include "gamedata/view/Lexm_EspCompareOpts.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_bsaBuilder.h"
+#include "support/Lexm_failureMessage.h"
 #include "support/Lexm_mcmTestFiles.h"
 #include "support/Lexm_testPaths.h"
 
@@ -191,6 +192,45 @@ TEST_F(McmRoad, ExportAsKeepsAChosenNameThatEndsInTheLanguage) {
   setFileDialogHook({});
   expected.sort();
   EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), expected);
+}
+
+// An export the system refuses is one message naming the file and the cause; what was on
+// disk stays.
+TEST_F(McmRoad, AnExportTheSystemRefusesIsOneDialogWithTheFileAndTheCause) {
+  writeTestFile(campfire("MyMod_english.txt"), utf16File(QStringLiteral("$A\ta")));
+  start();
+  form->loadMcm(campfire("MyMod_english.txt"), false);
+  ASSERT_EQ(currentMode, modeMCMTranslate);
+  const QString folderInPlace = mods.filePath(QStringLiteral("Out/Camp_FRENCH.txt"));
+  ASSERT_TRUE(QDir().mkpath(folderInPlace));
+  writeTestFile(mods.filePath(QStringLiteral("NotAFolder")), "a file where a folder should be");
+  struct rCase {
+    const char *what;
+    QString chosen;
+    QString named;
+  };
+  const rCase cases[] = {
+      {"a folder where the file goes", mods.filePath(QStringLiteral("Out/Camp.txt")), folderInPlace},
+      {"a file where the folder goes", mods.filePath(QStringLiteral("NotAFolder/Camp.txt")),
+       mods.filePath(QStringLiteral("NotAFolder/Camp_FRENCH.txt"))},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    setFileDialogHook([&](const tFileDialogRequest &) { return c.chosen; });
+    questions->answerAllWith(mrYes);
+    questions->dialogs.clear();
+    form->action(QStringLiteral("Save2"))->trigger();
+    QList<tAskedQuestion> messages;
+    for (const tAskedQuestion &d : questions->dialogs)
+      if (d.flags == mbOk)
+        messages << d;
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(namesFileAndCause(messages[0].text, QStringLiteral("Fbk_SavedErrorWhy"), c.named))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(folderInPlace).isDir());
+    EXPECT_TRUE(QFileInfo(mods.filePath(QStringLiteral("NotAFolder"))).isFile());
+  }
+  setFileDialogHook({});
 }
 
 TEST_F(McmRoad, AnArchiveOpensComparesAndExportsInKeyOrderWhateverTheViewSort) {

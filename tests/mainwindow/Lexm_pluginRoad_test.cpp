@@ -17,6 +17,7 @@
 #include "gamedata/view/Lexm_espTreeModel.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_bsaBuilder.h"
+#include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_pluginBuilder.h"
 #include "support/Lexm_stringTableBuilder.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QMenu>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -748,7 +750,10 @@ TEST_F(PluginExport, ASecondExportInTheSameSecondOverwritesNoBackup) {
   loadedEntry(0, 1)->setTrans(QStringLiteral("Sword of iron"));
   const QList<tAskedQuestion> asked = exportOver();
   ASSERT_EQ(asked.size(), 2);
-  EXPECT_EQ(asked[1].text, getRes(QStringLiteral("Fbk_RenameError")));
+  EXPECT_EQ(asked[1].text,
+            getResFmt(QStringLiteral("Fbk_RenameErrorWhy"),
+                      {file, getResFmt(QStringLiteral("Fbk_NameTaken"),
+                                       {dataFile(QStringLiteral("MyMod.esp.2026_03_01_10_20_30"))})}));
   EXPECT_EQ(readTestFile(file), first);
   EXPECT_EQ(backupsBeside(), QStringList({"MyMod.esp.2026_03_01_10_20_30"}));
   EXPECT_EQ(readTestFile(dataFile(QStringLiteral("MyMod.esp.2026_03_01_10_20_30"))), original);
@@ -820,7 +825,10 @@ TEST_F(PluginExport, AnsweringNoOrAFailedBackupWritesNothing) {
   espBackupFolder = mods.filePath(QStringLiteral("NotAFolder/Backups")) + u'/';
   const QList<tAskedQuestion> asked = exportOver();
   ASSERT_EQ(asked.size(), 2);
-  EXPECT_EQ(asked[1].text, getRes(QStringLiteral("Fbk_RenameError")));
+  EXPECT_EQ(asked[1].text,
+            getResFmt(QStringLiteral("Fbk_RenameErrorWhy"),
+                      {file, getResFmt(QStringLiteral("Fbk_FolderNotMade"),
+                                       {mods.filePath(QStringLiteral("NotAFolder/Backups"))})}));
   EXPECT_EQ(readTestFile(file), original);
   EXPECT_TRUE(backupsBeside().isEmpty());
   EXPECT_FALSE(form->logText().contains(getRes(QStringLiteral("Fbk_Saveesp"))));
@@ -832,13 +840,75 @@ TEST_F(PluginExport, AFailedWritePutsTheOriginalBackAtItsPath) {
     SCOPED_TRACE(intoFolder ? "backup folder" : "beside");
     espBackupOptFolder = intoFolder;
     espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
-    form->espWriter = [](const QString &) { return false; };
+    form->espWriter = [](const QString &, QString *why) {
+      *why = QStringLiteral("No space left on device");
+      return false;
+    };
     const QList<tAskedQuestion> asked = exportOver();
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(asked.back().text, getResFmt(QStringLiteral("Fbk_SavedError"), {file}));
+    // The overwrite question, then one message with the file and the writer's cause.
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.back().text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                                           {file, QStringLiteral("No space left on device")}));
+    EXPECT_EQ(asked.back().flags, mbOk);
     EXPECT_EQ(readTestFile(file), original);
     EXPECT_TRUE(backupsBeside().isEmpty());
     EXPECT_TRUE(QDir(espBackupFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(isIdle);
+  }
+}
+
+// Export and Export as picked from the File menu with the pointer, where the system refuses
+// the backup or the write: one dialog, naming the file and the cause, and the files on disk as
+// they were.
+TEST_F(PluginExport, AnExportTheSystemRefusesIsOneDialogWithTheFileAndTheCause) {
+  const QString folderInPlace = dataFile(QStringLiteral("Out.esp"));
+  ASSERT_TRUE(QDir().mkpath(folderInPlace));
+  writeTestFile(mods.filePath(QStringLiteral("NotAFolder")), "a file where a folder should be");
+  const QString underAFile = mods.filePath(QStringLiteral("NotAFolder/Out.esp"));
+  struct rCase {
+    const char *what;
+    const char *command;
+    QString chosen; // for Export as
+    bool backupFolderUnderAFile;
+    const char *key;
+    QString named;
+  };
+  const rCase cases[] = {
+      {"a folder where the file goes", "Save2", folderInPlace, false, "Fbk_SavedErrorWhy", folderInPlace},
+      {"a file where the folder goes", "Save2", underAFile, false, "Fbk_SavedErrorWhy", underAFile},
+      {"the backup folder cannot be made", "Save1", QString(), true, "Fbk_RenameErrorWhy", file},
+  };
+  QMenu *fileMenu = form->menu(QStringLiteral("File1"));
+  ASSERT_NE(fileMenu, nullptr);
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    espBackupOptFolder = c.backupFolderUnderAFile;
+    espBackupFolder =
+        c.backupFolderUnderAFile ? mods.filePath(QStringLiteral("NotAFolder/Backups")) + u'/' : QString();
+    setFileDialogHook([&](const tFileDialogRequest &) { return c.chosen; });
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    fileMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    QAction *command = form->action(QLatin1String(c.command));
+    ASSERT_TRUE(command->isEnabled());
+    QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier, fileMenu->actionGeometry(command).center());
+
+    QList<tAskedQuestion> messages;
+    for (const tAskedQuestion &d : fake.dialogs)
+      if (d.flags == mbOk)
+        messages << d;
+    ASSERT_EQ(messages.size(), 1) << (fake.dialogs.isEmpty() ? std::string()
+                                                             : fake.dialogs.last().text.toStdString());
+    EXPECT_TRUE(namesFileAndCause(messages[0].text, QLatin1String(c.key), c.named))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.endsWith(QStringLiteral(".."))) << messages[0].text.toStdString();
+    for (const tAskedQuestion &d : fake.dialogs)
+      EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
+    EXPECT_EQ(readTestFile(file), original);
+    EXPECT_TRUE(QFileInfo(folderInPlace).isDir());
+    EXPECT_TRUE(QFileInfo(mods.filePath(QStringLiteral("NotAFolder"))).isFile());
+    EXPECT_TRUE(backupsBeside().isEmpty());
     EXPECT_TRUE(isIdle);
   }
 }

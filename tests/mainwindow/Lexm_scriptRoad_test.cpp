@@ -7,6 +7,7 @@
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_fileDialogs.h"
 #include "papyrus/Lexm_scriptPex.h"
+#include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_pexBuilder.h"
 
@@ -65,6 +66,13 @@ protected:
         return sk.get();
     ADD_FAILURE() << "no entry " << text.toStdString();
     return nullptr;
+  }
+  // The quest script written and loaded without the disclaimer; its path.
+  QString loadQuestInExpertMode() {
+    expertMode = true;
+    const QString path = writeScript(QStringLiteral("MyQuest.pex"), questScript());
+    form->loadPex(path, false);
+    return path;
   }
   QStringList filesInFolder() const { return QDir(scriptFolder).entryList(QDir::Files, QDir::Name); }
 
@@ -133,21 +141,70 @@ TEST_F(ScriptRoad, TranslateSaveOverWithBackupAndReadBack) {
 }
 
 TEST_F(ScriptRoad, AFailedWritePutsTheBackupBack) {
-  expertMode = true;
-  const QByteArray original = questScript();
-  const QString path = writeScript(QStringLiteral("MyQuest.pex"), original);
   tFakeHost fake;
-  form->loadPex(path, false);
+  const QString path = loadQuestInExpertMode();
   ASSERT_EQ(currentMode, modeScriptPex);
+  const QByteArray original = readTestFile(path);
   // An entry the table does not have: the writer refuses rather than write a wrong count.
   appendTestEntry(0, QStringLiteral("stray"), QStringLiteral("stray"));
   fake.expectQuestion(QStringLiteral("Overwrite"), mrYes);
   form->Save1Click();
   EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("MyQuest.pex")});
   EXPECT_EQ(readTestFile(path), original);
-  ASSERT_FALSE(fake.dialogs.isEmpty());
-  EXPECT_TRUE(fake.dialogs.last().text.startsWith(QStringLiteral("Could not save")))
-      << fake.dialogs.last().text.toStdString();
+  // The question, then one message: the writer's refusal is not a second one.
+  ASSERT_EQ(fake.dialogs.size(), 2);
+  EXPECT_EQ(fake.dialogs.last().text, getResFmt(QStringLiteral("Fbk_SavedError"), {path}));
+}
+
+// Save and Save as where the system refuses the backup or the write: one message naming the
+// file and the cause, and the script on disk as it was.
+TEST_F(ScriptRoad, ASaveTheSystemRefusesIsOneDialogWithTheFileAndTheCause) {
+  tFakeHost fake;
+  const QString path = loadQuestInExpertMode();
+  ASSERT_EQ(currentMode, modeScriptPex);
+  const QByteArray original = readTestFile(path);
+  entry(QStringLiteral("Hello there"))->setTrans(QStringLiteral("Bonjour"));
+  const QString folderInPlace = scriptFolder + QStringLiteral("/Out.pex");
+  ASSERT_TRUE(QDir().mkpath(folderInPlace));
+  const QString notAFolder = mods.filePath(QStringLiteral("NotAFolder"));
+  writeTestFile(notAFolder, "a file where a folder should be");
+  struct rCase {
+    const char *what;
+    QString chosen;       // empty: Save over the loaded script
+    QString backupFolder; // empty: the backup goes beside the script
+    const char *key;
+    QString named;
+  };
+  const rCase cases[] = {
+      {"a folder where the file goes", folderInPlace, QString(), "Fbk_SavedErrorWhy", folderInPlace},
+      {"a file where the folder goes", notAFolder + QStringLiteral("/Out.pex"), QString(),
+       "Fbk_SavedErrorWhy", notAFolder + QStringLiteral("/Out.pex")},
+      {"the backup folder cannot be made", QString(), notAFolder + QStringLiteral("/Backups/"),
+       "Fbk_RenameErrorWhy", path},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    espBackupOptFolder = !c.backupFolder.isEmpty();
+    espBackupFolder = c.backupFolder;
+    fake.dialogs.clear();
+    fake.answerAllWith(mrYes);
+    if (c.chosen.isEmpty()) {
+      form->Save1Click();
+    } else {
+      setFileDialogHook([&](const tFileDialogRequest &) { return c.chosen; });
+      form->Save2Click();
+    }
+    QList<tAskedQuestion> messages;
+    for (const tAskedQuestion &d : fake.dialogs)
+      if (d.flags == mbOk)
+        messages << d;
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(namesFileAndCause(messages[0].text, QLatin1String(c.key), c.named))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(readTestFile(path), original);
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("MyQuest.pex")});
+    EXPECT_TRUE(QFileInfo(notAFolder).isFile());
+  }
 }
 
 TEST_F(ScriptRoad, DisclaimerNoChangesNothingAndExpertModeAsksNothing) {

@@ -14,6 +14,7 @@
 #include "mainwindow/Lexm_recentFiles.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_bsaBuilder.h"
+#include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
 #include "support/Lexm_testPaths.h"
@@ -446,13 +447,28 @@ TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
   EXPECT_FALSE(form->saveStringTables(out, QStringLiteral("MyMod")));
   EXPECT_TRUE(QFileInfo(out + QStringLiteral("/MyMod_french.STRINGS")).isFile());
   EXPECT_TRUE(QFileInfo(out + QStringLiteral("/MyMod_french.ILSTRINGS")).isFile());
-  bool savedError = false;
-  for (const tAskedQuestion &d : fake.dialogs) {
-    EXPECT_NE(d.flags, mbNotice) << "no success notice when a table failed";
-    savedError = savedError || d.text == getResFmt(QStringLiteral("Fbk_SavedError"),
-                                                   {out + QStringLiteral("/MyMod_french")});
+  // The question, then one message for the table that failed, naming it and the cause.
+  ASSERT_EQ(fake.dialogs.size(), 2);
+  EXPECT_EQ(fake.dialogs[1].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                                            {out + QStringLiteral("/MyMod_french.DLSTRINGS"),
+                                             QStringLiteral("Filename refers to a directory")}));
+  EXPECT_EQ(fake.dialogs[1].flags, mbOk);
+  EXPECT_TRUE(isIdle);
+
+  // Under a file, where no folder can be made: each table is its own failure, its own message.
+  writeTestFile(mods.filePath(QStringLiteral("NotAFolder")), "a file where a folder should be");
+  const QString under = mods.filePath(QStringLiteral("NotAFolder/sub"));
+  fake.dialogs.clear();
+  EXPECT_FALSE(form->saveStringTables(under, QStringLiteral("MyMod")));
+  ASSERT_EQ(fake.dialogs.size(), 3);
+  const char *const exts[3] = {".STRINGS", ".DLSTRINGS", ".ILSTRINGS"};
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_TRUE(namesFileAndCause(fake.dialogs[t].text, QStringLiteral("Fbk_SavedErrorWhy"),
+                                  under + QStringLiteral("/MyMod_french") + QLatin1String(exts[t])))
+        << fake.dialogs[t].text.toStdString();
+    EXPECT_EQ(fake.dialogs[t].flags, mbOk);
   }
-  EXPECT_TRUE(savedError);
+  EXPECT_TRUE(QFileInfo(mods.filePath(QStringLiteral("NotAFolder"))).isFile());
   EXPECT_TRUE(isIdle);
 }
 

@@ -106,6 +106,11 @@ TEST_F(PexWrite, SaveLogsACutByIndexAndReportsFailures) {
   // A missing folder: logged with the dialog, nothing written.
   EXPECT_FALSE(pexSaveFile(sc, texts, dir.filePath(QStringLiteral("missing/out.pex"))));
   EXPECT_EQ(host.dialogs.size(), 1);
+  // With why, the system's cause comes back for the caller's one message.
+  QString why;
+  EXPECT_FALSE(pexSaveFile(sc, texts, dir.filePath(QStringLiteral("missing/out.pex")), &why));
+  EXPECT_EQ(host.dialogs.size(), 1);
+  EXPECT_FALSE(why.isEmpty());
   // One text too few: the string count in the head would lie.
   texts.pop_back();
   const QString other = dir.filePath(QStringLiteral("other.pex"));
