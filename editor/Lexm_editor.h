@@ -18,6 +18,7 @@
 class QAction;
 class QIcon;
 class QCheckBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -268,6 +269,13 @@ private:
   const QEvent *m_keyInFlight = nullptr;
   QPointer<QWidget> m_keyLanding;
 };
+
+// The suggestion strip's items: the font of item row (the looked-up word, row 0, in bold)
+// and the text an item of that font shows in a column itemWidth wide, 2 px kept free on each
+// side: whole when it fits, else cut at the right with an ellipsis.
+inline constexpr int stripItemMargin = 2;
+QFont stripItemFont(const QFont &stripFont, int row);
+QString stripShownText(const QFont &itemFont, const QString &text, int itemWidth);
 
 // Centres line of memo in its view (word-wrapped lines counted as shown).
 void centerMemoLine(QsciScintilla *memo, int line);

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -258,9 +259,17 @@ bool TForm2::gotoNextPluginString(bool forward) {
   const qsizetype n = qsizetype(nodes.size());
   if (n == 0 || !current)
     return false;
+  // The stored node is where the last walk or the plugin tree's double click left off. It is
+  // the start only while its record holds the current string (a string ID two records share
+  // included): a string opened since in another way (the lists, the dialogue view) belongs
+  // elsewhere, and the walk goes on from that string's own record instead.
+  const auto holdsCurrent = [current](const trecord *r) {
+    return r && std::any_of(r->fList.begin(), r->fList.end(),
+                            [current](const std::unique_ptr<tField> &f) { return f->sk == current; });
+  };
   qsizetype start = -1;
   for (qsizetype i = 0; i < n && start < 0; ++i)
-    if (nodes[size_t(i)] == focusedNode.editedEspNode)
+    if (nodes[size_t(i)] == focusedNode.editedEspNode && holdsCurrent(nodes[size_t(i)]->record()))
       start = i;
   for (qsizetype i = 0; i < n && start < 0; ++i)
     if (current->esp.rec && nodes[size_t(i)]->record() == current->esp.rec)

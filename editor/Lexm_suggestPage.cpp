@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,22 +29,36 @@
 
 namespace {
 
-// The strip's items side by side: the whole rectangle in the current brush, the text at its
-// top narrowed by 2 px on each side, the looked-up word in bold.
+// The strip's items side by side, each filling its column: the whole rectangle in the
+// current brush, the text at its top narrowed by 2 px on each side, the looked-up word in
+// bold. A text longer than its column ends in an ellipsis, so that a cut suggestion is never
+// read as a shorter word.
 class tStripDelegate : public QStyledItemDelegate {
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit tStripDelegate(QListView *strip) : QStyledItemDelegate(strip), m_strip(strip) {}
 
   void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     p->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-    QFont f = option.font;
-    f.setBold(index.row() == 0);
+    const QFont f = stripItemFont(option.font, index.row());
     p->setFont(f);
     p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    p->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                index.data().toString());
+    p->drawText(option.rect.adjusted(stripItemMargin, 0, -stripItemMargin, 0),
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                stripShownText(f, index.data().toString(), option.rect.width()));
   }
+
+  // The column the strip was divided into; the text's own width only before it was.
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const QSize grid = m_strip->gridSize();
+    if (grid.isValid())
+      return grid;
+    const QFontMetrics fm(stripItemFont(option.font, index.row()));
+    return {fm.horizontalAdvance(index.data().toString()) + 2 * stripItemMargin, fm.height()};
+  }
+
+private:
+  QListView *m_strip;
 };
 
 // A lower-cased text holds needle (already lower-cased), without a lower-cased copy.
@@ -74,8 +89,8 @@ void TForm2::connectPages() {
   // One highlighter per memo: each keeps its own memo's range state per line.
   for (QsciScintilla *m : {Memo1, Memo2, Memo3})
     m->setLexer(new tEditorLexer(m));
+  // Not of uniform size: the view would give every item the looked-up word's width.
   ListBox1->setItemDelegate(new tStripDelegate(ListBox1));
-  ListBox1->setUniformItemSizes(true);
 
   connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &text) {
     Timer1->stop();
@@ -243,6 +258,16 @@ void TForm2::executeSearchAction(QsciScintilla *aMemo) {
 }
 
 // ---- the strip -------------------------------------------------------------------------
+
+QFont stripItemFont(const QFont &stripFont, int row) {
+  QFont f = stripFont;
+  f.setBold(row == 0);
+  return f;
+}
+
+QString stripShownText(const QFont &itemFont, const QString &text, int itemWidth) {
+  return QFontMetrics(itemFont).elidedText(text, Qt::ElideRight, qMax(0, itemWidth - 2 * stripItemMargin));
+}
 
 void TForm2::GetStringWords(const QString &s) {
   QStringList words;

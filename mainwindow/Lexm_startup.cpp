@@ -2,6 +2,7 @@
 // files, settings, geometry, language, then the mode and the dictionary tree.
 #include "mainwindow/Lexm_langSwitch.h"
 #include "mainwindow/Lexm_main.h"
+#include "mainwindow/Lexm_stringFilter.h"
 #include "core/view/Lexm_sharedVTProc.h"
 
 #include "core/Lexm_files.h"
@@ -94,6 +95,9 @@ void TForm1::FormCreate(const QString &programFolder)
   // 19. The language, with English for the keys it lacks, then the window's own texts.
   loadUiLanguage();
   translateForm(this);
+  // Nothing is loaded yet: the table tabs read as after any clear of the loaded file, with
+  // their empty counts, not as the bare table names the translated keys give.
+  lists->clearStringTrees();
   // Said once here, in the window's language, rather than first by a failing save.
   if (!missingFolders.isEmpty())
     addLog(getResFmt(QStringLiteral("Fbk_FolderError"), {resLines(missingFolders)}), true, mbOk);

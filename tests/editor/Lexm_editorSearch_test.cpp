@@ -2,10 +2,12 @@
 #include "Lexm_editorFixture.h"
 #include "core/Lexm_sortedLists.h"
 
+#include "support/Lexm_screenshot.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +45,16 @@ protected:
     for (int i = 0; i < form->ListBox1->count(); ++i)
       out << form->ListBox1->item(i)->text();
     return out;
+  }
+  // A click in the source on the character at index of its first line, as the translator
+  // picks a word.
+  void clickSource(int index) {
+    QsciScintilla *memo = form->Memo1;
+    const long at = memo->positionFromLineIndex(0, index);
+    const long x = memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at);
+    const long y = memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at);
+    const QPoint onWord(int(x) + 3, int(y + memo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL) / 2));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, onWord);
   }
 };
 
@@ -155,6 +167,66 @@ TEST_F(EditorSearch, StripColumnsAndItems) {
   }
   form->GetStringWords(QStringLiteral("the")); // no word of more than 3 characters
   EXPECT_TRUE(strip().isEmpty());
+}
+
+// Every item of the strip reads whole in its column, or, when the column is too narrow for
+// it, ends in an ellipsis: never an item cut to the looked-up word's width, which reads as a
+// shorter word ("1: pain d").
+TEST_F(EditorSearch, StripItemsShowWholeOrVisiblyElided) {
+  dict(0, QStringLiteral("Bread"), QStringLiteral("Pain de campagne"));
+  dict(0, QStringLiteral("Bread"), QStringLiteral("Miche"));
+  dict(0, QStringLiteral("Apply"), QStringLiteral("appliquer"));
+  dict(0, QStringLiteral("Torch"), QStringLiteral("Torche de résine de pin des montagnes du nord"));
+  const struct {
+    const char *source;
+    QStringList items;
+    // Items no column of the strip is too narrow for, and whether an item must be elided
+    // (others may be, as the font's widths decide).
+    QStringList whole;
+    bool mustElide;
+    const char *shot;
+  } cases[] = {
+      {"Bread", {"bread:", "1: pain de campagne", "2: miche"}, {"bread:", "2: miche"}, false,
+       "editor-strip-bread.png"},
+      {"Apply", {"apply:", "1: appliquer"}, {"apply:", "1: appliquer"}, false, "editor-strip-apply.png"},
+      {"Torch", {"torch:", "1: torche de résine de pin des montagnes du nord"}, {"torch:"}, true,
+       "editor-strip-elided.png"},
+  };
+  form->resize(916, 616);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.source);
+    open(add(0, QLatin1String(c.source), QLatin1String(c.source)));
+    clickSource(2);
+    ASSERT_EQ(strip(), c.items);
+    QCoreApplication::processEvents();
+    bool elided = false;
+    int columnEnd = 0;
+    for (int row = 0; row < form->ListBox1->count(); ++row) {
+      const QString text = form->ListBox1->item(row)->text();
+      const QRect rect = form->ListBox1->visualRect(form->ListBox1->model()->index(row, 0));
+      const QFont font = stripItemFont(form->ListBox1->font(), row);
+      const QFontMetrics fm(font);
+      const int room = rect.width() - 2 * stripItemMargin;
+      const QString shown = stripShownText(font, text, rect.width());
+      EXPECT_GE(rect.left(), columnEnd) << "item " << row << " lies over the one before";
+      columnEnd = rect.right() + 1;
+      if (fm.horizontalAdvance(text) <= room) {
+        EXPECT_EQ(shown.toStdString(), text.toStdString()) << row;
+      } else {
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << row << ": " << shown.toStdString();
+        EXPECT_TRUE(text.startsWith(shown.chopped(1))) << row << ": " << shown.toStdString();
+        EXPECT_LE(fm.horizontalAdvance(shown), room) << row;
+      }
+      if (c.whole.contains(text)) {
+        EXPECT_EQ(shown.toStdString(), text.toStdString()) << row;
+        EXPECT_GE(room, fm.horizontalAdvance(text)) << row;
+      }
+      elided = elided || shown != text;
+    }
+    if (c.mustElide)
+      EXPECT_TRUE(elided);
+    saveScreenshot(form.get(), QLatin1String(c.shot));
+  }
 }
 
 TEST_F(EditorSearch, SuggestionsGoIntoTheTranslation) {
@@ -335,12 +407,7 @@ TEST_F(EditorSearch, TheStripStartsEmptyForEveryStringShown) {
   form->resize(916, 616);
   // A click on "campfire" in the source, as the translator picks the word.
   const auto clickCampfire = [&] {
-    QsciScintilla *memo = form->Memo1;
-    const long at = memo->positionFromLineIndex(0, 6);
-    const long x = memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at);
-    const long y = memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at);
-    const QPoint onWord(int(x) + 3, int(y + memo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL) / 2));
-    QTest::mouseClick(form->Memo1->viewport(), Qt::LeftButton, {}, onWord);
+    clickSource(6);
     ASSERT_EQ(strip(), (QStringList{"campfire:", "1: feu de camp"}));
     form->Memo2->setFocus();
   };

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -290,6 +291,34 @@ TEST_F(DictMergeWindow, MergeLeavesNoClosedFileInTheStatusBarAndItsQuestionWraps
     resetGlobals();
     resetUiTexts();
   }
+}
+
+// Nothing loaded reads one way: the table tabs at start-up and after a merge (which closes
+// whatever was loaded) both give each table's name with empty counts.
+TEST_F(DictMergeWindow, TheTabsReadTheSameWithNothingLoadedAtStartAndAfterAMerge) {
+  writeTestFile(userDict("part1"), userDictBytes({{0, 1, "Sword", "Lame"}}));
+  writeTestFile(userDict("part2"), userDictBytes({{0, 1, "Axe", "Hache"}}));
+  start();
+  const auto tabs = [this] {
+    QStringList out;
+    for (int t = 0; t < 3; ++t)
+      out << form->PageControl1->tabText(t);
+    return out.join(QStringLiteral(" | ")).toStdString();
+  };
+  const std::string empty = "STRINGS [0/0] | DLSTRINGS [0/0] | ILSTRINGS [0/0]";
+  ASSERT_EQ(currentMode, modeNone);
+  EXPECT_EQ(tabs(), empty);
+  saveScreenshot(form.get(), QStringLiteral("tabs-nothing-loaded-at-start.png"));
+
+  onMergeDialog = [](TForm7 *d) { QTest::mouseClick(d->Button1, Qt::LeftButton); };
+  select({"part1", "part2"});
+  QTest::mouseClick(form->ToolBar3->widgetForAction(form->action(QStringLiteral("ToolButton30"))),
+                    Qt::LeftButton);
+  ASSERT_EQ(onMergeDialog, nullptr) << "the merge dialog was not shown";
+  ASSERT_TRUE(QFileInfo::exists(userDict("part")));
+  EXPECT_EQ(currentMode, modeNone);
+  EXPECT_EQ(tabs(), empty);
+  saveScreenshot(form.get(), QStringLiteral("tabs-nothing-loaded-after-merge.png"));
 }
 
 TEST_F(DictMergeWindow, MergingOverAnUnselectedDictionaryAsksFirstAndNoMovesNothing) {

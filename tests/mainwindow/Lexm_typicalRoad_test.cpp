@@ -159,15 +159,8 @@ protected:
     return false;
   }
   void closeWindows() override {
-    if (form) {
-      // Nothing may be asked at the close any more: the work is saved or given up.
-      isModified = false;
-      form->FormClose();
-      form->setEditor(nullptr);
-    }
-    editor.reset();
+    closeMainWithEditor(form, editor);
     questions.reset();
-    form.reset();
   }
 
   QString table(int t) const { return addonFile(tableFiles[t]); }

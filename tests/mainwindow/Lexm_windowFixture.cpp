@@ -2,6 +2,7 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "editor/Lexm_editor.h"
 #include "gamedata/Lexm_stringTable.h"
 #include "support/Lexm_modalGuard.h"
 #include "support/Lexm_testPaths.h"
@@ -22,6 +23,16 @@ QString textOf(const char *key) {
   const QString t = getRes(QLatin1String(key));
   const qsizetype p = t.indexOf(u'%');
   return p < 0 ? t : t.left(p);
+}
+
+void closeMainWithEditor(std::unique_ptr<TForm1> &form, std::unique_ptr<TForm2> &editor) {
+  if (form) {
+    isModified = false;
+    form->FormClose();
+    form->setEditor(nullptr);
+  }
+  editor.reset();
+  form.reset();
 }
 
 QByteArray prefsBytes(const QByteArray &lines) {

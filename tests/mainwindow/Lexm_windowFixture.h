@@ -18,6 +18,7 @@
 #include <memory>
 
 class QDialog;
+class TForm2;
 class QImage;
 class QModelIndex;
 class QTreeView;
@@ -39,6 +40,10 @@ void expectRowReachesLeftEdge(const QTreeView *tree, const QImage &img, const QM
 
 // ID -> text of a written string table, read with our own reader.
 QMap<quint32, QString> readTableBack(const QString &path, int t);
+
+// Closes the main window as the program's close does, with nothing left to ask (the work is
+// saved or given up), and drops it with its editor, the editor first: the window points at it.
+void closeMainWithEditor(std::unique_ptr<TForm1> &form, std::unique_ptr<TForm2> &editor);
 
 // The window with the loaders of the other file kinds recording their calls.
 class tLoaderRecordingForm : public TForm1 {
