@@ -6,10 +6,12 @@
 
 #include "papyrus/Lexm_papyrusScanner.h"
 #include "papyrus/Lexm_pexListing.h"
+#include "papyrus/view/Lexm_papyrusLexer.h"
 #include "papyrus/view/Lexm_pexListingView.h"
 
 #include <QApplication>
 #include <Qsci/qsciscintilla.h>
+#include <map>
 
 namespace {
 
@@ -93,13 +95,17 @@ tPexScript castScript(quint8 code) {
   return s;
 }
 
-void listCode(benchmark::State &state, quint8 code) {
-  tPexScript sc = castScript(code);
+void generate(benchmark::State &state, tPexScript &sc) {
   QStringList lines;
   for (auto _ : state) {
     pexGenerateListing(sc, lines);
     benchmark::DoNotOptimize(lines.size());
   }
+}
+
+void listCode(benchmark::State &state, quint8 code) {
+  tPexScript sc = castScript(code);
+  generate(state, sc);
 }
 
 void BM_ListCasts(benchmark::State &state) {
@@ -111,6 +117,75 @@ void BM_ListAssigns(benchmark::State &state) {
   listCode(state, 13);
 }
 BENCHMARK(BM_ListAssigns)->Unit(benchmark::kMillisecond);
+
+// One function of 65,535 compares of a string of textLength characters, as a compiled script
+// of them holds: a listing of long lines up to its room, or of short ones.
+tPexScript &comparesScript(int textLength) {
+  static std::map<int, tPexScript> scripts;
+  tPexScript &s = scripts[textLength];
+  if (!s.pexObjects.empty())
+    return s;
+  s.pexStringTable.push_back({QStringLiteral("::temp0"), {}, true, false});
+  s.pexStringTable.push_back({QString(textLength, u'x'), {}, true, false});
+  s.pexStringTable.push_back({QStringLiteral("a"), {}, true, false});
+  auto obj = std::make_unique<TpexObject>();
+  TPexState st;
+  TpexFunc fn;
+  fn.name = QStringLiteral("F");
+  fn.rtype = QStringLiteral("None");
+  for (int i = 0; i < 65535; ++i) {
+    fn.addInstruction(15);
+    for (quint16 index : {0, 1, 2}) {
+      TpexVarData &v = fn.addArg();
+      v.ident = index == 1 ? pexString : pexIdentifier;
+      v.index = index;
+    }
+  }
+  st.func.push_back(std::move(fn));
+  obj->states.push_back(std::move(st));
+  s.pexObjects.push_back(std::move(obj));
+  s.fileSize = 11 * 65535 + textLength; // an opcode and three 3-byte values each
+  return s;
+}
+
+// Shown as the window shows it, highlighted, then scrolled to the last line.
+void showCompares(benchmark::State &state, int textLength) {
+  tPexScript &sc = comparesScript(textLength);
+  QStringList lines;
+  pexGenerateListing(sc, lines);
+  QsciScintilla view;
+  pexSetupListingView(&view);
+  view.setLexer(new tPapyrusLexer(&view));
+  view.resize(1000, 600);
+  view.show();
+  for (auto _ : state) {
+    pexShowListing(&view, lines, 1);
+    view.repaint();
+    pexSetTopLine(&view, view.lines());
+    view.repaint();
+    QApplication::processEvents();
+  }
+}
+
+void BM_GenerateLongLines(benchmark::State &state) {
+  generate(state, comparesScript(1000));
+}
+BENCHMARK(BM_GenerateLongLines)->Unit(benchmark::kMillisecond);
+
+void BM_ShowLongLines(benchmark::State &state) {
+  showCompares(state, 1000);
+}
+BENCHMARK(BM_ShowLongLines)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateShortLines(benchmark::State &state) {
+  generate(state, comparesScript(1));
+}
+BENCHMARK(BM_GenerateShortLines)->Unit(benchmark::kMillisecond);
+
+void BM_ShowShortLines(benchmark::State &state) {
+  showCompares(state, 1);
+}
+BENCHMARK(BM_ShowShortLines)->Unit(benchmark::kMillisecond);
 
 const QStringList &bigListing() {
   static const QStringList lines = [] {
@@ -189,6 +264,10 @@ int main(int argc, char **argv) {
              5.0);
   printRatio(t, "listing 16,000 casts over 16,000 locals / as many assignments", "BM_ListCasts",
              "BM_ListAssigns", 3.0);
+  printRatio(t, "showing a listing of long lines up to its room, to its end / generating it",
+             "BM_ShowLongLines", "BM_GenerateLongLines", 30.0);
+  printRatio(t, "showing a listing of 65,535 short lines, to its end / generating it", "BM_ShowShortLines",
+             "BM_GenerateShortLines", 12.0);
   std::printf(
       "fold-click rebuild of %d instructions: generation %.3f ms, setText %.3f ms, top line %.3f ms\n",
       instructionCount, t["BM_GenerateListing"], t["BM_SetText"], t["BM_RestoreTopLine"]);

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -88,7 +89,7 @@ void TForm1::pexBuildListing(int topLine) {
   try {
     QStringList lines;
     pexGenerateListing(*pexScript, lines);
-    pexShowListing(SynEdit1, lines, topLine);
+    pexShowListing(SynEdit1, std::move(lines), topLine);
   } catch (const std::bad_alloc &) {
     // The listing only shows the script: without it the script stays loaded and can be saved.
     pexClearListing();

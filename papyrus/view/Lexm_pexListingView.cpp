@@ -4,6 +4,7 @@
 #include "papyrus/Lexm_pexListing.h"
 #include "papyrus/Lexm_pexShownText.h"
 
+#include <QByteArray>
 #include <QPalette>
 #include <QPoint>
 #include <QToolTip>
@@ -13,16 +14,33 @@ namespace {
 constexpr int bookmarkMarker = 0;
 constexpr int lineNumberMargin = 0;
 constexpr int bookmarkMargin = 1;
+// Past this many characters the listing is shown unwrapped. Wrapping lays out every line of
+// the document, measuring each character, where unwrapped lines are laid out only as they
+// come into view: a real script's listing (some 2 characters a byte of the file) stays well
+// within it, while a script built to fill the listing's room would take tens of seconds.
+constexpr qsizetype wrapRoom = 2000 * 1000;
 
 long send(const QsciScintilla *view, unsigned int msg, unsigned long w = 0, long l = 0) {
   return const_cast<QsciScintilla *>(view)->SendScintilla(msg, w, l);
+}
+
+// Word wrap or none. Either keeps the layouts of the visible lines only: the view's default
+// with wrapping keeps one per line of the document, each of them some ten bytes a character,
+// and walks them all at every styling step of the highlighter.
+void setWrapped(QsciScintilla *view, bool wrapped) {
+  view->setWrapMode(wrapped ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+  send(view, QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
 }
 } // namespace
 
 void pexSetupListingView(QsciScintilla *view) {
   view->setReadOnly(true);
   view->setUtf8(true);
-  view->setWrapMode(QsciScintilla::WrapWord);
+  setWrapped(view, true);
+  // Unwrapped lines are as wide as the widest shown so far.
+  send(view, QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
+  // The listing is only ever replaced whole: no undo history to copy it into.
+  send(view, QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
   view->setFont(vtFixedFont());
   view->setTabWidth(6);
   view->setFolding(QsciScintilla::NoFoldStyle);
@@ -49,9 +67,29 @@ void pexSetTopLine(QsciScintilla *view, int line) {
   view->setFirstVisibleLine(int(display));
 }
 
-void pexShowListing(QsciScintilla *view, const QStringList &lines, int topLine) {
+void pexShowListing(QsciScintilla *view, QStringList lines, int topLine) {
+  qsizetype length = 0;
+  for (const QString &line : lines)
+    length += line.size() + 1;
+  // The view's own text is UTF-8: each line goes over as it is converted and is dropped then,
+  // so that no joined copy of the whole listing stands beside the lines and the view's text.
+  QByteArray text;
+  text.reserve(length);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0)
+      text += '\n';
+    text += lines[i].toUtf8();
+    lines[i] = QString();
+  }
+  lines.clear();
   view->setUpdatesEnabled(false);
-  view->setText(lines.join(u'\n'));
+  setWrapped(view, length <= wrapRoom);
+  const bool readOnly = view->isReadOnly();
+  view->setReadOnly(false);
+  send(view, QsciScintillaBase::SCI_CLEARALL);
+  view->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, ulong(text.size()), text.constData());
+  view->setReadOnly(readOnly);
+  text = QByteArray();
   pexSetTopLine(view, topLine);
   view->setUpdatesEnabled(true);
 }

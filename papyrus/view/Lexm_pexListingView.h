@@ -20,15 +20,18 @@ enum : int {
 };
 
 // Read-only, word wrap, the fixed font, tab width 6, 5-digit line numbers, bookmarks in a
-// click-sensitive gutter, the caret line in the tool-tip background colour.
+// click-sensitive gutter, the caret line in the tool-tip background colour; line layouts kept
+// for the screen only and no undo history.
 void pexSetupListingView(QsciScintilla *view);
 
 // The first visible line as a document line (word wrap makes display lines differ).
 int pexTopLine(const QsciScintilla *view);
 void pexSetTopLine(QsciScintilla *view, int line);
 
-// Shows the lines (joined with LF, none after the last) and scrolls topLine to the top.
-void pexShowListing(QsciScintilla *view, const QStringList &lines, int topLine);
+// Shows the lines (joined with LF, none after the last) and scrolls topLine to the top; the
+// lines are spent on the way. A listing past what the view wraps in good time is shown with
+// its lines unwrapped.
+void pexShowListing(QsciScintilla *view, QStringList lines, int topLine);
 
 // The document line (from 1) and character column (from 1) under a point of the viewport;
 // false outside the text.

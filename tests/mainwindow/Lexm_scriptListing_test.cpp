@@ -36,7 +36,10 @@ protected:
     tRoadTest::SetUp();
     if (HasFatalFailure())
       return;
-    REQUIRE_TEST_DATA(); // every listing here is of a real script
+    REQUIRE_TEST_DATA(); // most listings here are of real scripts
+    startWindow();
+  }
+  void startWindow() {
     writePrefs("lexmexpertMode=0\r\n");
     const QString folder = mods.filePath(QStringLiteral("Data/Scripts"));
     QDir().mkpath(folder);
@@ -86,6 +89,20 @@ protected:
     QTest::mouseRelease(view->viewport(), button, Qt::NoModifier, p);
   }
   void expectOneLinePerRecord() const { EXPECT_EQ(size_t(view->lines()), feedback().LineList.size()); }
+  // A click on the row of text in the STRINGS list; false when no row holds it.
+  bool clickRowOf(const QString &text) {
+    QTreeView *tree = form->skyTree(0);
+    tStringTreeModel *m = form->lists->model(0);
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const QModelIndex cell = m->index(r, 1);
+      if (m->entry(cell) && m->entry(cell)->gS == text) {
+        tree->scrollTo(cell);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(cell).center());
+        return true;
+      }
+    }
+    return false;
+  }
   int caretLine() const {
     int l = 0, i = 0;
     view->getCursorPosition(&l, &i);
@@ -244,19 +261,6 @@ TEST_F(ScriptListing, SearchFromTheBoxButtonsTimerAndList) {
 TEST_F(ScriptListing, AClickedStringIsFoundWhateverItsEdges) {
   load("CampPerkNodeController.pex");
   tFakeHost fake;
-  QTreeView *tree = form->skyTree(0);
-  tStringTreeModel *m = form->lists->model(0);
-  const auto clickRowOf = [&](const QString &text) {
-    for (int r = 0; r < m->rowCount(); ++r) {
-      const QModelIndex cell = m->index(r, 1);
-      if (m->entry(cell) && m->entry(cell)->gS == text) {
-        tree->scrollTo(cell);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(cell).center());
-        return true;
-      }
-    }
-    return false;
-  };
   for (const char *text : {"(Init/Attach) Found invalid Campfire perk node controller ", ". Cleaning up.",
                            " removed.", " (parent campfire "}) {
     SCOPED_TRACE(text);
@@ -290,17 +294,8 @@ TEST_F(ScriptListing, AClickedLongStringIsFoundByWhatTheListingShows) {
   writeTestFile(path, b.build());
   ASSERT_NO_FATAL_FAILURE(loadPath(path));
   tFakeHost fake;
-  QTreeView *tree = form->skyTree(0);
-  tStringTreeModel *m = form->lists->model(0);
   const QString text = QString::fromLatin1(longText);
-  int row = -1;
-  for (int r = 0; r < m->rowCount(); ++r)
-    if (m->entry(m->index(r, 1)) && m->entry(m->index(r, 1))->gS == text)
-      row = r;
-  ASSERT_GE(row, 0);
-  const QModelIndex cell = m->index(row, 1);
-  tree->scrollTo(cell);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(cell).center());
+  ASSERT_TRUE(clickRowOf(text));
   EXPECT_EQ(view->selectedText(), pexShownText(text));
   EXPECT_TRUE(fake.dialogs.isEmpty());
 }
@@ -318,6 +313,13 @@ TEST_F(ScriptListing, EveryRealScriptIsHighlighted) {
       QDir(testDataDir() + QStringLiteral("/pex/campfire")).entryList({QStringLiteral("*.pex")}, QDir::Files);
   for (const QString &name : files) {
     load(name.toUtf8().constData());
+    // The view holds the listing as generated, wrapped, character for character.
+    tPexScript own;
+    ASSERT_TRUE(pexLoadFile(own, testDataDir() + QStringLiteral("/pex/campfire/") + name, {}));
+    QStringList lines;
+    pexGenerateListing(own, lines);
+    EXPECT_EQ(view->text(), lines.join(u'\n')) << name.toStdString();
+    EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapWord);
     const long length = view->length();
     view->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     // The last byte is styled, and "objectName"'s line carries no open range.
@@ -330,6 +332,102 @@ TEST_F(ScriptListing, EveryRealScriptIsHighlighted) {
   ASSERT_GT(l, 0);
   const long pos = view->positionFromLineIndex(l - 1, 7);
   EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, ulong(pos)), long(tkword3));
+}
+
+} // namespace
+
+namespace {
+
+using V = tPexValueDef;
+
+// Scripts built to fill the listing's room: what the view costs to show them stays near what
+// the view shows, and the listing still reads as it should.
+class HostileScriptListing : public ScriptListing {
+protected:
+  void SetUp() override {
+    tRoadTest::SetUp();
+    if (!HasFatalFailure())
+      startWindow();
+  }
+  void loadBuilt(const QByteArray &bytes) {
+    const QString path = mods.filePath(QStringLiteral("Data/Scripts/Built.pex"));
+    writeTestFile(path, bytes);
+    ASSERT_NO_FATAL_FAILURE(loadPath(path));
+    view->repaint();
+    QApplication::processEvents();
+  }
+  long styledTo() const { return view->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED); }
+  // Only the lines on screen keep their layouts, whatever the wrapping: one per line of the
+  // document takes some ten bytes a character and is walked at each styling step.
+  void expectLayoutsOfOnePage() const {
+    EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE),
+              long(QsciScintillaBase::SC_CACHE_PAGE));
+  }
+  // One object whose function F compares the string 65,535 times.
+  static QByteArray comparesOf(const QByteArray &text) {
+    tPexBuilder b;
+    tPexObjectDef o;
+    tPexFuncDef f;
+    f.name = "F";
+    f.locals = {{"::temp0", "Bool"}};
+    for (int i = 0; i < 65535; ++i)
+      f.code.push_back({15, {V::id("::temp0"), V::str(text), V::id("a")}});
+    o.states.push_back({"", {f}});
+    b.objects.push_back(o);
+    return b.build();
+  }
+};
+
+// Long lines up to the listing's room: shown unwrapped, styled only as far as they come into
+// view, cut at the end; a click on the string in the list still finds it; folding the function
+// away leaves a short listing, wrapped again.
+TEST_F(HostileScriptListing, ALongListingIsShownUnwrappedAndStyledAsScrolled) {
+  QByteArray text;
+  while (text.size() < 2 * pexShownTextMax)
+    text += "A message far too long for one line. ";
+  ASSERT_NO_FATAL_FAILURE(loadBuilt(comparesOf(text)));
+  expectOneLinePerRecord();
+  EXPECT_EQ(line(view->lines()), pexCutLine());
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapNone);
+  expectLayoutsOfOnePage();
+  const long length = view->length();
+  EXPECT_GT(length, 4L * 1000 * 1000);
+  EXPECT_LT(styledTo(), length / 100);
+
+  pexSetTopLine(view, view->lines());
+  view->repaint();
+  EXPECT_EQ(styledTo(), length);
+  const int function = lineOf(QStringLiteral("[-]\t function F()  "));
+  ASSERT_GT(function, 0);
+  EXPECT_EQ(line(function + 2), QStringLiteral("\t\t::temp0 = \"") + pexShownText(QString::fromLatin1(text)) +
+                                    QStringLiteral("\" == a"));
+
+  tFakeHost fake;
+  ASSERT_TRUE(clickRowOf(QString::fromLatin1(text)));
+  EXPECT_EQ(view->selectedText(), pexShownText(QString::fromLatin1(text)));
+  EXPECT_TRUE(fake.dialogs.isEmpty());
+
+  view->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL); // the found string scrolled right
+  clickAt(function, 2);
+  EXPECT_TRUE(line(function).startsWith(QStringLiteral("[+]")));
+  expectOneLinePerRecord();
+  EXPECT_NE(line(view->lines()), pexCutLine());
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapWord);
+  expectLayoutsOfOnePage();
+}
+
+// Many short lines stay wrapped, as a real script's: their layouts are kept for the screen
+// only, so that styling the rest of the listing does not walk one per line at each step.
+TEST_F(HostileScriptListing, ManyShortLinesStayWrappedWithLayoutsOfOnePage) {
+  ASSERT_NO_FATAL_FAILURE(loadBuilt(comparesOf("s")));
+  expectOneLinePerRecord();
+  EXPECT_GT(view->lines(), 65535);
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapWord);
+  expectLayoutsOfOnePage();
+  pexSetTopLine(view, view->lines());
+  view->repaint();
+  EXPECT_EQ(styledTo(), view->length());
+  EXPECT_EQ(line(view->lines()), QStringLiteral("   endState"));
 }
 
 } // namespace
