@@ -123,12 +123,14 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
   const QString target = resolvePathNoCase(folder + fileName);
   const QString note =
       !noBackup && espBackupOptSimple ? getRes(QStringLiteral("Fbk_FinalizeBackup")) : QString();
-  if (QFileInfo::exists(target) &&
-      host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {fileName, note}), mbYes | mbNo,
-                        0) != mrYes)
+  const bool exists = QFileInfo::exists(target);
+  if (exists && host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {fileName, note}),
+                                  mbYes | mbNo, 0) != mrYes)
     return;
+  // A script no longer on disk (moved or deleted since it was loaded) has nothing to back up:
+  // the save writes it again rather than failing on the missing original.
   QString backupPath;
-  if (!noBackup && !backupEsp(target, &backupPath))
+  if (!noBackup && exists && !backupEsp(target, &backupPath))
     return;
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SavePex")));

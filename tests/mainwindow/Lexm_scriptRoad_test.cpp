@@ -140,6 +140,22 @@ TEST_F(ScriptRoad, TranslateSaveOverWithBackupAndReadBack) {
   EXPECT_EQ(readTestFile(copy), readTestFile(path));
 }
 
+// A script deleted after it was loaded is written again by Save: there is nothing to back up,
+// and a backup that cannot be made must not stop the save.
+TEST_F(ScriptRoad, SaveOverAScriptDeletedSinceItsLoadWritesItWithoutABackup) {
+  tFakeHost fake;
+  const QString path = loadQuestInExpertMode();
+  ASSERT_EQ(currentMode, modeScriptPex);
+  const QByteArray original = readTestFile(path);
+  ASSERT_TRUE(QFile::remove(path));
+  form->Save1Click();
+  EXPECT_TRUE(fake.allQuestionsAsked());
+  for (const tAskedQuestion &d : fake.dialogs)
+    EXPECT_NE(d.flags, mbOk) << d.text.toStdString();
+  EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("MyQuest.pex")});
+  EXPECT_EQ(readTestFile(path), original);
+}
+
 TEST_F(ScriptRoad, AFailedWritePutsTheBackupBack) {
   tFakeHost fake;
   const QString path = loadQuestInExpertMode();
