@@ -27,8 +27,9 @@ constexpr qsizetype mcmMaxTexts = 262144;
 
 // The line rule over a decoded MCM file, path naming it in messages. Lines that are not
 // texts cost nothing. Refused (false, nothing appended, the message logged with the dialog):
-// text that still holds a NUL (not text, or UTF-16 that could not be recognised), with the
-// read error; more than mcmMaxTexts texts, with "Fbk_McmTooManyTexts".
+// text that still holds a NUL: binary bytes rather than text (isBinaryText: a file of NULs,
+// say) with "Fbk_NotTextFile", else damaged text (or UTF-16 that could not be recognised)
+// with the read error; more than mcmMaxTexts texts, with "Fbk_McmTooManyTexts".
 bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, QStringList &keys,
                   bool analyse = true);
 
