@@ -213,11 +213,11 @@ tUtf16Guess guessFromFirstLine(const uchar *b, qsizetype n) {
   return tUtf16Guess::none;
 }
 
-// A character of a text file: no control, format, surrogate, private or unassigned unit.
+// A character of a text file: no control, surrogate, private or unassigned unit (format
+// characters such as a zero-width space or a soft hyphen are text).
 bool isTextUnit(char16_t u) {
   switch (QChar::category(char32_t(u))) {
   case QChar::Other_Control:
-  case QChar::Other_Format:
   case QChar::Other_Surrogate:
   case QChar::Other_PrivateUse:
   case QChar::Other_NotAssigned:

@@ -289,6 +289,7 @@ TEST(TextLines, Utf16OfOneScriptIsRecognisedWithoutNuls) {
       QStringLiteral("Ρυθμίσεις μενού — «ναι» №2"),
       QStringLiteral("Ustawienia ogniska: Źdźbło żółć ĄĘŚĆŃŁŻ"), // Latin Extended-A
       QStringLiteral("Настройки\nкостра"),
+      QStringLiteral("Настройки\u00ADкостра\u200Bпалатки"), // a soft hyphen, a zero-width space
   };
   for (const QString &text : recognised)
     for (const bool little : {true, false})
