@@ -18,13 +18,19 @@ constexpr quint16 utf8Page = 0;
 constexpr std::array<quint16, 6> icuPages = {932, 1250, 1251, 1252, 1253, 1254};
 } // namespace
 
-// ICU's substitution, counting the characters it replaces (not the converter's own resets).
+// ICU's substitution, counting the characters it writes as "?" (not the converter's own
+// resets). ICU writes nothing for a default-ignorable character (U+200B, U+2060, U+FEFF ...)
+// and drops it, as every file written so far has it: only what reached the target counts, so
+// that the notice says how many "?" the file holds.
 static void U_CALLCONV countingSubstitute(const void *context, UConverterFromUnicodeArgs *args,
                                           const UChar *codeUnits, int32_t length, UChar32 codePoint,
                                           UConverterCallbackReason reason, UErrorCode *err) {
-  if (reason <= UCNV_IRREGULAR)
-    ++*static_cast<quint64 *>(const_cast<void *>(context));
+  const char *const targetBefore = args->target;
   UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, err);
+  // A substitute that does not fit is kept by the converter and written later: it counts too.
+  const bool wrote = args->target != targetBefore || *err == U_BUFFER_OVERFLOW_ERROR;
+  if (reason <= UCNV_IRREGULAR && wrote)
+    ++*static_cast<quint64 *>(const_cast<void *>(context));
 }
 
 // One ICU converter per page, opened on first use and kept: string tables decode and
@@ -200,8 +206,21 @@ qsizetype utf8CutLength(const QByteArray &utf8, qsizetype limit) {
 
 namespace {
 
+// The substitutes among the first n bytes of out, encoded from s with offsets: a "?" whose
+// source character is not one. (In 932 no second byte of a pair is "?".)
+quint64 substitutesIn(const QByteArray &out, qsizetype n, const std::vector<int32_t> &offsets, const QString &s) {
+  quint64 count = 0;
+  for (qsizetype i = 0; i < n && size_t(i) < offsets.size(); ++i) {
+    const int32_t from = offsets[size_t(i)];
+    count += out[i] == '?' && from >= 0 && from < s.size() && s[from] != u'?';
+  }
+  return count;
+}
+
 template <quint16 Page> qint32 writeBufferIn(const QString &s, QByteArray &b) {
   b.clear();
+  tPageConverter *pc = converterFor(Page);
+  const quint64 unmappedBefore = pc ? pc->unmapped : 0;
   appendEncoded(s, Page, b);
   constexpr qsizetype maxText = maxFieldBytes - 1; // the NUL stays inside the field
   if (b.size() > maxText) {
@@ -215,6 +234,9 @@ template <quint16 Page> qint32 writeBufferIn(const QString &s, QByteArray &b) {
       appendEncoded(s, Page, b, &offsets);
       while (n > 0 && size_t(n) < offsets.size() && offsets[size_t(n)] == offsets[size_t(n) - 1])
         --n;
+      // Encoded twice, and the end cut off: only the substitutes the field keeps are counted.
+      if (pc)
+        pc->unmapped = unmappedBefore + substitutesIn(b, n, offsets, s);
     }
     b.truncate(n);
   }

@@ -68,11 +68,14 @@ private:
   tPageConverter *pc = nullptr;
 };
 
-// Encodes without a NUL; characters the page cannot hold become "?".
+// Encodes without a NUL; characters the page cannot hold become "?", except the
+// default-ignorable ones (zero-width space U+200B, word joiner U+2060, U+FEFF ...), which
+// are dropped, as they always have been.
 QByteArray encodeText(const QString &s, const rCodepage &c);
 // How many characters this thread's encoders of c's page have written as "?" because the
-// page cannot hold them, since the program started (always 0 for UTF-8). A writer takes the
-// difference across its work.
+// page cannot hold them, since the program started (always 0 for UTF-8): the "?" the written
+// bytes hold, neither the dropped characters nor those cut off with a field's end. A writer
+// takes the difference across its work.
 quint64 unmappedCharacters(const rCodepage &c);
 
 qint32 writeStringUtf8(const QString &s, QByteArray &fstream, bool stringheader);

@@ -220,12 +220,79 @@ tUtf16Guess guessFromFirstLine(const uchar *b, qsizetype n) {
   return tUtf16Guess::none;
 }
 
+// A character of a text file: no control, surrogate, private or unassigned unit (format
+// characters such as a zero-width space or a soft hyphen are text).
+bool isTextUnit(char16_t u) {
+  switch (QChar::category(char32_t(u))) {
+  case QChar::Other_Control:
+  case QChar::Other_Surrogate:
+  case QChar::Other_PrivateUse:
+  case QChar::Other_NotAssigned:
+    return false;
+  default:
+    return true;
+  }
+}
+
+// The high bytes of the letter scripts from U+0100 to U+1FFF (Latin Extended, Greek,
+// Cyrillic, Armenian, Hebrew, Arabic, Thai, Georgian ...) that are control bytes in 8-bit
+// text, tab and line breaks left out (a file of one-letter lines has every second byte LF).
+bool isScriptHighByte(uchar hi) {
+  return (hi >= 0x01 && hi <= 0x08) || (hi >= 0x0E && hi <= 0x1F);
+}
+
+// Whether the first end bytes of b (end even), their high byte at b[i + hiAt], read as text of
+// one such script: units of that block (at least a quarter of them), Latin-1 text units
+// (spaces, digits, punctuation, tabs and line breaks as 0x0A 0x00 pairs in LE) and a few
+// other characters (dashes, "№": at most one per four of the script's), every one of them
+// assigned and no control.
+bool readsAsOneScript(const uchar *b, qsizetype end, int hiAt) {
+  constexpr qsizetype minUnits = 8; // fewer tell nothing
+  const qsizetype units = end / 2;
+  if (units < minUnits)
+    return false;
+  uchar script = 0;
+  qsizetype scriptUnits = 0;
+  qsizetype otherUnits = 0;
+  for (qsizetype i = 0; i < end; i += 2) {
+    const uchar hi = b[i + hiAt];
+    const uchar lo = b[i + 1 - hiAt];
+    const auto u = char16_t(hi << 8 | lo);
+    if (hi == 0 && (lo == '\t' || lo == '\n' || lo == '\r'))
+      continue;
+    if (!isTextUnit(u))
+      return false;
+    if (hi == 0)
+      continue;
+    if (script == 0 && isScriptHighByte(hi))
+      script = hi;
+    if (hi == script)
+      ++scriptUnits;
+    else
+      ++otherUnits;
+  }
+  return scriptUnits * 4 >= units && otherUnits * 4 <= scriptUnits;
+}
+
+// UTF-16 whose text holds no NUL, or too few to tell (a single line of Cyrillic with its key
+// and a few spaces): every second byte is one script's high byte, a control byte that no 8-bit
+// or UTF-8 text holds (UTF-8 Cyrillic has every second byte 0xD0 or 0xD1, not one of them).
+// Only one byte order may read so: a run of one repeated byte reads both ways and is neither.
+tUtf16Guess guessFromScript(const uchar *b, qsizetype end) {
+  const bool little = readsAsOneScript(b, end, 1);
+  const bool big = readsAsOneScript(b, end, 0);
+  if (little == big)
+    return tUtf16Guess::none;
+  return little ? tUtf16Guess::little : tUtf16Guess::big;
+}
+
 // UTF-16 without a byte-order mark (an editor easily drops it from an MCM file): NULs are
 // valid UTF-8, so the UTF-8 test would take it. Text in any script has its line breaks, tabs,
 // keys and spaces in the Latin range, so the first kilobytes decide: line breaks followed by a
 // NUL at even offsets, with NULs mostly in the odd bytes, are little-endian; the mirror image
 // is big-endian. An 8-bit file has no NUL after its line breaks. Without a line break in the
-// sample (a single line), the first line's NULs decide, which only Latin text gives.
+// sample (a single line), the first line's NULs decide, which only Latin text gives; failing
+// both, the high bytes of one script decide (guessFromScript).
 tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
   constexpr qsizetype sampleBytes = 4096;
   const qsizetype end = std::min(n, sampleBytes) & ~qsizetype(1);
@@ -251,8 +318,9 @@ tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
   if (beBreaks > 4 * leBreaks && evenNuls > 4 * oddNuls)
     return tUtf16Guess::big;
   if (leBreaks == 0 && beBreaks == 0)
-    return guessFromFirstLine(b, n);
-  return tUtf16Guess::none;
+    if (const tUtf16Guess guess = guessFromFirstLine(b, n); guess != tUtf16Guess::none)
+      return guess;
+  return guessFromScript(b, end);
 }
 
 // The UTF-16 units of b; an odd last byte is no character.
@@ -284,6 +352,23 @@ QString decodeTextBytes(const QByteArray &bytes) {
   if (utf8.hasError())
     text = decodeBytes(bytes.constData(), n, codepageByNumber(1252));
   return text;
+}
+
+bool isBinaryText(QStringView text) {
+  constexpr qsizetype head = 64;
+  // Controls but tab and line breaks, C1 controls and DEL, and bytes no page defines.
+  const auto binary = [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u < 0xA0) || u == 0xFFFD;
+  };
+  // Text that starts as text (a whole line or 64 characters before the first control) is
+  // damaged text, however much of it is lost after that.
+  const auto first = std::find_if(text.begin(), text.end(), binary);
+  const auto before = QStringView(text.begin(), first);
+  if (first == text.end() || before.size() >= head || before.contains(u'\n') || before.contains(u'\r'))
+    return false;
+  const auto count = std::count_if(first, text.end(), binary);
+  return count * 8 >= text.size();
 }
 
 QStringList splitTextLines(const QByteArray &bytes) {

@@ -47,10 +47,19 @@ constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
 // Decodes a whole text file: a BOM selects UTF-8, UTF-16LE or UTF-16BE; without one, UTF-16
 // is recognised by its NULs in the first 4 KB (line breaks followed by a NUL at even offsets
 // and NULs mostly in odd bytes: LE; the mirror image: BE; with no line break there, a first
-// line with a NUL in most of its odd or even bytes), else the bytes are UTF-8 when valid,
-// else windows-1252. The text may still hold NULs (damaged or binary bytes): readers that
-// cannot take them check.
+// line with a NUL in most of its odd or even bytes), or failing that by every second byte
+// there being the high byte of one letter script from U+0100 to U+1FFF whose byte is a
+// control byte in 8-bit text (0x04 for Cyrillic, 0x03 for Greek; text of that script, Latin-1
+// text and a few other characters, in one byte order only), else the bytes are UTF-8 when
+// valid, else windows-1252. The text may still hold NULs (damaged or binary bytes): readers
+// that cannot take them check (isBinaryText tells which).
 QString decodeTextBytes(const QByteArray &bytes);
+// Whether decoded text is no text at all rather than damaged text: at least one character in
+// eight is a control character other than tab, line feed and carriage return (NULs, binary
+// bytes) or U+FFFD, and the first of them comes before the first line break and within the
+// first 64 characters. A damaged text file (a NUL in a line, a NUL-filled end after a crash)
+// starts as text or has few of them.
+bool isBinaryText(QStringView text);
 // Calls f(QStringView) with each line of text in order: lines end at CR LF, LF or a lone CR,
 // and text that ends with a line break has no empty line after it. The views point into text.
 template <class F> void forEachTextLine(QStringView text, F &&f) {

@@ -40,9 +40,13 @@ void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &key
 bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, QStringList &keys,
                   bool analyse) {
   // A NUL is no character of an MCM file: text that still holds one after decoding is
-  // damaged or not text at all, and loading it would make entries of garbage.
+  // damaged or not text at all, and loading it would make entries of garbage. Which of the
+  // two it is tells the user whether the file was ever a menu's.
   if (text.contains(QChar(0))) {
-    logReadError(path);
+    if (isBinaryText(text))
+      addLog(getResFmt(QStringLiteral("Fbk_NotTextFile"), {path}), true, mbOk);
+    else
+      logReadError(path);
     return false;
   }
   // Counted before anything is made: each text is an entry of its own, a few hundred bytes

@@ -23,12 +23,15 @@ void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &key
 // The most texts ("$" lines) an MCM file may hold. Real menus have a few hundred, the biggest
 // a few thousand; every text is an entry with its key and its row, so a file of millions of
 // tiny lines (a few bytes each, or a small archive entry that inflates to them) is damage.
-constexpr qsizetype mcmMaxTexts = 262144;
+// Loading the most costs about 12 MB (four times as many took 46 MB for a 786 KB file of
+// empty texts, before their rows).
+constexpr qsizetype mcmMaxTexts = 65536;
 
 // The line rule over a decoded MCM file, path naming it in messages. Lines that are not
 // texts cost nothing. Refused (false, nothing appended, the message logged with the dialog):
-// text that still holds a NUL (not text, or UTF-16 that could not be recognised), with the
-// read error; more than mcmMaxTexts texts, with "Fbk_McmTooManyTexts".
+// text that still holds a NUL: binary bytes rather than text (isBinaryText: a file of NULs,
+// say) with "Fbk_NotTextFile", else damaged text (or UTF-16 that could not be recognised)
+// with the read error; more than mcmMaxTexts texts, with "Fbk_McmTooManyTexts".
 bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, QStringList &keys,
                   bool analyse = true);
 

@@ -114,6 +114,60 @@ TEST(Codepage, CharactersThePageCannotHoldAreCounted) {
   EXPECT_EQ(unmappedCharacters(codepageByNumber(65001)), 0u);
 }
 
+// The notice of replaced characters counts the "?" the file holds. Default-ignorable
+// characters (zero-width space, word joiner, BOM, variation selectors) are dropped by the
+// encoder, as in every file written so far: they are neither written nor counted. A field cut
+// to its limit counts only the "?" it keeps, though its text is encoded twice to find the cut.
+TEST(Codepage, TheReplacedCountIsTheNumberOfQuestionMarksWritten) {
+  struct tCase {
+    const char *what;
+    int page;
+    QString text;
+    QByteArray bytes;
+    quint64 replaced;
+  };
+  const QString zwsp = QString(QChar(0x200B));
+  const QString joiner = QString(QChar(0x2060));
+  const QString longLatin(70000, u'a');
+  const tCase cases[] = {
+      {"cyrillic and a zero-width space into 1252", 1252, QStringLiteral("Привет") + zwsp, "??????", 6},
+      {"a word joiner between latin letters", 1252, u'a' + joiner + u'b', "ab", 0},
+      {"a zero-width space the page would drop anyway", 1251, QStringLiteral("Ж") + zwsp, hex("C6"), 0},
+      {"a BOM and a variation selector", 1250, QChar(0xFEFF) + QStringLiteral("x") + QChar(0xFE0F), "x", 0},
+      {"a source question mark is no substitute", 1252, QStringLiteral("?Ж?"), "???", 1},
+      {"a character outside the BMP is one", 1253, QString::fromUcs4(U"\U0001F600") + zwsp, "?", 1},
+      {"a lone surrogate is one", 1254, QString(QChar(0xD800)) + u'x', "?x", 1},
+      {"932: zero-width space and a letter it lacks", 932, zwsp + QStringLiteral("Ж€"), hex("8447") + "?", 1},
+      {"a soft hyphen the page holds", 1252, QString(QChar(0x00AD)), hex("AD"), 0},
+  };
+  for (const tCase &k : cases) {
+    const rCodepage c = codepageByNumber(k.page);
+    for (const bool field : {false, true}) {
+      const quint64 before = unmappedCharacters(c);
+      QByteArray out;
+      if (field)
+        c.fb(k.text, out);
+      else
+        c.f(k.text, out, false);
+      EXPECT_EQ(out, k.bytes + QByteArray(1, '\0')) << k.what << (field ? " (field)" : "");
+      EXPECT_EQ(unmappedCharacters(c) - before, k.replaced) << k.what << (field ? " (field)" : "");
+      EXPECT_EQ(quint64(out.count('?')) - quint64(k.text.count(u'?')), k.replaced) << k.what;
+    }
+  }
+
+  // A field over its limit: the substitute kept counts once, the one cut off not at all.
+  const rCodepage western = codepageByNumber(1252);
+  for (const auto &[text, replaced] :
+       {std::pair{QStringLiteral("Ж") + longLatin, 1u}, std::pair{longLatin + QStringLiteral("Ж"), 0u},
+        std::pair{QStringLiteral("Ж") + zwsp + longLatin + QStringLiteral("ЖЖ"), 1u}}) {
+    const quint64 before = unmappedCharacters(western);
+    QByteArray field;
+    ASSERT_EQ(western.fb(text, field), qint32(maxFieldBytes));
+    EXPECT_EQ(unmappedCharacters(western) - before, quint64(replaced)) << text.left(3).toStdString();
+    EXPECT_EQ(quint64(field.count('?')), quint64(replaced));
+  }
+}
+
 TEST(Codepage, KnownEncodings) {
   struct tCase {
     int page;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -266,6 +267,70 @@ TEST(TextLines, Utf16WithoutABomIsRecognisedInAnyScript) {
   };
   for (const auto &[bytes, lines] : eightBit)
     EXPECT_EQ(splitTextLines(bytes), lines) << bytes.toHex().toStdString();
+}
+
+// UTF-16 without its BOM and with no NUL to tell it, or too few: a line of Cyrillic or Greek
+// text holds none but its key's and its spaces'. Every second byte is then one script's high
+// byte, a control byte no 8-bit or UTF-8 text holds, so the file is read as UTF-16 in the
+// byte order whose high bytes those are. 8-bit files whose every second byte is equal (UTF-8
+// Cyrillic, one-letter lines, tab-separated digits) and runs of one byte read as before.
+TEST(TextLines, Utf16OfOneScriptIsRecognisedWithoutNuls) {
+  const auto utf16 = [](const QString &text, bool little) {
+    QByteArray out;
+    for (const QChar c : text) {
+      out += char(little ? c.unicode() & 0xFF : c.unicode() >> 8);
+      out += char(little ? c.unicode() >> 8 : c.unicode() & 0xFF);
+    }
+    return out;
+  };
+  const QString recognised[] = {
+      QStringLiteral("Настройки"), // no NUL at all
+      QStringLiteral("$MCM_Title\tНастройки костра и палатки"),
+      QStringLiteral("Ρυθμίσεις μενού — «ναι» №2"),
+      QStringLiteral("Ustawienia ogniska: Źdźbło żółć ĄĘŚĆŃŁŻ"), // Latin Extended-A
+      QStringLiteral("Настройки\nкостра"),
+      QStringLiteral("Настройки\u00ADкостра\u200Bпалатки"), // a soft hyphen, a zero-width space
+  };
+  for (const QString &text : recognised)
+    for (const bool little : {true, false})
+      EXPECT_EQ(decodeTextBytes(utf16(text, little)), text) << text.toStdString() << (little ? " LE" : " BE");
+
+  QByteArray oneByte(64, '\x04');
+  QByteArray bytes1252;
+  for (int i = 0; i < 16; ++i)
+    bytes1252 += "\xE0\xE9";
+  const std::pair<const char *, QByteArray> eightBit[] = {
+      {"too short to tell", utf16(QStringLiteral("Привет"), true)},
+      {"UTF-8 Cyrillic", QStringLiteral("ееееееееееееееее").toUtf8()},
+      {"one-letter lines", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n"},
+      {"tab-separated digits", "1\t2\t3\t4\t5\t6\t7\t8\t9\t0\t"},
+      {"spaced letters", "a b c d e f g h i j k l "},
+      {"a run of one control byte", oneByte},
+  };
+  for (const auto &[what, bytes] : eightBit)
+    EXPECT_EQ(decodeTextBytes(bytes), QString::fromUtf8(bytes)) << what;
+  EXPECT_EQ(decodeTextBytes(bytes1252), QString::fromLatin1(bytes1252));
+}
+
+// Text that is no text at all (NULs, binary bytes) against damaged text, whose reader says
+// "damaged or cut short": a NUL in a line, or a NUL-filled end after a text that starts well.
+TEST(TextLines, BinaryBytesAreToldFromDamagedText) {
+  QString everyByte;
+  for (int i = 0; i < 1024; ++i)
+    everyByte += decodeTextBytes(QByteArray(1, char(i * 7 % 256)));
+  const QString text = QStringLiteral("$MCM_Title\tSettings of the campfire and the tent\r\n$B\tMenu\r\n");
+  const std::tuple<const char *, QString, bool> cases[] = {
+      {"nothing but NULs", QString(4096, QChar(0)), true},
+      {"one NUL", QString(1, QChar(0)), true},
+      {"control bytes", QString(100, QChar(4)), true},
+      {"bytes of every value", everyByte, true},
+      {"a NUL in a line", QString::fromUtf16(u"$A\tx\0y\r\n$B\tz", 11), false},
+      {"a NUL-filled end", text + QString(4096, QChar(0)), false},
+      {"text", text, false},
+      {"empty", QString(), false},
+  };
+  for (const auto &[what, decoded, binary] : cases)
+    EXPECT_EQ(isBinaryText(decoded), binary) << what;
 }
 
 TEST_F(FilesTest, LoadTextListFilters) {

@@ -27,7 +27,7 @@ protected:
     resetUiTexts();
     resList().setLines({"MCMnotFoundinBSA=No MCM file %s.txt", "FileNotFound=File not found.",
                         "Fbk_ReadError=Read error.", "Fbk_FileTooLarge=%s holds %d bytes, at most %d.",
-                        "Fbk_McmTooManyTexts=%s holds %d texts, at most %d."});
+                        "Fbk_McmTooManyTexts=%s holds %d texts, at most %d.", "Fbk_NotTextFile=%s is not text."});
     ASSERT_TRUE(dir.isValid());
   }
   void TearDown() override {
@@ -304,8 +304,34 @@ TEST_F(McmFile, AFileWithoutItsByteOrderMarkLoadsEveryLine) {
   EXPECT_EQ(written, QByteArray("\xFF\xFE", 2) + bomLessMcmFile(287));
 }
 
-// Bytes whose decoded text still holds NULs are no MCM file, loose or in an archive: the read
-// error names the file and nothing is loaded.
+// A one-line menu in Cyrillic or Greek without its BOM, LE and BE: its key, tab and spaces are
+// its only NULs, too few to tell UTF-16 by; every second byte of its text is the script's.
+TEST_F(McmFile, AOneLineFileOfOneScriptWithoutItsByteOrderMarkLoads) {
+  const QString lines[] = {QStringLiteral("$MCM_Title\tНастройки костра и палатки"),
+                           QStringLiteral("$T\tΡυθμίσεις της φωτιάς")};
+  for (const QString &line : lines)
+    for (const bool little : {true, false}) {
+      QByteArray bytes = utf16File(line).mid(2);
+      if (!little)
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+          std::swap(bytes[i], bytes[i + 1]);
+      writeTestFile(path(QStringLiteral("mymod_russian.txt")), bytes);
+      tSkyStrList list;
+      QStringList keys;
+      EXPECT_TRUE(loadMcmFromFile(dir.path() + u'/', QStringLiteral("mymod"), QStringLiteral("russian"), list,
+                                  keys))
+          << line.toStdString() << little;
+      EXPECT_EQ(keys, QStringList(line.section(u'\t', 0, 0)));
+      ASSERT_EQ(list.size(), 1u);
+      EXPECT_EQ(list[0]->gS, line.section(u'\t', 1));
+      EXPECT_TRUE(fake.dialogs.isEmpty());
+    }
+}
+
+// Bytes whose decoded text still holds NULs or is binary are no MCM file, loose or in an
+// archive: the message names the file and says which it is, and nothing is loaded. Text with
+// a NUL in a line or a NUL-filled end is damaged; NULs alone, binary bytes and random bytes
+// with NULs all over are not text.
 TEST_F(McmFile, TextHoldingNulsIsRefusedWithTheReadError) {
   // Random bytes with NULs scattered among them, neither all odd nor all even; the first line
   // starts as a key would, so the line rule alone would take it.
@@ -316,11 +342,17 @@ TEST_F(McmFile, TextHoldingNulsIsRefusedWithTheReadError) {
     const uchar b = uchar(seed >> 16);
     scattered += (b % 3 == 0) ? '\0' : char(0x20 + b % 0x5F);
   }
-  const std::pair<const char *, QByteArray> cases[] = {
-      {"scattered NULs", scattered},
-      {"a NUL inside UTF-16 text", utf16File(QString::fromUtf16(u"$A\tx\0y\r\n$B\tz", 11))},
+  const QString notText = QStringLiteral(" is not text.");
+  const QString damaged = QStringLiteral("Read error. ");
+  const std::tuple<const char *, QByteArray, QString> cases[] = {
+      {"scattered NULs", scattered, notText},
+      {"nothing but NULs", QByteArray(4096, '\0'), notText},
+      {"binary bytes", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24), notText},
+      {"a NUL inside UTF-16 text", utf16File(QString::fromUtf16(u"$A\tx\0y\r\n$B\tz", 11)), damaged},
+      {"a NUL-filled end", QByteArray("$MCM_Title\tSettings of the campfire\r\n$B\tMenu\r\n") + QByteArray(4096, '\0'),
+       damaged},
   };
-  for (const auto &[what, bytes] : cases) {
+  for (const auto &[what, bytes, message] : cases) {
     writeTestFile(path(QStringLiteral("mymod_german.txt")), bytes);
     tBsaBuilder b(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames);
     b.addFile(QStringLiteral("interface\\translations"), QStringLiteral("mymod_german.txt"), bytes);
@@ -343,7 +375,7 @@ TEST_F(McmFile, TextHoldingNulsIsRefusedWithTheReadError) {
       EXPECT_FALSE(read(list, keys)) << what;
       EXPECT_TRUE(list.empty() && keys.isEmpty()) << what;
       ASSERT_EQ(fake.dialogs.size(), 1) << what;
-      EXPECT_EQ(fake.dialogs[0].text, QStringLiteral("Read error. ") + named) << what;
+      EXPECT_EQ(fake.dialogs[0].text, message == damaged ? damaged + named : named + message) << what;
     }
   }
 }
@@ -501,10 +533,13 @@ TEST(McmFuzzSeeds, WritesTheSeedCorpus) {
   seeds << utf16File(text) << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text.toLatin1();
   seeds << QByteArray("\xFE\xFF\x00$\x00\x41\x00\t\x00x", 9) << QByteArray("\xFF\xFE$", 3);
   seeds << utf16File(text).mid(2); // UTF-16LE whose BOM an editor dropped
-  // Without their BOM, LE and BE: Cyrillic and Japanese first lines, and a blank one.
+  seeds << QByteArray(64, '\0');     // not text at all
+  // Without their BOM, LE and BE: Cyrillic and Japanese first lines, a blank one, and a
+  // single Cyrillic line whose few NULs do not tell UTF-16.
   for (const QString &other : {QStringLiteral("$MCM_Title\tНастройки костра и палатки\r\n$B\tМеню"),
                                QStringLiteral("$MCM_Title\t焚き火の設定\u3000メニューを開きます\r\n$B\t一"),
-                               QStringLiteral("\r\n$A\tx\r\n$B\ty")}) {
+                               QStringLiteral("\r\n$A\tx\r\n$B\ty"),
+                               QStringLiteral("$MCM_Title\tНастройки костра и палатки")}) {
     const QByteArray le = utf16File(other).mid(2);
     QByteArray be = le;
     for (qsizetype i = 0; i + 1 < be.size(); i += 2)
