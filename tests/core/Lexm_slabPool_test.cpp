@@ -15,10 +15,14 @@ namespace {
 
 constexpr std::size_t objectBytes = 136;
 
+// Each test builds the pool it checks, so that a test run again (or after another) starts from
+// an empty pool. A pool gives no memory back when it goes: a test's slabs stay mapped, unused,
+// until the test program ends.
+
 // Objects handed out are whole, distinct, aligned and inside one slab each; freed in any
 // order, they come back, and a pool whose objects are all freed holds no slab in use.
 TEST(SlabPool, ObjectsAreDistinctAlignedAndComeBackInAnyOrder) {
-  static tSlabPool pool(objectBytes); // lives as long as its slabs, as the entry pool does
+  tSlabPool pool(objectBytes);
   tSlabPool::tThreadCache cache;
   std::mt19937 rng(3);
   std::vector<char *> live;
@@ -53,7 +57,7 @@ TEST(SlabPool, ObjectsAreDistinctAlignedAndComeBackInAnyOrder) {
 }
 
 TEST(SlabPool, ObjectsFreedOnAnotherThreadAreUsedAgain) {
-  static tSlabPool pool(objectBytes);
+  tSlabPool pool(objectBytes);
   tSlabPool::tThreadCache mine;
   std::vector<void *> objects;
   for (int i = 0; i < 2000; ++i)
@@ -86,7 +90,7 @@ TEST(SlabPool, ObjectsFreedOnAnotherThreadAreUsedAgain) {
 // After a large peak and a trim only the reserve of empty slabs stays with the pool; the others
 // went back to the system, and the pool still hands out sound objects afterwards.
 TEST(SlabPool, EmptySlabsBeyondTheReserveGoBack) {
-  static tSlabPool pool(objectBytes);
+  tSlabPool pool(objectBytes);
   tSlabPool::tThreadCache cache;
   std::vector<void *> objects;
   for (int i = 0; i < 40000; ++i) // some 330 slabs
@@ -113,7 +117,7 @@ TEST(SlabPool, EmptySlabsBeyondTheReserveGoBack) {
 // Builds without NDEBUG check each free against the slot's in-use mark.
 TEST(SlabPoolDeathTest, DoubleFreeAndForeignPointerStopTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  static tSlabPool pool(objectBytes);
+  tSlabPool pool(objectBytes);
   EXPECT_DEATH(
       {
         tSlabPool::tThreadCache cache;

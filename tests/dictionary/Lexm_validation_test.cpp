@@ -11,7 +11,6 @@
 
 namespace {
 
-const sStrParams none;
 const sStrParams validated{sStrParam::validated};
 const sStrParams partial{sStrParam::incompleteTrans};
 const sStrParams translated{sStrParam::translated};

@@ -65,18 +65,23 @@ inline QStringList checkedListing(tPexScript &script) {
 }
 
 // A call instruction: code, the fixed arguments, then the further ones with their count.
-inline tPexInstrDef callOp(quint8 code, std::vector<tPexValueDef> fixed, std::vector<tPexValueDef> further) {
-  fixed.push_back(tPexValueDef::integer(qint32(further.size())));
-  for (auto &v : further)
-    fixed.push_back(v);
-  return {code, fixed};
+// The arguments go into a vector sized once: growing the one built from a brace list makes
+// GCC 12 at -O3 report a write past its end that cannot happen.
+inline tPexInstrDef callOp(quint8 code, const std::vector<tPexValueDef> &fixed,
+                           const std::vector<tPexValueDef> &further) {
+  tPexInstrDef op{code, {}};
+  op.args.reserve(fixed.size() + 1 + further.size());
+  op.args.insert(op.args.end(), fixed.begin(), fixed.end());
+  op.args.push_back(tPexValueDef::integer(qint32(further.size())));
+  op.args.insert(op.args.end(), further.begin(), further.end());
+  return op;
 }
 
 // A method call: name, object, result, then the arguments.
 inline tPexInstrDef methodCall(const QByteArray &method, const QByteArray &object,
-                               std::vector<tPexValueDef> args) {
+                               const std::vector<tPexValueDef> &args) {
   return callOp(23, {tPexValueDef::id(method), tPexValueDef::id(object), tPexValueDef::id("::NoneVar")},
-                std::move(args));
+                args);
 }
 
 // A script of one object whose one state holds the given functions.
