@@ -427,6 +427,14 @@ void logReadError(const QString &path, const QString &reason) {
   addLog(readErrorText(path, reason), true, mbOk);
 }
 
+QString readFailureText(const QString &path, const QString &reason) {
+  return getResFmt(QStringLiteral("Fbk_ReadFailed"), {path, reason});
+}
+
+void logReadFailure(const QString &path, const QString &reason) {
+  addLog(readFailureText(path, reason), true, mbOk);
+}
+
 QString tooLargeText(const QString &path, qint64 size, qint64 limit) {
   return getResFmt(QStringLiteral("Fbk_FileTooLarge"), {path, size, limit});
 }

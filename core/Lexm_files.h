@@ -93,6 +93,11 @@ bool readTextFile(const QString &fileName, QString &text, QString &failure);
 // and shows it.
 QString readErrorText(const QString &path, const QString &reason = QString());
 void logReadError(const QString &path, const QString &reason = QString());
+// A read given up for a cause that is no damage of the file (memory run out, the system's own
+// refusal): the message naming path and the cause, without the read error's word that the file
+// is damaged. logReadFailure logs and shows it.
+QString readFailureText(const QString &path, const QString &reason);
+void logReadFailure(const QString &path, const QString &reason);
 // The message of a file (or archive entry) of size bytes where its reader takes at most limit.
 QString tooLargeText(const QString &path, qint64 size, qint64 limit);
 

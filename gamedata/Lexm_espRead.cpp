@@ -88,8 +88,9 @@ struct rReadPlace {
 // The read error, the file, and what went wrong where: damage, a record far beyond the game's
 // own, or memory run out (the read is then given up as a damaged one is).
 void logEspReadFailure(const QString &name, const rReadPlace &place, const std::exception &e) {
+  const bool noMemory = dynamic_cast<const std::bad_alloc *>(&e);
   QString cause;
-  if (dynamic_cast<const std::bad_alloc *>(&e))
+  if (noMemory)
     cause = getRes(QStringLiteral("Fbk_EspNoMemory"));
   else if (dynamic_cast<const eReadError *>(&e))
     cause = getRes(QStringLiteral("Fbk_EspDamaged"));
@@ -97,9 +98,12 @@ void logEspReadFailure(const QString &name, const rReadPlace &place, const std::
     cause = getRes(ui->textKey());
   else
     cause = QString::fromUtf8(e.what());
-  logReadError(name, place.known
-                         ? getResFmt(QStringLiteral("Fbk_EspReadAt"), {place.name(), place.offset, cause})
-                         : cause);
+  const QString where =
+      place.known ? getResFmt(QStringLiteral("Fbk_EspReadAt"), {place.name(), place.offset, cause}) : cause;
+  if (noMemory)
+    logReadFailure(name, where);
+  else
+    logReadError(name, where);
 }
 
 // The TES4 record at the start: its localized flag (1 or 0), or -1 when the bytes do not start
@@ -253,11 +257,11 @@ bool readPluginFile(const QString &fileName, QByteArray &bytes) {
     if (file.open(QIODevice::ReadOnly))
       bytes = file.readAll();
   } catch (const std::bad_alloc &) {
-    logReadError(fileName, getRes(QStringLiteral("Fbk_EspNoMemory")));
+    logReadFailure(fileName, getRes(QStringLiteral("Fbk_EspNoMemory")));
     return false;
   }
   if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-    logReadError(fileName, file.errorString());
+    logReadFailure(fileName, file.errorString());
     return false;
   }
   return true;

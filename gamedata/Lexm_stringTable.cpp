@@ -588,7 +588,7 @@ int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, 
     return parseStringTable(*buffer, list, mergeMode, idOffset, listIndex, ld, codepage, shown);
   } catch (const std::bad_alloc &) {
     // Not damage: the table may read where more memory is free.
-    logReadError(name, getRes(QStringLiteral("Fbk_EspNoMemory")));
+    logReadFailure(name, getRes(QStringLiteral("Fbk_EspNoMemory")));
     return -1;
   } catch (const std::exception &e) {
     addLog(failureText(e, QStringLiteral("Fbk_ReadError")), true, mbOk);

@@ -1,6 +1,7 @@
 #include "mainwindow/Lexm_jobFrame.h"
 
 #include "editor/Lexm_editorLink.h"
+#include "mainwindow/Lexm_application.h"
 #include "mainwindow/Lexm_main.h"
 #include "mainwindow/Lexm_stringFilter.h"
 
@@ -28,6 +29,7 @@
 #include <QTreeView>
 #include <QWindow>
 #include <Qsci/qsciscintilla.h>
+#include <exception>
 
 #include <new>
 
@@ -179,14 +181,18 @@ void tBusyFilter::keyPreview(QObject *watched, QEvent *event) {
 // ---- job guard -----------------------------------------------------------------------
 
 tJobGuard::tJobGuard(TForm1 *f, const QString &message, bool logIt, bool lockAll)
-    : form(f), m_active(isIdle) {
+    : form(f), m_active(isIdle), message(message), exceptionsAtStart(std::uncaught_exceptions()) {
   if (m_active)
     form->beginJob(message, logIt, lockAll);
 }
 
 tJobGuard::~tJobGuard() {
-  if (m_active)
-    form->endJob(true);
+  if (!m_active)
+    return;
+  // Left by an exception: the application's net reports it under this job's name.
+  if (std::uncaught_exceptions() > exceptionsAtStart)
+    tApplication::noteJobStopped(message);
+  form->endJob(true);
 }
 
 bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::function<void()> &work) {
@@ -196,16 +202,23 @@ bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::func
   } catch (const std::bad_alloc &) {
     // An exception must not cross Qt's event delivery, which would end the program.
   }
+  tApplication::noteJobStopped(QString()); // named here by the command, not by its job
+  reportNoMemory(form, workName);
+  return false;
+}
+
+void reportNoMemory(TForm1 *form, const QString &workName) {
   try {
     // The guards have ended their jobs on the way out; one begun without a guard would leave
     // the window locked for good.
     if (!isIdle)
       form->endJob(false);
-    addLog(getResFmt(QStringLiteral("Fbk_JobNoMemory"), {workName}), true, mbOk);
+    addLog(workName.isEmpty() ? getRes(QStringLiteral("Fbk_NoMemory"))
+                              : getResFmt(QStringLiteral("Fbk_JobNoMemory"), {workName}),
+           true, mbOk);
   } catch (const std::bad_alloc &) {
     // Not even the message fits: the program goes on without it rather than ending.
   }
-  return false;
 }
 
 QString commandCaption(const QAction *a, const QString &fallback) {

@@ -65,6 +65,8 @@ public:
 private:
   TForm1 *form;
   bool m_active;
+  QString message;
+  int exceptionsAtStart;
 };
 
 // Runs work the user asked for while the window is idle (a command, a key, a dropped or recent
@@ -72,6 +74,9 @@ private:
 // opened close on the way out, a job it left open is ended, and a message names workName.
 // False when the work was stopped so. What the work changed before is its own to undo.
 bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::function<void()> &work);
+// The message of memory run out under work the user started: a job it left open is ended, and
+// the message names workName, or says only that the work was stopped when workName is empty.
+void reportNoMemory(TForm1 *form, const QString &workName);
 // The name that message gives a command: its caption, or a tool button's hint; fallback
 // without an action.
 QString commandCaption(const QAction *a, const QString &fallback);

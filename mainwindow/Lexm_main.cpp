@@ -1,6 +1,7 @@
 #include "mainwindow/Lexm_main.h"
 
 #include "editor/Lexm_editorLink.h"
+#include "mainwindow/Lexm_application.h"
 #include "mainwindow/Lexm_jobFrame.h"
 #include "mainwindow/Lexm_prefs.h"
 
@@ -37,12 +38,14 @@ TForm1::TForm1(const QString &programFolder, const QString &commandLineFile, QWi
   installHost(mainHost.get());
   busyFilter = std::make_unique<tBusyFilter>(this);
   qApp->installEventFilter(busyFilter.get());
+  tApplication::setNoMemoryReport([this](const QString &stoppedJob) { reportNoMemory(this, stoppedJob); });
   FormCreate(programFolder);
 }
 
 TForm1::~TForm1()
 {
   qApp->removeEventFilter(busyFilter.get());
+  tApplication::setNoMemoryReport({});
   removeHost(mainHost.get());
   // The rows point at entries that outlive no window.
   for (int t = 0; t < 3; ++t)

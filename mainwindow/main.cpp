@@ -1,11 +1,12 @@
 #include "editor/Lexm_editor.h"
+#include "mainwindow/Lexm_application.h"
 #include "mainwindow/Lexm_main.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
+  tApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lexmora"));
 
   // The first argument names a file to open; a relative name is taken from where we started,

@@ -266,6 +266,31 @@ TEST_F(PluginTest, ARecordOfFarMoreFieldsThanAnyRealRecordIsRefused) {
   EXPECT_EQ(rec(top(0)).fList.size(), maxRecordFields);
 }
 
+// A plugin the system will not give (its path is a folder) is no damaged file: each read
+// says it could not read it and why, in one message, without the read error's word that the
+// file is damaged.
+TEST_F(PluginTest, APluginTheSystemRefusesIsNamedWithTheSystemsCauseNotAsDamaged) {
+  tFakeHost fakeHost;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.filePath(QStringLiteral("Folder.esp"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const struct {
+    const char *what;
+    bool (*read)(const QString &);
+  } reads[] = {{"plain", readEspPlain}, {"localized", readEspLocalized}, {"compare", readEspCompare}};
+  for (const auto &r : reads) {
+    fakeHost.dialogs.clear();
+    EXPECT_FALSE(r.read(folder)) << r.what;
+    ASSERT_EQ(fakeHost.dialogs.size(), 1) << r.what;
+    const QString text = fakeHost.dialogs[0].text;
+    const QString lead = QStringLiteral("Could not read %1: ").arg(folder);
+    EXPECT_TRUE(text.startsWith(lead)) << r.what << ": " << text.toStdString();
+    EXPECT_GT(text.size(), lead.size() + 1) << r.what << ": the cause is missing";
+    EXPECT_FALSE(text.contains(QStringLiteral("Read error"))) << r.what;
+  }
+}
+
 // Records each within the bound, repeated: a plugin that makes far more field objects than
 // its size can hold is refused at the record that passes the bound, by every load (the
 // fields hold string IDs, so the localized load keeps them too).

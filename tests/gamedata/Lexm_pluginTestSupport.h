@@ -19,7 +19,8 @@ protected:
     resList().setLines({"Fbk_ReadError=Read error", "Fbk_EspReadAt=%s at byte %d: %s",
                         "Fbk_EspDamaged=damaged", "Fbk_EspPastEnd=past the end",
                         "Fbk_EspTooManyFields=too many fields",
-                        "Fbk_EspTooManyFieldsInFile=too many in the file", "Fbk_EspNoMemory=no memory"});
+                        "Fbk_EspTooManyFieldsInFile=too many in the file", "Fbk_EspNoMemory=no memory",
+                        "Fbk_ReadFailed=Could not read %s: %s."});
     QStringList lines;
     for (const char *l : defaultRecordRules)
       lines << QLatin1String(l);

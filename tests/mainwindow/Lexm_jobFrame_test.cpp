@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
@@ -211,6 +212,43 @@ TEST_F(JobFrame, MemoryRunningOutEndsTheJobNotTheProgram)
   EXPECT_EQ(fake.logLines.count(jobSeparatorLine()), 2);
   QTest::keyClick(form.get(), Qt::Key_F1);
   EXPECT_EQ(form->calls.size(), 1);
+}
+
+// Work that no command wraps, started by a timer: memory running out there is caught by the
+// application object under every handler. The job it stopped is ended and named, work without
+// a job is named as the work under way, and the program goes on.
+TEST_F(JobFrame, MemoryRunningOutUnderATimerEndsItsWorkNotTheProgram)
+{
+  start();
+  tFakeHost fake;
+  const struct {
+    const char *what;
+    std::function<void()> work;
+    QString message;
+  } cases[] = {
+      {"a job",
+       [&] {
+         tJobGuard job(form.get(), QStringLiteral("Filling the candidates"));
+         throw std::bad_alloc();
+       },
+       getResFmt(QStringLiteral("Fbk_JobNoMemory"), {QStringLiteral("Filling the candidates")})},
+      {"no job", [] { throw std::bad_alloc(); }, getRes(QStringLiteral("Fbk_NoMemory"))},
+  };
+  for (const auto &c : cases) {
+    fake.dialogs.clear();
+    QTimer::singleShot(0, form.get(), c.work);
+    QTRY_COMPARE_WITH_TIMEOUT(fake.dialogs.size(), 1, 2000);
+    EXPECT_EQ(fake.dialogs[0].text, c.message) << c.what;
+    EXPECT_EQ(fake.dialogs[0].flags, mbOk) << c.what;
+    EXPECT_TRUE(isIdle) << c.what;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
+    EXPECT_TRUE(form->ToolBar1->isEnabled()) << c.what;
+  }
+  // The next timer's work runs as usual.
+  bool ran = false;
+  QTimer::singleShot(0, form.get(), [&ran] { ran = true; });
+  QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
+  EXPECT_EQ(fake.dialogs.size(), 1);
 }
 
 TEST_F(JobFrame, InputDuringAJobRunsNothingAndEscapeRequestsTheCancel)
