@@ -13,16 +13,15 @@ QString backupTimeStamp(const QDateTime &now) {
   return now.toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
 }
 
-namespace {
-
-// The cause as the messages end it: some of the system's words come with a full stop of
-// their own, and the message adds one.
+// Some of the system's words come with a full stop of their own, and the message adds one.
 QString causeOf(const QString &reason) {
   QString cause = reason.trimmed();
   if (cause.endsWith(u'.'))
     cause.chop(1);
   return cause;
 }
+
+namespace {
 
 } // namespace
 

@@ -14,6 +14,8 @@
 using tFileMover =
     std::function<bool(const QString &source, const QString &target, QString *movedTo, QString *why)>;
 
+// A reason as the messages end it, without a full stop of its own.
+QString causeOf(const QString &reason);
 // "Fbk_SavedErrorWhy" naming file and reason; "Fbk_SavedError" with the file alone when no
 // reason is known.
 QString saveErrorText(const QString &file, const QString &reason);

@@ -5,6 +5,7 @@
 #include "mainwindow/Lexm_jobFrame.h"
 #include "mainwindow/Lexm_prefs.h"
 
+#include "core/Lexm_backup.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
@@ -262,9 +263,13 @@ bool TForm1::savePrefs()
   v.loadOrder = vocabCatalog.loadOrder;
 
   const QString fileName = appFolder + QStringLiteral("prefs.ini");
-  if (saveBytesAtomic(fileName, writePrefs(v)))
+  QString why;
+  if (saveBytesAtomic(fileName, writePrefs(v), &why))
     return true;
-  addLog(getResFmt(QStringLiteral("Fbk_PrefsWriteError"), {fileName}), true, mbOk);
+  const QString cause = causeOf(why);
+  addLog(cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_PrefsWriteError"), {fileName})
+                         : getResFmt(QStringLiteral("Fbk_PrefsWriteErrorWhy"), {fileName, cause}),
+         true, mbOk);
   return false;
 }
 

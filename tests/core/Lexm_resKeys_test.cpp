@@ -59,6 +59,7 @@ const std::vector<tKnownCall> &knownCalls()
       {"Fbk_MissingVocabStr", {"skyrim"}},
       {"Fbk_NOVKBfound", {"mymod"}},
       {"Fbk_PrefsWriteError", {"/opt/lexmora/prefs.ini"}},
+      {"Fbk_PrefsWriteErrorWhy", {"/opt/lexmora/prefs.ini", "Is a directory"}},
       {"Fbk_FolderError", {"/opt/lexmora/Cache/"}},
       {"Fbk_RecOrphean", {quint32(0x1234), "EDID [Null]"}},
       {"Fbk_Saved", {"/data/MyMod.esp"}},

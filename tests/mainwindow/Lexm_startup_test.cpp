@@ -299,15 +299,19 @@ TEST_F(Closing, AShownWindowDoesNotCreepFromStartToStart)
 
 TEST_F(Closing, AnUnwritableSettingsFileIsReportedAndTheCloseGoesOn)
 {
-  folder.writeRes(QStringLiteral("english"), {QStringLiteral("Fbk_PrefsWriteError=Cannot write %s")});
+  folder.writeRes(QStringLiteral("english"), {QStringLiteral("Fbk_PrefsWriteErrorWhy=Cannot write %s: %s.")});
   start();
-  QDir().mkpath(folder.file(QStringLiteral("prefs.ini"))); // a folder where the file should be
+  const QString prefs = folder.file(QStringLiteral("prefs.ini"));
+  QDir().mkpath(prefs); // a folder where the file should be
   tFakeHost fake;
   form->close();
   EXPECT_FALSE(form->isVisible());
   ASSERT_EQ(fake.dialogs.size(), 1);
   EXPECT_EQ(fake.dialogs[0].flags, mbOk);
-  EXPECT_TRUE(fake.logged(QStringLiteral("prefs.ini")));
+  // The file and the system's cause (its words differ between Qt versions).
+  const QString lead = QStringLiteral("Cannot write %1: ").arg(prefs);
+  const QString text = fake.dialogs[0].text;
+  EXPECT_TRUE(text.startsWith(lead) && text.endsWith(u'.') && text.size() > lead.size() + 1) << text.toStdString();
   EXPECT_TRUE(codepageList.isEmpty());
 }
 
