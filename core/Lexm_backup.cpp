@@ -21,10 +21,6 @@ QString causeOf(const QString &reason) {
   return cause;
 }
 
-namespace {
-
-} // namespace
-
 QString saveErrorText(const QString &file, const QString &reason) {
   const QString cause = causeOf(reason);
   return cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_SavedError"), {file})

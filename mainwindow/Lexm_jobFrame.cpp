@@ -30,7 +30,6 @@
 #include <QWindow>
 #include <Qsci/qsciscintilla.h>
 #include <exception>
-
 #include <new>
 
 // ---- host ----------------------------------------------------------------------------
