@@ -63,9 +63,9 @@ void hashInLanes(const Texts &texts, qsizetype n, quint32 *hashes, Low low) {
     };
     for (;;) {
       // Each lane must step once per round even after another ran out, so that no lane is
-      // left holding a finished text.
-      const bool more = step(a) & step(b) & step(c) & step(d);
-      if (!more)
+      // left holding a finished text: no short-circuit between the steps.
+      const bool moreA = step(a), moreB = step(b), moreC = step(c), moreD = step(d);
+      if (!(moreA && moreB && moreC && moreD))
         break;
     }
   }

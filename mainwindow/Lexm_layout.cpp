@@ -378,7 +378,7 @@ void TForm1::buildCommands()
 
   auto popupOn = [this](QTreeView *view, const char *popup) {
     QMenu *m = menu(QLatin1String(popup));
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view, m](const QPoint &pos) {
+    connect(view, &QWidget::customContextMenuRequested, this, [view, m](const QPoint &pos) {
       if (isIdle)
         m->exec(view->viewport()->mapToGlobal(pos));
     });
