@@ -77,8 +77,9 @@ tSkyStr::tSkyStr(rHashedText source, rHashedText trans, int l, quint32 id, int l
       sparams(sp - sStrParams{sStrParam::deprecatedParam1}), listIndex(quint8(l)),
       transTags(scanTags(gTrans)), pNode(node) {
   Q_ASSERT(hash == strHash(gS) && hashTrans == strHash(gTrans));
-  Q_ASSERT(gS.isEmpty() || gS.back().unicode() != 0);
-  Q_ASSERT(gTrans.isEmpty() || gTrans.back().unicode() != 0);
+  // Read-only checks: the non-const back() would detach the text the caller shares.
+  Q_ASSERT(!gS.endsWith(QChar(0)));
+  Q_ASSERT(!gTrans.endsWith(QChar(0)));
 }
 
 void tSkyStr::setSourceLite(const QString &str) {
@@ -103,7 +104,7 @@ void tSkyStr::setTrans(const QString &s) {
 }
 
 void tSkyStr::setTransHashed(const QString &s, quint32 sHash) {
-  Q_ASSERT(sHash == strHash(s) && (s.isEmpty() || s.back().unicode() != 0));
+  Q_ASSERT(sHash == strHash(s) && !s.endsWith(QChar(0)));
   gTrans = s;
   hashTrans = sHash;
   transTags = tTagScan::unknown;

@@ -91,6 +91,20 @@ TEST(SkyStr, LightConstructionHashesButAnalysesNothingUntilInitStrings) {
   EXPECT_FALSE(sk->has(SI::aliasError));
 }
 
+// Texts handed over already cut and hashed (a string table's entries sharing one offset) stay
+// one text with the caller's copy: nothing in the construction, its checks included, copies
+// them.
+TEST(SkyStr, HashedConstructionKeepsTheTextsShared) {
+  const QString source = QStringLiteral("The sword");
+  const QString trans = QStringLiteral("L'epee");
+  tSkyStr sk(rHashedText{source, strHash(source)}, rHashedText{trans, strHash(trans)}, 0, 7, 0, {}, {},
+             nullptr);
+  EXPECT_EQ(sk.gS.constData(), source.constData());
+  EXPECT_EQ(sk.gTrans.constData(), trans.constData());
+  EXPECT_EQ(sk.gS, QStringLiteral("The sword"));
+  EXPECT_EQ(sk.gTrans, QStringLiteral("L'epee"));
+}
+
 TEST(SkyStr, SourceAnalysisShortensTagsAndCutsByTable) {
   auto sk = full(QStringLiteral("Give it to <Alias=Player>"), QString());
   EXPECT_EQ(sk->sLD(), QStringLiteral("give it to <a>"));

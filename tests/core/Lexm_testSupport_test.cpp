@@ -46,6 +46,17 @@ std::vector<::testing::TestPartResult> resultsOfRequire(const QString &folder) {
 
 } // namespace
 
+#ifndef NDEBUG
+// A build that keeps assert on keeps Q_ASSERT on too. Qt's CMake package compiles Q_ASSERT out
+// in every configuration but Debug, whatever NDEBUG says, and the checked build once ran its
+// tests without a single Q_ASSERT that way.
+TEST(CheckedBuildDeathTest, QAssertStopsTheProgramWhereAssertDoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const volatile bool holds = false;
+  EXPECT_DEATH(Q_ASSERT(holds), "ASSERT: \"holds\"");
+}
+#endif
+
 TEST(TestData, AMissingFolderSkipsWithOneLineNamingItOrFailsUnderCi) {
   QTemporaryDir dir;
   const QString missing = dir.path() + QStringLiteral("/shared/testdata");
