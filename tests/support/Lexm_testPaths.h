@@ -7,16 +7,12 @@
 
 // The repository, the shared real game files and the build folder, as the build knows them.
 // The real files' folder is the cache path LEXMORA_TESTDATA_DIR (by default ../shared/testdata
-// beside the checkout), so a clone can point it at its own copy.
-inline QString sourceDir() {
-  return QStringLiteral(LEXMORA_SOURCE_DIR);
-}
-inline QString testDataDir() {
-  return QDir::cleanPath(QStringLiteral(LEXMORA_TESTDATA_DIR));
-}
-inline QString binaryDir() {
-  return QStringLiteral(LEXMORA_BINARY_DIR);
-}
+// beside the checkout), so a clone can point it at its own copy. Only Lexm_testPaths.cpp is
+// compiled with the paths, so that the tests compile alike in every checkout and a compiler
+// cache serves one checkout's objects to another.
+QString sourceDir();
+QString testDataDir();
+QString binaryDir();
 
 // Whether the folder of real game files is there. Most clones have no such folder: the tests
 // that need it skip, except under continuous integration (CI=true), which must never pass by
