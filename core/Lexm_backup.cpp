@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 QString backupTimeStamp(const QDateTime &now) {
   return now.toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
 }
@@ -33,25 +35,25 @@ QString backupErrorText(const QString &file, const QString &reason) {
                          : getResFmt(QStringLiteral("Fbk_RenameErrorWhy"), {file, cause});
 }
 
-bool moveToBackup(const QString &source, const QString &target, const tFileMover &mover, QString *backupPath,
-                  QString *why) {
+bool keepBackup(const QString &source, const QString &target, const tFileKeeper &keeper, QString *backupPath,
+                QString *why) {
   if (backupPath)
     backupPath->clear();
   QString cause;
   bool done = false;
   try {
-    QString movedTo;
-    // The mover's word is not enough: see the header.
-    if (mover(source, target, &movedTo, &cause)) {
-      if (movedTo.isEmpty())
-        movedTo = target;
-      done = QFileInfo(movedTo).isFile() && !QFileInfo::exists(source);
+    QString keptAs;
+    // The keeper's word is not enough: a backup that is not there protects nothing.
+    if (keeper(writeTargetOf(source), target, &keptAs, &cause)) {
+      if (keptAs.isEmpty())
+        keptAs = target;
+      done = QFileInfo(keptAs).isFile() && QFileInfo(source).isFile();
       if (done && backupPath)
-        *backupPath = movedTo;
+        *backupPath = keptAs;
       cause.clear();
     }
   } catch (const std::exception &e) {
-    cause = QString::fromUtf8(e.what());
+    cause = exceptionCause(e);
   } catch (...) {
     cause.clear();
   }
@@ -60,40 +62,72 @@ bool moveToBackup(const QString &source, const QString &target, const tFileMover
   return done;
 }
 
-bool renameNoReplace(const QString &source, const QString &target, QString *movedTo, QString *why) {
-  if (movedTo)
-    movedTo->clear();
-  // QFile::rename refuses an existing target; the explicit test also covers a target that
+bool keepNoReplace(const QString &source, const QString &target, QString *keptAs, QString *why) {
+  if (keptAs)
+    keptAs->clear();
+  // keepFileCopy refuses an existing target; the explicit test also covers a target that
   // differs only in letter case on a case-sensitive file system.
   const QString taken = resolvePathNoCase(target);
-  if (QFileInfo::exists(taken)) {
+  if (QFileInfo::exists(taken) || QFileInfo(taken).isSymLink()) {
     if (why)
       *why = getResFmt(QStringLiteral("Fbk_NameTaken"), {taken});
     return false;
   }
-  QFile file(source);
-  if (!file.rename(target)) {
-    if (why)
-      *why = file.errorString();
+  if (!keepFileCopy(source, target, why))
     return false;
-  }
-  if (movedTo)
-    *movedTo = target;
+  if (keptAs)
+    *keptAs = target;
   return true;
 }
 
+namespace {
+
+bool sameContent(const QString &a, const QString &b) {
+  struct stat sa {}, sb {};
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+    return true;
+  if (sa.st_size != sb.st_size)
+    return false;
+  QFile fa(a), fb(b);
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+    return false;
+  constexpr qint64 chunk = 1 << 20;
+  while (!fa.atEnd()) {
+    const QByteArray x = fa.read(chunk);
+    if (x.isEmpty() || x != fb.read(chunk))
+      return false;
+  }
+  return fb.atEnd();
+}
+
+} // namespace
+
 void restoreBackup(const QString &backupPath, const QString &original) {
-  if (backupPath.isEmpty() || QFileInfo::exists(original))
+  if (backupPath.isEmpty())
     return;
-  QFile::rename(backupPath, original);
+  try {
+    const QString target = writeTargetOf(original);
+    if (!QFileInfo::exists(target)) {
+      QFile::rename(backupPath, target);
+      return;
+    }
+    // A backup of content that is still in place is only a duplicate: it would count among
+    // the kept backups and push an older, different one out.
+    if (sameContent(backupPath, target))
+      QFile::remove(backupPath);
+  } catch (...) {
+    // Housekeeping after a failure already reported; the original is whole either way.
+  }
 }
 
 namespace {
 
 tGameFileBackupHooks defaultHooks() {
-  return {[] { return QDateTime::currentDateTime(); }, renameNoReplace,
+  return {[] { return QDateTime::currentDateTime(); }, keepNoReplace,
           [](const QString &s, const QString &t, QString *m, QString *w) {
-            return moveFileToFolder(s, t, m, w);
+            return keepFileCopyInFolder(s, t, m, w);
           }};
 }
 
@@ -122,13 +156,12 @@ bool backupEsp(const QString &fileName, QString *backupPath) {
     const QFileInfo info(source);
     const QString name = info.fileName() + u'.' + backupTimeStamp(hooks.now());
     if (espBackupOptFolder)
-      done = moveToBackup(source, joinFolder(espBackupFolder, name), hooks.moveToFolder, backupPath, &why);
+      done = keepBackup(source, joinFolder(espBackupFolder, name), hooks.keepInFolder, backupPath, &why);
     else
-      done = moveToBackup(source, QDir(info.absolutePath()).filePath(name), hooks.renameInPlace, backupPath,
-                          &why);
+      done = keepBackup(source, QDir(info.absolutePath()).filePath(name), hooks.keepInPlace, backupPath, &why);
   } catch (const std::exception &e) {
     done = false;
-    why = QString::fromUtf8(e.what());
+    why = exceptionCause(e);
   } catch (...) {
     done = false;
   }

@@ -10,11 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <stdio.h>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -482,13 +487,287 @@ QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly
   return lines;
 }
 
-bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText) {
-  QSaveFile file(fileName);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+// ---- writing ---------------------------------------------------------------------------
+
+namespace {
+
+tWriteStepHook &stepHookSlot() {
+  static tWriteStepHook hook;
+  return hook;
+}
+
+void reachStep(tWriteStep step, const QString &target) {
+  if (const tWriteStepHook &hook = stepHookSlot())
+    hook(step, target);
+}
+
+QString systemCause(int err) {
+  return QString::fromLocal8Bit(::strerror(err));
+}
+
+// A failure of the write, with the system's word for its cause.
+struct eWriteFailed {
+  QString cause;
+};
+
+[[noreturn]] void failWith(int err) {
+  throw eWriteFailed{systemCause(err)};
+}
+
+// A temporary file beside the file it will replace (a rename is atomic only within one file
+// system). Its name starts with a dot and ends in ".part", so neither the file lists nor the
+// backup pruning take a leftover of a crash for one of theirs. Closed and removed unless kept.
+class tTempFile {
+public:
+  tTempFile() = default;
+  tTempFile(const tTempFile &) = delete;
+  tTempFile &operator=(const tTempFile &) = delete;
+  ~tTempFile() {
+    if (fd >= 0)
+      ::close(fd);
+    if (!path.isEmpty())
+      ::unlink(path.constData());
+  }
+
+  void create(const QString &folder, const QString &name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const QString candidate = QDir(folder).filePath(
+          QStringLiteral(".%1.%2.part").arg(name).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+      const QByteArray native = QFile::encodeName(candidate);
+      // 0666 less the umask, as any new file of the program gets.
+      fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd >= 0) {
+        path = native;
+        return;
+      }
+      if (errno != EEXIST)
+        failWith(errno);
+    }
+    failWith(EEXIST);
+  }
+
+  void writeAll(const char *data, qsizetype size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(size, 1 << 30)));
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        failWith(errno);
+      }
+      if (n == 0)
+        failWith(EIO);
+      data += n;
+      size -= n;
+    }
+  }
+
+  // Flushed to the disk and closed, each result checked: a full disk or a quota may only show
+  // here, on a file system that writes late.
+  void finish() {
+    if (::fsync(fd) != 0 && errno != EINVAL)
+      failWith(errno);
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0 && errno != EINTR)
+      failWith(errno);
+  }
+
+  int handle() const { return fd; }
+  const QByteArray &nativePath() const { return path; }
+  // The file now has its final name: nothing to remove.
+  void release() { path.clear(); }
+
+private:
+  int fd = -1;
+  QByteArray path;
+};
+
+// The rename's own entry in the folder reaches the disk too; best effort, as some file systems
+// refuse to sync a folder.
+void syncFolder(const QString &folder) {
+  const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+// Gives tmp's file the name target unless that name is taken: a link does this atomically;
+// where the file system has no links, a rename that refuses to replace.
+void publishNoReplace(tTempFile &tmp, const QString &target) {
+  const QByteArray native = QFile::encodeName(target);
+  if (::link(tmp.nativePath().constData(), native.constData()) == 0)
+    return; // the temporary name goes with tmp
+  if (errno == EEXIST)
+    throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+  if (::renameat2(AT_FDCWD, tmp.nativePath().constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) ==
+      0) {
+    tmp.release();
+    return;
+  }
+  if (errno == EEXIST)
+    throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+  if (errno != EINVAL && errno != ENOSYS)
+    failWith(errno);
+  // Neither links nor a refusing rename: the test and the rename are two steps.
+  if (nameTaken(target))
+    throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+  if (::rename(tmp.nativePath().constData(), native.constData()) != 0)
+    failWith(errno);
+  tmp.release();
+}
+
+// Runs work; a failure of any kind becomes false with its cause in why.
+template <class F> bool guardedWrite(QString *why, F &&work) {
+  QString cause;
+  try {
+    work();
     return true;
-  if (errorText)
-    *errorText = file.errorString();
+  } catch (const eWriteFailed &e) {
+    cause = e.cause;
+  } catch (const std::exception &e) {
+    cause = exceptionCause(e);
+  } catch (...) {
+    cause = systemCause(EIO);
+  }
+  if (why)
+    *why = cause;
   return false;
+}
+
+} // namespace
+
+tWriteStepHook &writeStepHook() {
+  return stepHookSlot();
+}
+
+void resetWriteStepHook() {
+  stepHookSlot() = nullptr;
+}
+
+QString exceptionCause(const std::exception &e) {
+  if (dynamic_cast<const std::bad_alloc *>(&e))
+    return getRes(QStringLiteral("Fbk_NoMemoryCause"));
+  return QString::fromLocal8Bit(e.what());
+}
+
+QString writeTargetOf(const QString &path) {
+  QString target = path;
+  // As the system's own limit on a chain of links; a loop ends there.
+  for (int depth = 0; depth < 40; ++depth) {
+    const QFileInfo info(target);
+    if (!info.isSymLink())
+      break;
+    const QString next = info.symLinkTarget();
+    if (next.isEmpty())
+      break;
+    target = next;
+  }
+  return target;
+}
+
+bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText) {
+  return guardedWrite(errorText, [&] {
+    const QString target = writeTargetOf(fileName);
+    const QByteArray native = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(native.constData(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode))
+      failWith(EISDIR);
+    const QFileInfo info(target);
+    tTempFile tmp;
+    tmp.create(info.absolutePath(), info.fileName());
+    // A read-only or shared file stays so after the save.
+    if (existed && ::fchmod(tmp.handle(), old.st_mode & 07777) != 0)
+      failWith(errno);
+    tmp.writeAll(bytes.constData(), bytes.size());
+    reachStep(tWriteStep::written, target);
+    tmp.finish();
+    reachStep(tWriteStep::replacing, target);
+    if (::rename(tmp.nativePath().constData(), native.constData()) != 0)
+      failWith(errno);
+    tmp.release();
+    syncFolder(info.absolutePath());
+  });
+}
+
+bool keepFileCopy(const QString &source, const QString &target, QString *why) {
+  return guardedWrite(why, [&] {
+    // link() would link a symbolic link itself, not the file it names.
+    const QByteArray from = QFile::encodeName(writeTargetOf(source));
+    const QByteArray to = QFile::encodeName(target);
+    if (nameTaken(target))
+      throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+    if (::link(from.constData(), to.constData()) == 0)
+      return;
+    if (errno == EEXIST)
+      throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+    // Another file system, or one without links: a copy, whole or not at all.
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (in < 0)
+      failWith(errno);
+    struct rCloser {
+      int fd;
+      ~rCloser() { ::close(fd); }
+    } closeIn{in};
+    struct stat st {};
+    if (::fstat(in, &st) != 0)
+      failWith(errno);
+    if (!S_ISREG(st.st_mode))
+      failWith(EINVAL);
+    const QFileInfo info(target);
+    tTempFile tmp;
+    tmp.create(info.absolutePath(), info.fileName());
+    if (::fchmod(tmp.handle(), st.st_mode & 07777) != 0)
+      failWith(errno);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+      const ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        failWith(errno);
+      }
+      if (n == 0)
+        break;
+      tmp.writeAll(buffer.data(), n);
+    }
+    tmp.finish();
+    publishNoReplace(tmp, target);
+    syncFolder(info.absolutePath());
+  });
+}
+
+bool keepFileCopyInFolder(const QString &source, const QString &target, QString *keptAs, QString *why) {
+  if (keptAs)
+    keptAs->clear();
+  if (source.isEmpty() || target.isEmpty() || !nameTaken(source))
+    return guardedWrite(why, [] { failWith(ENOENT); });
+  const QString dst = resolvePathNoCase(target);
+  const QString folder = QFileInfo(dst).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    if (why)
+      *why = getResFmt(QStringLiteral("Fbk_FolderNotMade"), {folder});
+    return false;
+  }
+  // The counter goes at the end of the name, as moveFileToFolder puts it.
+  for (int n = 1; n < 10000; ++n) {
+    const QString candidate = n == 1 ? dst : dst + QStringLiteral(" (%1)").arg(n);
+    if (nameTaken(resolvePathNoCase(candidate)))
+      continue;
+    QString cause;
+    if (keepFileCopy(source, candidate, &cause)) {
+      if (keptAs)
+        *keptAs = candidate;
+      return true;
+    }
+    if (nameTaken(candidate))
+      continue; // someone took the name in between
+    if (why)
+      *why = cause;
+    return false;
+  }
+  return guardedWrite(why, [] { failWith(EEXIST); });
 }
 
 QString joinFolder(const QString &folder, const QString &file) {

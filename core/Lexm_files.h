@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <exception>
+#include <functional>
+
 // Resolves path component by component without regard to letter case. Each component that
 // exists as written is kept; otherwise an existing entry that differs only in case is
 // taken (so an overwrite replaces it instead of creating a second file). Components below
@@ -107,6 +110,38 @@ QString tooLargeText(const QString &path, qint64 size, qint64 limit);
 // failure is logged with the message dialog and gives what was read.
 QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly);
 
-// Writes bytes to fileName through QSaveFile: the target changes only when the whole content
-// was written and committed. False with the reason in errorText otherwise; never raises.
+// The file a write to path lands in: path itself, or for a symbolic link the file it names,
+// through any chain of links (a mod manager links plugins into the game's folder; the link
+// stays a link and its target gets the new content). A dangling link names the file it would
+// create.
+QString writeTargetOf(const QString &path);
+
+// Writes bytes to fileName (through a link to its target): a temporary file beside the target
+// gets the whole content, every write checked, is flushed to the disk and closed, and only then
+// renamed over the target, which keeps its permissions. So the path holds the old content or
+// the new one, whole, at every moment, a crash included. False with the system's cause in
+// errorText otherwise, the temporary file removed; never raises.
 bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText = nullptr);
+
+// Makes target a second name of source's content without touching source: a hard link where
+// the file system allows one, else a copy written as saveBytesAtomic writes. Never replaces
+// anything at target (that is a failure naming it, "Fbk_NameTaken"). why gets the cause of a
+// failure.
+bool keepFileCopy(const QString &source, const QString &target, QString *why = nullptr);
+// keepFileCopy into target's folder, created when missing; when target (in any letter case) is
+// taken, " (2)", " (3)" ... is appended to the name. keptAs gets the name used.
+bool keepFileCopyInFolder(const QString &source, const QString &target, QString *keptAs = nullptr,
+                          QString *why = nullptr);
+
+// The steps of saveBytesAtomic a test can stop at (a kill there stands in for a crash) or fail
+// from (a throw stands in for memory running out): the content is in the temporary file (not
+// yet flushed); the temporary file is flushed and closed, and the rename over the target comes
+// next.
+enum class tWriteStep { written, replacing };
+using tWriteStepHook = std::function<void(tWriteStep step, const QString &target)>;
+tWriteStepHook &writeStepHook();
+void resetWriteStepHook();
+
+// The cause a failed write or backup names when memory ran out ("Fbk_NoMemoryCause"), and
+// the cause of any other exception (its own text).
+QString exceptionCause(const std::exception &e);

@@ -80,7 +80,7 @@ bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint3
 
 // The cache bytes of lists: tables 0, 1, 2 in list order, each cmpStringFull key once.
 QByteArray buildCacheBytes(const tSkyStrLists &lists);
-// Writes vocabLists as a cache (through QSaveFile, replacing a file of that name in any
+// Writes vocabLists as a cache (through saveBytesAtomic, replacing a file of that name in any
 // letter case). Throws eDictWriteError.
 void writeCacheFile(const QString &fileName);
 

@@ -7,6 +7,7 @@
 #include "core/Lexm_host.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_exactTranslate.h"
 #include "dictionary/Lexm_userDictSave.h"
@@ -102,6 +103,7 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
   QDir().mkpath(userDictFolder);
   QDir().mkpath(userDictBackups());
 
+  QStringList read;
   for (const QString &source : names) {
     const QString file = userDictFileOf(source);
     const QString path = existingFile(joinFolder(userDictFolder, file));
@@ -110,9 +112,7 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
     // A damaged file has been reported by the reader; its records before the damage are
     // merged and the file itself is kept among the backups.
     readForMergeOrApply(path);
-    if (vkbBackupCount > 0)
-      backupVkb(file, hooks);
-    pruneVkbBackups(file);
+    read.append(file);
   }
   host().processEvents();
 
@@ -127,6 +127,15 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
   if (ok) {
     pruneVkbBackups(target);
     addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
+    // Only now that their merge is on disk do the sources leave the dictionary folder; one
+    // merged into itself is the file just written, its old content already in its backup.
+    for (const QString &file : read) {
+      if (sameText(file, target))
+        continue;
+      if (vkbBackupCount > 0)
+        moveVkbToBackups(file, hooks);
+      pruneVkbBackups(file);
+    }
   } else {
     restoreBackup(backupPath, original);
     // A failed backup has shown its cause already: that the merge was not written is then

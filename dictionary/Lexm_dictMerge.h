@@ -35,12 +35,12 @@ QStringList selectedUserDictNames(const tVocabCatalog &catalog, QList<int> rows)
 // that is not among names (letter case aside either): its records would not be in the result.
 bool mergeReplacesAnother(const QString &name, const QStringList &names);
 // Reads every listed dictionary that still exists into tempLists (partial records kept, any
-// other record translated; a pair partial in one and not in another ends translated), moving
-// each into the backup folder after the read when vkbBackupCount > 0 and pruning its
-// backups. Then an existing target is backed up the same way and the merge written as
-// userDictFileOf(name): "Fbk_Saved" as a notice, the target's backups pruned; or
-// "Fbk_SavedErrorWhy" naming the target and the cause with the dialog and the target's backup
-// put back. A target whose backup failed is not written over: its "Fbk_RenameErrorWhy" is
+// other record translated; a pair partial in one and not in another ends translated). Then an
+// existing target is backed up (backupVkb) and the merge written as userDictFileOf(name):
+// "Fbk_Saved" as a notice, the target's backups pruned, and only then each source other than
+// the target moved into the backup folder when vkbBackupCount > 0 (moveVkbToBackups) and its
+// backups pruned; or "Fbk_SavedErrorWhy" naming the target and the cause with the dialog, the
+// target's backup dropped and every source left in place. A target whose backup failed is not written over: its "Fbk_RenameErrorWhy" is
 // the one dialog, the unwritten merge a log line. Nothing at all for an empty name. True
 // when written.
 bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks &hooks);

@@ -27,6 +27,10 @@ bool tUserDictHooks::moveFile(const QString &source, const QString &target, QStr
   return moveFileToFolder(source, target, movedTo, why);
 }
 
+bool tUserDictHooks::backupFile(const QString &source, const QString &target, QString *keptAs, QString *why) {
+  return keepFileCopyInFolder(source, target, keptAs, why);
+}
+
 bool tUserDictHooks::writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText) {
   return saveVkbFile(fileName, withAlternatives, errorText);
 }

@@ -27,9 +27,12 @@ public:
   virtual void showAllCategories() {}
 
   // The file operations of a save; tests replace them to make a save or a backup fail.
-  // Moves source to target, renaming on collision; movedTo gets the name used, why the cause
-  // of a failure when one is known.
+  // Moves source to target, renaming on collision (the sources of a merge, once the merged
+  // file is written); movedTo gets the name used, why the cause of a failure when one is known.
   virtual bool moveFile(const QString &source, const QString &target, QString *movedTo, QString *why);
+  // Keeps source's content at target, source left in place (keepFileCopyInFolder: a hard link
+  // or a copy, renaming on collision): the backup before a dictionary is written over.
+  virtual bool backupFile(const QString &source, const QString &target, QString *keptAs, QString *why);
   // Gathers the loaded strings and writes them as a user dictionary (saveVkbFile); a failure
   // puts its cause in errorText and shows nothing, the caller reports it.
   virtual bool writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText);

@@ -63,12 +63,15 @@ QString vkbPath(const QString &file) {
   return resolvePathNoCase(joinFolder(userDictFolder, file));
 }
 
-bool moveVkbToBackup(const QString &file, tUserDictHooks &hooks, QString *backupPath, QString *why) {
-  const QString target = joinFolder(userDictBackups(), newBackupName(file, backupTimeStamp(hooks.now())));
-  return moveToBackup(
-      vkbPath(file), target,
+QString newBackupTarget(const QString &file, tUserDictHooks &hooks) {
+  return joinFolder(userDictBackups(), newBackupName(file, backupTimeStamp(hooks.now())));
+}
+
+bool keepVkbBackup(const QString &file, tUserDictHooks &hooks, QString *backupPath, QString *why) {
+  return keepBackup(
+      vkbPath(file), newBackupTarget(file, hooks),
       [&hooks](const QString &s, const QString &t, QString *m, QString *w) {
-        return hooks.moveFile(s, t, m, w);
+        return hooks.backupFile(s, t, m, w);
       },
       backupPath, why);
 }
@@ -77,7 +80,7 @@ bool moveVkbToBackup(const QString &file, tUserDictHooks &hooks, QString *backup
 
 bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) {
   QString why;
-  const bool done = moveVkbToBackup(file, hooks, backupPath, &why);
+  const bool done = keepVkbBackup(file, hooks, backupPath, &why);
   if (!done)
     addLog(backupErrorText(vkbPath(file), why), true, mbOk);
   return done;
@@ -85,6 +88,30 @@ bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath) 
 
 bool backupVkb(const QString &file) {
   return backupVkb(file, noUserDictHooks());
+}
+
+bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks) {
+  const QString source = vkbPath(file);
+  const QString target = newBackupTarget(file, hooks);
+  QString cause;
+  bool done = false;
+  try {
+    QString movedTo;
+    // The mover's word is not enough: the file must be there and gone from here.
+    if (hooks.moveFile(source, target, &movedTo, &cause)) {
+      done = QFileInfo(movedTo.isEmpty() ? target : movedTo).isFile() && !QFileInfo::exists(source) &&
+             !QFileInfo(source).isSymLink();
+      cause.clear();
+    }
+  } catch (const std::exception &e) {
+    cause = exceptionCause(e);
+  } catch (...) {
+    cause.clear();
+  }
+  if (!done)
+    addLog(backupErrorText(source, cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_NotMoved"), {target}) : cause),
+           true, mbOk);
+  return done;
 }
 
 void pruneVkbBackups(const QString &file) {
@@ -145,16 +172,17 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
   QString backupPath;
   QString backupWhy;
   const bool backupFailed = vkbBackupCount > 0 && QFileInfo(original).isFile() &&
-                            !moveVkbToBackup(plan.file, hooks, &backupPath, &backupWhy);
+                            !keepVkbBackup(plan.file, hooks, &backupPath, &backupWhy);
 
   bool ok = false;
   QString reason;
   try {
     ok = hooks.writeUserDict(path, plan.withAlternatives, &reason);
   } catch (const std::exception &e) {
-    reason = QString::fromUtf8(e.what());
+    reason = exceptionCause(e);
   }
   if (!ok) {
+    // The write is atomic: the file is still whole, and its backup only a duplicate.
     restoreBackup(backupPath, original);
     // One failure, one message: a backup that failed too is only its cause in the log, and
     // nothing afterwards may read as if the file had been written and read back.

@@ -21,13 +21,18 @@ enum class tSaveResult {
 
 // ---- backups ---------------------------------------------------------------------------
 
-// Moves the user-dictionary folder's file into the backup folder as file + "." +
-// "yyyy_MM_dd_HH_mm_ss" (local time), with a counter " (N)" after the last backup of that
-// second when there is one. True only when the backup now exists and the file is gone;
-// otherwise "Fbk_RenameErrorWhy" naming the file and the cause, with the dialog. backupPath
-// gets the backup's full name.
+// Keeps the content of the user-dictionary folder's file (behind a link: of the file the link
+// names) in the backup folder as file + "." + "yyyy_MM_dd_HH_mm_ss" (local time), with a
+// counter " (N)" after the last backup of that second when there is one, through
+// hooks.backupFile; the file itself stays until the write replaces it. True only when the
+// backup now exists and the file is still in place; otherwise "Fbk_RenameErrorWhy" naming the
+// file and the cause, with the dialog. backupPath gets the backup's full name.
 bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath = nullptr);
 bool backupVkb(const QString &file);
+// Moves the file into the backup folder under the name backupVkb gives, through
+// hooks.moveFile (the sources of a merge leave the dictionary folder). True only when the
+// backup now exists and the file is gone; otherwise "Fbk_RenameErrorWhy" as backupVkb.
+bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks);
 // Deletes the oldest backups of file (by name, ignoring case, then by the number of the
 // counter " (N)" of a backup made within the same second; a backup belongs to file when its
 // name begins with file + ".") until at most vkbBackupCount remain; a count of 0 deletes

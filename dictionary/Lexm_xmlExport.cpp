@@ -6,7 +6,6 @@
 #include "core/Lexm_resText.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -161,19 +160,18 @@ bool exportXml(const QString &fileName) {
     tSkyStrRefLists lists;
     collectXmlStrings(lists);
     host().setProgressMax(int(lists[0].size() + lists[1].size() + lists[2].size()));
-    // Straight into the file: committed only when the whole document was written.
-    QSaveFile file(resolvePathNoCase(fileName));
-    ok = file.open(QIODevice::WriteOnly) &&
-         writeXmlDocument(file, lists, {currentAddon, sourceLang, destLang}, fault);
-    ok = ok && file.commit();
-    if (!ok) {
-      deviceError = file.errorString();
-      file.cancelWriting();
-    }
+    // The whole document first, then one atomic write: a file that was there stays whole
+    // until the new one replaces it.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ok = writeXmlDocument(buffer, lists, {currentAddon, sourceLang, destLang}, fault);
+    buffer.close();
+    ok = ok && saveBytesAtomic(resolvePathNoCase(fileName), bytes, &deviceError);
   } catch (const std::exception &e) {
     ok = false;
     fault = {};
-    deviceError = QString::fromLocal8Bit(e.what());
+    deviceError = exceptionCause(e);
   }
   if (!ok)
     addLog(xmlFaultText(fileName, fault, deviceError), true, mbOk);

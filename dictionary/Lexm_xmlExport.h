@@ -3,7 +3,7 @@
 // tool: root "VKBXMLRessources", "Params" (add-on, source and destination language), then
 // "Content" with one "String" per entry (attributes "List" and, for partial ones, "Partial";
 // elements "Source" and "Dest"). Written with QXmlStreamWriter in one pass, to memory and then
-// through QSaveFile, so a failed export never leaves half a file over an earlier one.
+// through saveBytesAtomic, so a failed export never leaves half a file over an earlier one.
 #include "dictionary/Lexm_dictFiles.h"
 
 #include <QByteArray>
@@ -29,7 +29,7 @@ bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByte
 // loaded dictionary's translation of it, its status emptied.
 void collectXmlStrings(tSkyStrRefLists &lists);
 
-// Gathers the export set and writes it to fileName through QSaveFile. Any failure shows a
+// Gathers the export set and writes it to fileName through saveBytesAtomic. Any failure shows a
 // message with the dialog, writes nothing and leaves an existing file as it was: for a text
 // XML cannot carry, the first such entry in written order by its list and ID
 // ("XML_BadCharId"), or for a dictionary's alternative, which has no ID in the loaded file, by

@@ -227,7 +227,7 @@ bool writeEspFile(const QString &fileName, QString *why) {
       return true;
   } catch (const std::exception &e) {
     const auto *ui = dynamic_cast<const eUiTextError *>(&e);
-    reason = ui ? getRes(ui->textKey()) : QString::fromUtf8(e.what());
+    reason = ui ? getRes(ui->textKey()) : exceptionCause(e);
   }
   if (why)
     *why = reason;

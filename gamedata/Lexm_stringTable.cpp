@@ -783,12 +783,15 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
     addLog(dashLine());
     return true;
   } catch (const std::exception &e) {
+    // Memory running out is said in words, not as the exception's own name.
+    const QString text =
+        dynamic_cast<const std::bad_alloc *>(&e) ? exceptionCause(e) : failureText(e, QString());
     if (!why)
-      addLog(failureText(e, QString()), true, mbOk);
+      addLog(text, true, mbOk);
     else if (const auto *file = dynamic_cast<const eFileError *>(&e))
       *why = file->reason();
     else
-      *why = failureText(e, QString());
+      *why = text;
     addLog(dashLine());
     return false;
   }

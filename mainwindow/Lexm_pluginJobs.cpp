@@ -156,12 +156,21 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
   }
   const rCodepage page = pageOfLanguage(destLang, forceUtf8Export());
   tUndecodedTally undecoded;
-  const quint64 unmapped = updateEspFields(stringLists, page, &undecoded);
+  quint64 unmapped = 0;
   QString why;
-  const bool written = espWriter ? espWriter(target, &why) : writeEspFile(target, &why);
+  bool written = false;
+  try {
+    unmapped = updateEspFields(stringLists, page, &undecoded);
+    written = espWriter ? espWriter(target, &why) : writeEspFile(target, &why);
+  } catch (...) {
+    // Memory run out while the fields were updated or the file built: the plugin was never
+    // touched, and its duplicate goes before the job frame reports.
+    restoreBackup(backupPath, target);
+    throw;
+  }
   if (!written) {
-    // The write is atomic, so nothing half-written is at the path: the original goes back
-    // there, and the game keeps a whole plugin.
+    // The write is atomic, so the original is still whole at its path: the backup made for
+    // the write is only a duplicate of it.
     restoreBackup(backupPath, target);
     addLog(saveErrorText(target, why), true, mbOk);
     return;

@@ -135,8 +135,15 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SavePex")));
   QString why;
-  const bool ok = writePex(target, &why);
-  if (!ok && !backupPath.isEmpty())
+  bool ok = false;
+  try {
+    ok = writePex(target, &why);
+  } catch (...) {
+    // Memory run out while the script was built: the file was never touched.
+    restoreBackup(backupPath, target);
+    throw;
+  }
+  if (!ok)
     restoreBackup(backupPath, target);
   if (ok) {
     logBackupPath(backupPath);

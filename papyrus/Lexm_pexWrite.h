@@ -30,7 +30,7 @@ tPexTexts pexTextsToWrite(const tSkyStrList &entries);
 // when texts does not hold one text per table entry.
 QByteArray pexBuildFile(const tPexScript &script, const tPexTexts &texts, std::vector<int> *cutIndexes);
 
-// pexBuildFile saved through QSaveFile: the target changes only when all was written. A cut
+// pexBuildFile saved through saveBytesAtomic: the target changes only when all was written. A cut
 // text logs a warning naming its index; a failure is False and is logged with the dialog, or,
 // with why, only handed back there (the system's cause; empty when the texts do not fit the
 // script) for the caller to report once.

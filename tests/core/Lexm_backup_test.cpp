@@ -1,11 +1,15 @@
 #include "core/Lexm_backup.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_files.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_testFiles.h"
 
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +27,7 @@ protected:
   void SetUp() override {
     resList().setLines({"Fbk_RenameError=No backup made", "Fbk_RenameErrorWhy=No backup of %s: %s.",
                         "Fbk_NameTaken=%s is taken", "Fbk_FolderNotMade=no folder %s",
-                        "Fbk_NotMoved=nothing at %s"});
+                        "Fbk_NotMoved=nothing at %s", "Fbk_NoMemoryCause=no memory left"});
     host.answerAllWith(mbOk);
     gameFileBackupHooks().now = [this] { return stamp; };
     espBackupOptSimple = true;
@@ -42,15 +46,26 @@ protected:
 
 } // namespace
 
-TEST_F(GameFileBackupTest, InPlaceRenameWithTheFileNameAndStamp) {
+// The original stays at its path until a write replaces it: a kill or memory running out
+// between the backup and the write leaves the game a whole plugin.
+TEST_F(GameFileBackupTest, InPlaceBackupWithTheFileNameAndStamp) {
   writeTestFile(at("Data/Mod.esp"), "plugin");
   QString backup;
   EXPECT_TRUE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_EQ(backup, at("Data/Mod.esp.2026_03_04_05_06_07"));
   EXPECT_EQ(readTestFile(backup), QByteArray("plugin"));
-  EXPECT_FALSE(QFileInfo::exists(at("Data/Mod.esp")));
+  EXPECT_EQ(readTestFile(at("Data/Mod.esp")), QByteArray("plugin"));
 
-  // A second backup within the same second replaces nothing: it fails and says so.
+  // The backup is the same content, not a second copy of its bytes, where the file system
+  // allows a link.
+  struct stat original {}, kept {};
+  ASSERT_EQ(::stat(QFile::encodeName(at("Data/Mod.esp")).constData(), &original), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(backup).constData(), &kept), 0);
+  EXPECT_EQ(original.st_ino, kept.st_ino);
+
+  // A second backup within the same second replaces nothing: it fails and says so. (The
+  // export that followed the first replaced the file, as a new file at that name.)
+  ASSERT_TRUE(QFile::remove(at("Data/Mod.esp")));
   writeTestFile(at("Data/Mod.esp"), "second");
   EXPECT_FALSE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_TRUE(backup.isEmpty());
@@ -71,6 +86,7 @@ TEST_F(GameFileBackupTest, IntoTheBackupFolderRenamesOnCollision) {
   QString backup;
   EXPECT_TRUE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_EQ(backup, at("backup/Mod.esp.2026_03_04_05_06_07"));
+  ASSERT_TRUE(QFile::remove(at("Data/Mod.esp")));
   writeTestFile(at("Data/Mod.esp"), "two");
   EXPECT_TRUE(backupEsp(at("Data/Mod.esp"), &backup));
   EXPECT_EQ(backup, at("backup/Mod.esp.2026_03_04_05_06_07 (2)"));
@@ -86,13 +102,13 @@ TEST_F(GameFileBackupTest, OptionOffMakesNoBackup) {
   EXPECT_EQ(readTestFile(at("Mod.esp")), QByteArray("x"));
 }
 
-TEST_F(GameFileBackupTest, AMoverThatLiesOrThrowsIsAFailureWithItsCause) {
+TEST_F(GameFileBackupTest, AKeeperThatLiesOrThrowsIsAFailureWithItsCause) {
   writeTestFile(at("Mod.esp"), "x");
   const QString target = at("Mod.esp.2026_03_04_05_06_07");
   const QString notMoved = getResFmt(QStringLiteral("Fbk_NotMoved"), {target});
   struct rCase {
     const char *what;
-    tFileMover mover;
+    tFileKeeper mover;
     QString cause;
   };
   const rCase cases[] = {
@@ -105,6 +121,9 @@ TEST_F(GameFileBackupTest, AMoverThatLiesOrThrowsIsAFailureWithItsCause) {
        QStringLiteral("busy")},
       {"fails without a word", [](const QString &, const QString &, QString *, QString *) { return false; },
        notMoved},
+      {"runs out of memory",
+       [](const QString &, const QString &, QString *, QString *) -> bool { throw std::bad_alloc(); },
+       QStringLiteral("no memory left")},
       {"fails and says why",
        [](const QString &, const QString &, QString *, QString *why) {
          *why = QStringLiteral("Device or resource busy");
@@ -114,7 +133,7 @@ TEST_F(GameFileBackupTest, AMoverThatLiesOrThrowsIsAFailureWithItsCause) {
   };
   for (const rCase &c : cases) {
     SCOPED_TRACE(c.what);
-    gameFileBackupHooks().renameInPlace = c.mover;
+    gameFileBackupHooks().keepInPlace = c.mover;
     host.dialogs.clear();
     QString backup;
     EXPECT_FALSE(backupEsp(at("Mod.esp"), &backup));
@@ -126,8 +145,8 @@ TEST_F(GameFileBackupTest, AMoverThatLiesOrThrowsIsAFailureWithItsCause) {
   }
 }
 
-// The real movers: the backup folder's place taken by a file, and a plugin gone from disk.
-TEST_F(GameFileBackupTest, TheRealMoversSayWhyTheBackupFailed) {
+// The real keepers: the backup folder's place taken by a file, and a plugin gone from disk.
+TEST_F(GameFileBackupTest, TheRealKeepersSayWhyTheBackupFailed) {
   writeTestFile(at("Data/Mod.esp"), "x");
   writeTestFile(at("NotAFolder"), "a file where the backup folder's parent should be");
   espBackupOptFolder = true;
@@ -161,4 +180,66 @@ TEST_F(GameFileBackupTest, RestoreBackupPutsItBackOnlyWhenThePathIsFree) {
   restoreBackup(at("Other.esp.bak"), at("Other.esp"));
   EXPECT_EQ(readTestFile(at("Other.esp")), QByteArray("new"));
   EXPECT_TRUE(QFileInfo::exists(at("Other.esp.bak")));
+}
+
+// A plugin reached through a link (a mod manager's): the backup holds the content of the file
+// the link names, as a file of its own, and the link stays a link to the unchanged file.
+TEST_F(GameFileBackupTest, ABackupThroughALinkKeepsTheLinkedFilesContent) {
+  writeTestFile(at("real/Mod.esp"), "plugin");
+  ASSERT_TRUE(QDir().mkpath(at("links")));
+  ASSERT_TRUE(QFile::link("../real/Mod.esp", at("links/Mod.esp")));
+  for (const bool intoFolder : {false, true}) {
+    SCOPED_TRACE(intoFolder ? "backup folder" : "beside");
+    espBackupOptFolder = intoFolder;
+    QString backup;
+    ASSERT_TRUE(backupEsp(at("links/Mod.esp"), &backup));
+    EXPECT_EQ(backup, intoFolder ? at("backup/Mod.esp.2026_03_04_05_06_07")
+                                 : at("links/Mod.esp.2026_03_04_05_06_07"));
+    EXPECT_FALSE(QFileInfo(backup).isSymLink());
+    EXPECT_EQ(readTestFile(backup), QByteArray("plugin"));
+    EXPECT_TRUE(QFileInfo(at("links/Mod.esp")).isSymLink());
+    EXPECT_EQ(readTestFile(at("real/Mod.esp")), QByteArray("plugin"));
+  }
+}
+
+// An export over a file, killed after its backup while the new file is being put in place (a
+// crash, a power cut): the plugin is still at its path, whole, and its backup beside it.
+TEST_F(GameFileBackupTest, AnExportKilledAfterTheBackupLeavesTheOriginalWhole) {
+  const QByteArray original(50000, 'o');
+  for (const bool intoFolder : {false, true}) {
+    SCOPED_TRACE(intoFolder ? "backup folder" : "beside");
+    espBackupOptFolder = intoFolder;
+    const QString file = at(intoFolder ? "InFolder/Mod.esp" : "Beside/Mod.esp");
+    writeTestFile(file, original);
+    const rChildResult r = runInChild([&](int fd) {
+      writeStepHook() = [fd](tWriteStep step, const QString &) {
+        if (step == tWriteStep::replacing)
+          reachKillPoint(fd);
+      };
+      if (backupEsp(file))
+        saveBytesAtomic(file, QByteArray(70000, 'n'));
+    });
+    EXPECT_TRUE(r.killed);
+    EXPECT_EQ(readTestFile(file), original);
+    const QString backup = intoFolder ? at("backup/Mod.esp.2026_03_04_05_06_07")
+                                      : QFileInfo(file).absolutePath() + "/Mod.esp.2026_03_04_05_06_07";
+    EXPECT_EQ(readTestFile(backup), original);
+  }
+}
+
+// After a write that failed, the original is still whole: its backup is then only a duplicate
+// and goes, so that it neither counts among the backups nor hides that nothing was written.
+TEST_F(GameFileBackupTest, RestoreBackupDropsADuplicateOfTheFileInPlace) {
+  writeTestFile(at("Mod.esp"), "same");
+  QString backup;
+  ASSERT_TRUE(backupEsp(at("Mod.esp"), &backup));
+  restoreBackup(backup, at("Mod.esp"));
+  EXPECT_FALSE(QFileInfo::exists(backup));
+  EXPECT_EQ(readTestFile(at("Mod.esp")), QByteArray("same"));
+
+  // A copy of the same bytes (another file system's backup) goes too.
+  writeTestFile(at("Copy.esp"), "bytes");
+  writeTestFile(at("Copy.esp.bak"), "bytes");
+  restoreBackup(at("Copy.esp.bak"), at("Copy.esp"));
+  EXPECT_FALSE(QFileInfo::exists(at("Copy.esp.bak")));
 }

@@ -1,4 +1,6 @@
 #include "core/Lexm_files.h"
+#include "core/Lexm_resText.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_testEnv.h"
 
@@ -6,9 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -369,4 +373,184 @@ TEST_F(FilesTest, LoadTextListRefusesAFileTooBigForAnyDataFile) {
   ASSERT_EQ(fake.dialogs.size(), 1);
   EXPECT_EQ(fake.dialogs.front().flags, int(mbOk));
   EXPECT_TRUE(fake.logged(at("huge.txt")));
+}
+
+// ---- the atomic writer -----------------------------------------------------------------
+
+namespace {
+
+// What a save left in its folder besides the files the test made: a temporary file that a
+// failure did not remove.
+QStringList folderEntries(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+QString systemWord(int err) {
+  return QString::fromLocal8Bit(::strerror(err));
+}
+
+// The child's result of saveBytesAtomic as one report: "1" or "0", then the cause.
+QByteArray saveInChildReport(const QString &path, const QByteArray &bytes) {
+  QString why;
+  const bool ok = saveBytesAtomic(path, bytes, &why);
+  return QByteArray(ok ? "1" : "0") + why.toUtf8();
+}
+
+class AtomicWriteTest : public FilesTest {
+protected:
+  void TearDown() override { resetWriteStepHook(); }
+};
+
+} // namespace
+
+// Every write past a file-size limit fails (EFBIG), as on a full disk or quota. A content
+// smaller than a buffer is the case a buffered writer hides until its commit; the file must
+// keep its old bytes whole, no temporary file may stay behind, and the cause is the system's.
+TEST_F(AtomicWriteTest, AWriteThatFailsLeavesTheOldContentAndSaysWhy) {
+  const QByteArray old(3000, 'o');
+  struct rCase {
+    const char *what;
+    rlim_t limit;
+    qsizetype size;
+  };
+  const rCase cases[] = {
+      {"a small file past the limit", 16, 200},
+      {"a file larger than any buffer, cut partway", 64 * 1024, 1024 * 1024},
+      {"no room at all", 0, 10},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = at("Data/Mod.esp");
+    writeFile(path, old);
+    const QByteArray bytes(c.size, 'n');
+    const rChildResult r = runInChild([&](int fd) {
+      limitFileSize(c.limit);
+      sendReport(fd, saveInChildReport(path, bytes));
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.report, QByteArray("0") + systemWord(EFBIG).toUtf8());
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(folderEntries(at("Data")), QStringList{"Mod.esp"});
+  }
+  // The same write with room enough: the new content, whole.
+  const QString path = at("Data/Mod.esp");
+  const rChildResult r = runInChild([&](int fd) {
+    limitFileSize(1024 * 1024);
+    sendReport(fd, saveInChildReport(path, QByteArray(4096, 'n')));
+  });
+  EXPECT_EQ(r.report, QByteArray("1"));
+  EXPECT_EQ(readFile(path), QByteArray(4096, 'n'));
+  EXPECT_EQ(folderEntries(at("Data")), QStringList{"Mod.esp"});
+}
+
+// A save killed at any point (a crash, a power cut) leaves the old content whole at the path;
+// only a hidden temporary file may be left beside it.
+TEST_F(AtomicWriteTest, ASaveKilledMidwayLeavesTheOldContentWhole) {
+  const QByteArray old = "old plugin bytes";
+  for (const tWriteStep step : {tWriteStep::written, tWriteStep::replacing}) {
+    SCOPED_TRACE(int(step));
+    const QString path = at("Data/Mod.esp");
+    writeFile(path, old);
+    const rChildResult r = runInChild([&](int fd) {
+      writeStepHook() = [&](tWriteStep reached, const QString &) {
+        if (reached == step)
+          reachKillPoint(fd);
+      };
+      sendReport(fd, saveInChildReport(path, QByteArray(100000, 'n')));
+    });
+    EXPECT_TRUE(r.killed);
+    EXPECT_EQ(readFile(path), old);
+    for (const QString &name : folderEntries(at("Data")))
+      EXPECT_TRUE(name == "Mod.esp" || (name.startsWith(".Mod.esp.") && name.endsWith(".part")))
+          << name.toStdString();
+  }
+}
+
+// Memory running out inside the write: a failure naming the cause, the old content whole.
+TEST_F(AtomicWriteTest, MemoryRunningOutInTheWriteIsAFailureWithItsCause) {
+  const QString path = at("Mod.esp");
+  writeFile(path, "old");
+  writeStepHook() = [](tWriteStep step, const QString &) {
+    if (step == tWriteStep::replacing)
+      throw std::bad_alloc();
+  };
+  QString why;
+  EXPECT_FALSE(saveBytesAtomic(path, "new", &why));
+  EXPECT_EQ(why, getRes(QStringLiteral("Fbk_NoMemoryCause")));
+  EXPECT_NE(why, QStringLiteral("std::bad_alloc"));
+  EXPECT_EQ(readFile(path), QByteArray("old"));
+  EXPECT_EQ(folderEntries(root()), QStringList{"Mod.esp"});
+}
+
+// A file behind a symbolic link (a mod manager links plugins into the game's folder): the
+// link stays a link and the file it names gets the content, through a chain of links too; a
+// link to a file not yet there creates it. The permissions of a file written over are kept.
+TEST_F(AtomicWriteTest, WritesThroughALinkAndKeepsPermissions) {
+  writeFile(at("real/Mod.esp"), "old");
+  ASSERT_TRUE(QDir().mkpath(at("links")));
+  ASSERT_TRUE(QFile::link("../real/Mod.esp", at("links/Mod.esp")));
+  ASSERT_TRUE(QFile::link("Mod.esp", at("links/Alias.esp")));
+  ASSERT_TRUE(QFile::link("../real/New.esp", at("links/New.esp")));
+  ASSERT_EQ(::chmod(QFile::encodeName(at("real/Mod.esp")).constData(), 0640), 0);
+
+  EXPECT_TRUE(saveBytesAtomic(at("links/Mod.esp"), "first"));
+  EXPECT_EQ(readFile(at("real/Mod.esp")), QByteArray("first"));
+  EXPECT_TRUE(saveBytesAtomic(at("links/Alias.esp"), "second"));
+  EXPECT_EQ(readFile(at("real/Mod.esp")), QByteArray("second"));
+  EXPECT_TRUE(saveBytesAtomic(at("links/New.esp"), "created"));
+  EXPECT_EQ(readFile(at("real/New.esp")), QByteArray("created"));
+  for (const char *link : {"links/Mod.esp", "links/Alias.esp", "links/New.esp"})
+    EXPECT_TRUE(QFileInfo(at(link)).isSymLink()) << link;
+  EXPECT_EQ(folderEntries(at("links")), QStringList({"Alias.esp", "Mod.esp", "New.esp"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(at("real/Mod.esp")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A folder where the file should go: the system's word for it, the folder untouched.
+TEST_F(AtomicWriteTest, AFolderAtThePathIsAFailureWithTheSystemsWord) {
+  ASSERT_TRUE(QDir().mkpath(at("Mod.esp")));
+  QString why;
+  EXPECT_FALSE(saveBytesAtomic(at("Mod.esp"), "x", &why));
+  EXPECT_EQ(why, systemWord(EISDIR));
+  EXPECT_TRUE(QFileInfo(at("Mod.esp")).isDir());
+  EXPECT_EQ(folderEntries(root()), QStringList{"Mod.esp"});
+}
+
+// A backup copy is a second name of the same content (a hard link) where the file system
+// allows it, else a copy; it never replaces anything, and the source stays.
+TEST_F(AtomicWriteTest, AKeptCopyNeverReplacesAndLeavesTheSourceInPlace) {
+  writeFile(at("Mod.esp"), "content");
+  EXPECT_TRUE(keepFileCopy(at("Mod.esp"), at("Mod.esp.bak")));
+  EXPECT_EQ(readFile(at("Mod.esp")), QByteArray("content"));
+  EXPECT_EQ(readFile(at("Mod.esp.bak")), QByteArray("content"));
+  struct stat a {}, b {};
+  ASSERT_EQ(::stat(QFile::encodeName(at("Mod.esp")).constData(), &a), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(at("Mod.esp.bak")).constData(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+
+  writeFile(at("Other.esp"), "other");
+  QString why;
+  EXPECT_FALSE(keepFileCopy(at("Other.esp"), at("Mod.esp.bak"), &why));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_EQ(readFile(at("Mod.esp.bak")), QByteArray("content"));
+
+  // Behind a link: the content of the file it names, as a file of its own.
+  ASSERT_TRUE(QFile::link("Other.esp", at("Link.esp")));
+  EXPECT_TRUE(keepFileCopy(at("Link.esp"), at("Link.esp.bak")));
+  EXPECT_FALSE(QFileInfo(at("Link.esp.bak")).isSymLink());
+  EXPECT_EQ(readFile(at("Link.esp.bak")), QByteArray("other"));
+
+  // Another file system takes no link: a copy, whole, and nothing else left there.
+  QTemporaryDir shm(QStringLiteral("/dev/shm/lexm-test-XXXXXX"));
+  struct stat there {};
+  if (!shm.isValid() || ::stat(QFile::encodeName(shm.path()).constData(), &there) != 0 ||
+      there.st_dev == a.st_dev)
+    GTEST_SKIP() << "no second file system";
+  const QByteArray big(3 * 1024 * 1024 + 5, 'b');
+  writeFile(at("Big.esp"), big);
+  EXPECT_TRUE(keepFileCopy(at("Big.esp"), shm.path() + "/Big.esp.bak"));
+  EXPECT_EQ(readFile(shm.path() + "/Big.esp.bak"), big);
+  EXPECT_EQ(folderEntries(shm.path()), QStringList{"Big.esp.bak"});
 }

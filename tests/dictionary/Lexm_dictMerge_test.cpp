@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace dicttest;
 
@@ -33,6 +34,7 @@ public:
   void beginJob(const QString &text) override { events << "begin " + text; }
   void endJob() override { events << "end"; }
   void tableTranslated(int t) override { events << QStringLiteral("table %1").arg(t); }
+  // The sources' move after the merge and the target's backup before it, both breakable.
   bool moveFile(const QString &source, const QString &target, QString *movedTo, QString *why) override {
     events << "backup " + QFileInfo(source).fileName();
     if (failMove) {
@@ -40,6 +42,14 @@ public:
       return false;
     }
     return tUserDictHooks::moveFile(source, target, movedTo, why);
+  }
+  bool backupFile(const QString &source, const QString &target, QString *keptAs, QString *why) override {
+    events << "backup " + QFileInfo(source).fileName();
+    if (failMove) {
+      *why = QStringLiteral("device busy");
+      return false;
+    }
+    return tUserDictHooks::backupFile(source, target, keptAs, why);
   }
   bool moveToTrash(const QString &path) override {
     trashed << path;
@@ -293,51 +303,76 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   for (const QString &n : older)
     ASSERT_TRUE(writeFile(userDictBackupFolder + n, "old"));
 
-  // Not written: a folder takes the target's place as soon as its file has moved, so the
-  // backup is not whole (the original path is not free) and the merge must not go there.
+  // Not written: a folder takes the target's place right after its backup, so the backup is
+  // the only copy of the old target now and must stay.
   hooks.clock = hooks.clock.addSecs(1);
   const QString firstBackup = target + ".2024_03_05_14_07_10";
   struct tFolderInTheWay : tMergeHooks {
     QString blocked;
-    bool moveFile(const QString &s, const QString &t, QString *m, QString *w) override {
-      const bool ok = tMergeHooks::moveFile(s, t, m, w);
-      if (ok && s.endsWith(QFileInfo(blocked).fileName()))
+    bool backupFile(const QString &s, const QString &t, QString *m, QString *w) override {
+      const bool ok = tMergeHooks::backupFile(s, t, m, w);
+      if (ok && s.endsWith(QFileInfo(blocked).fileName())) {
+        QFile::remove(blocked);
         QDir().mkpath(blocked);
+      }
       return ok;
     }
   } failing;
   failing.clock = hooks.clock;
   failing.blocked = userPath("part");
   EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, failing));
-  // One dialog, the backup's, naming the file and the cause; the unwritten merge is a line.
+  // One dialog, the write's, naming the file and the cause.
   ASSERT_EQ(fakeHost.dialogs.size(), 1);
-  EXPECT_EQ(fakeHost.dialogs[0].text, "No backup of " + userPath("part") + " (not moved to " +
-                                          userDictBackupFolder + firstBackup + ")");
+  EXPECT_EQ(fakeHost.dialogs[0].text,
+            "Not saved: " + userPath("part") + " (" + QString::fromLocal8Bit(::strerror(EISDIR)) + ")");
   EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
-  EXPECT_TRUE(fakeHost.logged("Not saved: " + userPath("part")));
   // Nothing pruned: the three older ones and the one just made.
   QStringList kept = backups().filter(target + u'.');
   EXPECT_EQ(kept, QStringList(older) << firstBackup);
+  EXPECT_EQ(records(userDictBackupFolder + firstBackup), QStringList{"0:1:Bow=Arc"});
+  // The source of a merge that was not written stays where it was.
+  EXPECT_EQ(records(userPath("part1")), QStringList{"0:1:Sword=Lame"});
 
   // Written at the second try: the backups come down to the count.
   QDir(userPath("part")).removeRecursively();
   ASSERT_TRUE(writeFile(userPath("part"), dictBytes(tDictKind::user, {{0, 1, "Bow", "Arc"}})));
   hooks.clock = hooks.clock.addSecs(1);
-  ASSERT_TRUE(mergeVkbFiles("part", {"part1"}, hooks)); // part1 is a backup now: skipped
+  ASSERT_TRUE(mergeVkbFiles("part", {"part1"}, hooks));
   kept = backups().filter(target + u'.');
   EXPECT_EQ(kept, QStringList({older[2], firstBackup, target + ".2024_03_05_14_07_11"}));
-  EXPECT_EQ(records(userPath("part")), QStringList());
+  EXPECT_EQ(records(userPath("part")), QStringList{"0:1:Sword=Lame"});
+  EXPECT_FALSE(QFileInfo::exists(userPath("part1")));
 }
 
-TEST_F(DictMergeTest, AMergeThatCannotBeWrittenIsOneDialogWithTheFileAndTheCause) {
+// The sources leave only once their merge is on disk: a merge that was not written leaves
+// every source in the dictionary folder, listed and applied as before.
+TEST_F(DictMergeTest, AMergeThatCannotBeWrittenIsOneDialogAndKeepsItsSources) {
   addUser("part1", {{0, 1, "Sword", "Lame"}});
+  addUser("part2", {{0, 1, "Axe", "Hache"}});
   // A folder where the merge goes: the write fails even for root.
   ASSERT_TRUE(QDir().mkpath(userPath("part")));
-  EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, hooks));
+  EXPECT_FALSE(mergeVkbFiles("part", {"part1", "part2"}, hooks));
   ASSERT_EQ(fakeHost.dialogs.size(), 1);
-  EXPECT_EQ(fakeHost.dialogs[0].text, "Not saved: " + userPath("part") + " (Filename refers to a directory)");
+  EXPECT_EQ(fakeHost.dialogs[0].text,
+            "Not saved: " + userPath("part") + " (" + QString::fromLocal8Bit(::strerror(EISDIR)) + ")");
   EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
   EXPECT_TRUE(QFileInfo(userPath("part")).isDir());
+  EXPECT_EQ(records(userPath("part1")), QStringList{"0:1:Sword=Lame"});
+  EXPECT_EQ(records(userPath("part2")), QStringList{"0:1:Axe=Hache"});
+  EXPECT_TRUE(backups().isEmpty());
+  EXPECT_TRUE(hooks.events.filter("backup").isEmpty());
+}
+
+// A merge into one of its own sources: that source is the file written (its old content in
+// its backup), not moved away after the write; the other sources go.
+TEST_F(DictMergeTest, AMergeIntoOneOfItsSourcesKeepsTheMergedFile) {
+  addUser("part", {{0, 1, "Bow", "Arc"}});
+  addUser("part1", {{0, 1, "Sword", "Lame"}});
+  ASSERT_TRUE(mergeVkbFiles("part", {"part", "part1"}, hooks));
+  EXPECT_EQ(records(userPath("part")), QStringList({"0:1:Bow=Arc", "0:1:Sword=Lame"}));
+  EXPECT_FALSE(QFileInfo::exists(userPath("part1")));
+  EXPECT_EQ(records(userDictBackupFolder + QFileInfo(userPath("part")).fileName() + stamp),
+            QStringList{"0:1:Bow=Arc"});
 }
 
 TEST_F(DictMergeTest, ATargetThatCouldNotBeBackedUpIsNotWrittenOver) {
@@ -349,12 +384,11 @@ TEST_F(DictMergeTest, ATargetThatCouldNotBeBackedUpIsNotWrittenOver) {
   EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, hooks));
 
   EXPECT_EQ(readFile(userPath("part")), before);
-  EXPECT_TRUE(QFileInfo::exists(userPath("part1"))); // its move failed: it stays
-  // A dialog for each backup that failed, the target's last; the merge left unwritten for it
-  // is a line of the log, not a second dialog.
-  ASSERT_EQ(fakeHost.dialogs.size(), 2);
-  EXPECT_EQ(fakeHost.dialogs[0].text, "No backup of " + userPath("part1") + " (device busy)");
-  EXPECT_EQ(fakeHost.dialogs[1].text, "No backup of " + userPath("part") + " (device busy)");
+  EXPECT_TRUE(QFileInfo::exists(userPath("part1"))); // nothing written: it stays
+  // The target's backup is the one dialog; the merge left unwritten for it is a line of the
+  // log, and no source was touched.
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text, "No backup of " + userPath("part") + " (device busy)");
   EXPECT_TRUE(fakeHost.logged("Not saved: " + userPath("part")));
 }
 

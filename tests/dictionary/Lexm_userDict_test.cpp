@@ -6,10 +6,13 @@
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_vocabCatalog.h"
+#include "core/Lexm_files.h"
+#include "support/Lexm_childProcess.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace dicttest;
 
@@ -41,7 +44,7 @@ public:
   void modeChanged() override { events << QStringLiteral("mode %1").arg(currentMode); }
   void fillStringTrees() override { events << "fill"; }
   void showAllCategories() override { events << "categories"; }
-  bool moveFile(const QString &source, const QString &target, QString *movedTo, QString *why) override {
+  bool backupFile(const QString &source, const QString &target, QString *movedTo, QString *why) override {
     events << "backup";
     switch (move) {
     case tMove::fail:
@@ -54,7 +57,7 @@ public:
     case tMove::real:
       break;
     }
-    return tUserDictHooks::moveFile(source, target, movedTo, why);
+    return tUserDictHooks::backupFile(source, target, movedTo, why);
   }
   bool writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText) override {
     events << (withAlternatives ? "write with alternatives" : "write");
@@ -620,8 +623,7 @@ TEST_F(UserDictTest, AFailedSaveIsOneMessageAndClaimsNothingAfterIt) {
     const char *cause;
   };
   const rCase cases[] = {
-      {"a folder where the file goes", modeStrings, false, tHooks::tMove::real, false,
-       "Filename refers to a directory"},
+      {"a folder where the file goes", modeStrings, false, tHooks::tMove::real, false, ::strerror(EISDIR)},
       {"backup and write both fail", modeStrings, true, tHooks::tMove::fail, true, "disk full"},
       {"custom dictionary, backup and write fail", modeVkbEditCustom, true, tHooks::tMove::fail, true,
        "disk full"},
@@ -684,6 +686,61 @@ TEST_F(UserDictTest, AFailedWriteLeavesAsManyBackupsAsTheSettingAsks) {
   hooks.failWrite = false;
   EXPECT_EQ(saveAgain("Sword", "Lame"), tSaveResult::saved);
   EXPECT_EQ(backups(), QStringList({old[1], old[2], base + "2024_03_05_14_09_09"}));
+}
+
+// Memory running out after the backup, or the program killed while the new file is put in
+// place: the dictionary is still whole at its path (the next load finds the work of the last
+// save), a failure says so once with the cause in words, and the work stays unsaved.
+TEST_F(UserDictTest, ASaveStoppedAfterItsBackupLeavesTheDictionaryWhole) {
+  resList().append(QStringLiteral("Fbk_NoMemoryCause=no memory left"));
+  addUser("mymod", {{0, 1, "Old", "Vieux"}});
+  const QByteArray before = readFile(userPath("mymod"));
+  addString(0, "Sword", QStringLiteral("Épée"), {sp::validated});
+
+  struct tOutOfMemory : tHooks {
+    bool writeUserDict(const QString &, bool, QString *) override { throw std::bad_alloc(); }
+  } outOfMemory;
+  outOfMemory.clock = hooks.clock;
+  isModified = true;
+  EXPECT_EQ(saveAddonUserDict(catalog, outOfMemory), tSaveResult::failed);
+  EXPECT_EQ(readFile(userPath("mymod")), before);
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text, "Not saved: " + userPath("mymod") + " (no memory left)");
+  EXPECT_FALSE(fakeHost.logged("Saved: "));
+  EXPECT_TRUE(isModified);
+  // The backup made for a write that did not happen was only a duplicate.
+  EXPECT_TRUE(backups().isEmpty());
+
+  const rChildResult r = runInChild([&](int fd) {
+    writeStepHook() = [fd](tWriteStep step, const QString &) {
+      if (step == tWriteStep::replacing)
+        reachKillPoint(fd);
+    };
+    saveAddonUserDict(catalog, hooks);
+  });
+  EXPECT_TRUE(r.killed);
+  EXPECT_EQ(readFile(userPath("mymod")), before);
+  EXPECT_EQ(backups(), QStringList{"mymod_english_french.vkb.2024_03_05_14_07_09"});
+  EXPECT_EQ(readFile(userDictBackupFolder + backups().value(0)), before);
+}
+
+// A dictionary linked into a synced folder: the save writes the file the link names, the link
+// stays, and the backup holds that file's old content as a file of its own.
+TEST_F(UserDictTest, ASaveThroughALinkWritesTheLinkedFile) {
+  const QString synced = tmp.path() + QStringLiteral("/synced/mymod_english_french.vkb");
+  ASSERT_TRUE(writeFile(synced, dictBytes(tDictKind::user, {{0, 1, "Old", "Vieux"}})));
+  const QByteArray before = readFile(synced);
+  ASSERT_TRUE(QFile::link(synced, userPath("mymod")));
+  addString(0, "Sword", QStringLiteral("Épée"), {sp::validated});
+  isModified = true;
+
+  EXPECT_EQ(saveAddonUserDict(catalog, hooks), tSaveResult::saved);
+  EXPECT_TRUE(QFileInfo(userPath("mymod")).isSymLink());
+  EXPECT_EQ(records(synced), QStringList{QStringLiteral("0:0:Sword=Épée")});
+  ASSERT_EQ(backups(), QStringList{"mymod_english_french.vkb.2024_03_05_14_07_09"});
+  const QString backup = userDictBackupFolder + backups().value(0);
+  EXPECT_FALSE(QFileInfo(backup).isSymLink());
+  EXPECT_EQ(readFile(backup), before);
 }
 
 TEST_F(UserDictTest, ASaveMakesTheFoldersThatWentMissing) {

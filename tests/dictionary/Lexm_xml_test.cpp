@@ -8,11 +8,13 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_exactTranslate.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_testPaths.h"
 
 #include <QSaveFile>
 #include <QStringConverter>
 
+#include <cstring>
 #include <functional>
 
 using namespace dicttest;
@@ -352,6 +354,24 @@ TEST_F(XmlTest, ExportToAFolderThatCannotBeWrittenNamesTheFileAndTheReason) {
     EXPECT_GT(fakeHost.dialogs[0].text.size(), prefix.size() + 3) << "a reason follows: " << shown();
     EXPECT_FALSE(QFileInfo::exists(xmlPath(name))) << name;
   }
+}
+
+// A disk that takes no more (every write past a file-size limit fails, in a child process):
+// an earlier export stays whole, the message names the file and the system's cause.
+TEST_F(XmlTest, AnExportOnAFullDiskKeepsTheEarlierFileAndSaysWhy) {
+  load(0, QStringLiteral("Fine"), QStringLiteral("Bien"), {sp::translated});
+  ASSERT_TRUE(writeFile(xmlPath("old.xml"), "earlier export"));
+  const rChildResult r = runInChild([&](int fd) {
+    limitFileSize(16);
+    const bool ok = exportXml(xmlPath("old.xml"));
+    sendReport(fd, QByteArray(ok ? "1" : "0") + QByteArray(shown().c_str()));
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(QString::fromUtf8(r.report),
+            QStringLiteral("0write %1: %2").arg(xmlPath("old.xml"), QString::fromLocal8Bit(::strerror(EFBIG))));
+  EXPECT_EQ(readFile(xmlPath("old.xml")), "earlier export");
+  EXPECT_EQ(QDir(QFileInfo(xmlPath("old.xml")).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"old.xml"});
 }
 
 // ---- reading -----------------------------------------------------------------------------

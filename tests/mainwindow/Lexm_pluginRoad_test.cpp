@@ -17,6 +17,7 @@
 #include "gamedata/view/Lexm_espTreeModel.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_bsaBuilder.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_pluginBuilder.h"
@@ -35,6 +36,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -135,6 +139,7 @@ protected:
   void closeWindows() override {
     setFileDialogHook({});
     resetGameFileBackupHooks();
+    resetWriteStepHook();
     form.reset();
   }
 
@@ -911,6 +916,115 @@ TEST_F(PluginExport, AnExportTheSystemRefusesIsOneDialogWithTheFileAndTheCause) 
     EXPECT_TRUE(backupsBeside().isEmpty());
     EXPECT_TRUE(isIdle);
   }
+}
+
+// Export over the loaded plugin, picked from the File menu with the pointer, where the disk
+// takes no more (every write past a file-size limit fails, as on a full disk) or memory runs
+// out inside the write: the plugin is whole at its path, the backup made for the write is
+// gone, one message names the file and the cause in words, and nothing reads as a save.
+TEST_F(PluginExport, AnExportThatCannotWriteKeepsThePluginWholeAndSaysWhy) {
+  struct rCase {
+    const char *what;
+    bool fullDisk;
+    QString cause;
+  };
+  const rCase cases[] = {
+      {"a full disk", true, QString::fromLocal8Bit(::strerror(EFBIG))},
+      {"memory running out in the write", false, getRes(QStringLiteral("Fbk_NoMemoryCause"))},
+  };
+  QMenu *fileMenu = form->menu(QStringLiteral("File1"));
+  ASSERT_NE(fileMenu, nullptr);
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.fullDisk)
+      writeStepHook() = [](tWriteStep step, const QString &) {
+        if (step == tWriteStep::written)
+          throw std::bad_alloc();
+      };
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    fileMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    QAction *command = form->action(QStringLiteral("Save1"));
+    ASSERT_TRUE(command->isEnabled());
+    {
+      std::optional<tFileSizeLimitScope> fullDisk;
+      if (c.fullDisk)
+        fullDisk.emplace(16);
+      QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier, fileMenu->actionGeometry(command).center());
+    }
+    resetWriteStepHook();
+
+    QList<tAskedQuestion> messages;
+    for (const tAskedQuestion &d : fake.dialogs) {
+      EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
+      if (d.flags == mbOk)
+        messages << d;
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {file, c.cause}));
+    EXPECT_FALSE(fake.logged(getResFmt(QStringLiteral("Fbk_Saved"), {file})));
+    EXPECT_EQ(readTestFile(file), original);
+    EXPECT_TRUE(backupsBeside().isEmpty());
+    EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"MyMod.esp"});
+    EXPECT_TRUE(isIdle);
+  }
+}
+
+// Memory running out after the backup, while the fields are updated or the file is built (the
+// export picked from the File menu with the pointer): the plugin was never touched and stays
+// whole at its path, the backup made for it goes, and the one message says memory ran out.
+TEST_F(PluginExport, MemoryRunningOutAfterTheBackupLeavesThePluginWhole) {
+  form->espWriter = [](const QString &, QString *) -> bool { throw std::bad_alloc(); };
+  QMenu *fileMenu = form->menu(QStringLiteral("File1"));
+  ASSERT_NE(fileMenu, nullptr);
+  tFakeHost fake;
+  fake.answerAllWith(mrYes);
+  fileMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+  QAction *command = form->action(QStringLiteral("Save1"));
+  QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier, fileMenu->actionGeometry(command).center());
+
+  EXPECT_EQ(readTestFile(file), original);
+  EXPECT_TRUE(backupsBeside().isEmpty());
+  QList<tAskedQuestion> messages;
+  for (const tAskedQuestion &d : fake.dialogs) {
+    EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
+    if (d.flags == mbOk)
+      messages << d;
+  }
+  ASSERT_EQ(messages.size(), 1);
+  const QString noMemory = getRes(QStringLiteral("Fbk_JobNoMemory")).section(u'%', 0, 0);
+  EXPECT_TRUE(messages[0].text.startsWith(noMemory)) << messages[0].text.toStdString();
+  EXPECT_TRUE(isIdle);
+}
+
+// A plugin a mod manager links into the game's folder: the export over it writes the file the
+// link names, the link stays a link, and the backup beside the link holds that file's old
+// content as a file of its own.
+TEST_F(PluginExport, OverALinkedPluginTheLinkedFileIsWrittenAndTheLinkStays) {
+  const QString real = mods.filePath(QStringLiteral("Managed/Linked.esp"));
+  writeTestFile(real, original);
+  const QString link = dataFile(QStringLiteral("Linked.esp"));
+  ASSERT_TRUE(QFile::link(real, link));
+  {
+    tFakeHost fake;
+    fake.answerAllWith(mrNo);
+    form->loadEsp(link, false);
+  }
+  ASSERT_EQ(currentMode, modeEsp);
+  loadedEntry(0, 1)->setTrans(QStringLiteral("Iron sword"));
+  gameFileBackupHooks().now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)); };
+  exportOver();
+
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+  EXPECT_EQ(weaponTitle(real), QStringLiteral("Iron sword"));
+  const QString backup = dataFile(QStringLiteral("Linked.esp.2026_03_01_10_20_30"));
+  EXPECT_FALSE(QFileInfo(backup).isSymLink());
+  EXPECT_EQ(readTestFile(backup), original);
+  EXPECT_EQ(QDir(mods.filePath(QStringLiteral("Managed"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"Linked.esp"});
 }
 
 TEST_F(PluginExport, CharactersTheCodePageCannotHoldAreReported) {

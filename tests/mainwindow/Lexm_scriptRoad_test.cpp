@@ -3,10 +3,12 @@
 // backup and read back, Save as without a backup, and the loads that fail or stop halfway.
 #include "Lexm_windowFixture.h"
 
+#include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_fileDialogs.h"
 #include "papyrus/Lexm_scriptPex.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_pexBuilder.h"
@@ -14,6 +16,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -170,6 +175,55 @@ TEST_F(ScriptRoad, AFailedWritePutsTheBackupBack) {
   // The question, then one message: the writer's refusal is not a second one.
   ASSERT_EQ(fake.dialogs.size(), 2);
   EXPECT_EQ(fake.dialogs.last().text, getResFmt(QStringLiteral("Fbk_SavedError"), {path}));
+}
+
+// Save over the loaded script on a disk that takes no more (every write past a file-size limit
+// fails), or with memory running out inside the write: the script is whole at its path, the
+// backup made for the write is gone, one message names the file and the cause in words.
+TEST_F(ScriptRoad, ASaveThatCannotWriteKeepsTheScriptWholeAndSaysWhy) {
+  tFakeHost fake;
+  const QString path = loadQuestInExpertMode();
+  ASSERT_EQ(currentMode, modeScriptPex);
+  const QByteArray original = readTestFile(path);
+  entry(QStringLiteral("Hello there"))->setTrans(QStringLiteral("Bonjour"));
+  struct rCase {
+    const char *what;
+    bool fullDisk;
+    QString cause;
+  };
+  const rCase cases[] = {
+      {"a full disk", true, QString::fromLocal8Bit(::strerror(EFBIG))},
+      {"memory running out in the write", false, getRes(QStringLiteral("Fbk_NoMemoryCause"))},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.dialogs.clear();
+    fake.logLines.clear();
+    fake.answerAllWith(mrYes);
+    if (!c.fullDisk)
+      writeStepHook() = [](tWriteStep step, const QString &) {
+        if (step == tWriteStep::replacing)
+          throw std::bad_alloc();
+      };
+    {
+      std::optional<tFileSizeLimitScope> fullDisk;
+      if (c.fullDisk)
+        fullDisk.emplace(16);
+      form->Save1Click();
+    }
+    resetWriteStepHook();
+    QList<tAskedQuestion> messages;
+    for (const tAskedQuestion &d : fake.dialogs) {
+      EXPECT_NE(d.flags, mbNotice) << d.text.toStdString();
+      if (d.flags == mbOk)
+        messages << d;
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {path, c.cause}));
+    EXPECT_FALSE(fake.logged(getResFmt(QStringLiteral("Fbk_Saved"), {path})));
+    EXPECT_EQ(readTestFile(path), original);
+    EXPECT_EQ(QDir(scriptFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"MyQuest.pex"});
+  }
 }
 
 // Save and Save as where the system refuses the backup or the write: one message naming the

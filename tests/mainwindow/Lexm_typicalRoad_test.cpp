@@ -17,6 +17,7 @@
 #include "gamedata/Lexm_stringTable.h"
 #include "mainwindow/Lexm_replaceAllDialog.h"
 #include "mainwindow/Lexm_stringFilter.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
 #include "support/Lexm_testPaths.h"
@@ -41,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -488,6 +490,53 @@ TEST_F(TypicalRoad, MainWindowKeysActOnTheSelectedRows) {
   EXPECT_EQ(loadedEntry(1, 0x100)->gTrans, QStringLiteral("A very old book."));
   EXPECT_TRUE(shield->sparams.empty());
   EXPECT_TRUE(questions->allQuestionsAsked());
+}
+
+// Ctrl+S on a disk that takes no more (every write past a file-size limit fails, as on a full
+// disk or quota): the dictionary saved before is still whole, the one message names the file
+// and the system's cause, nothing claims a save, and the work stays unsaved.
+TEST_F(TypicalRoad, CtrlSOnAFullDiskKeepsTheSavedDictionaryAndTheUnsavedWork) {
+  start();
+  openAddon();
+  typeInEditor(loadedEntry(0, 0x11), shieldFr);
+  onReplaceAll = [](TForm5 *d) { d->Button1->click(); };
+  key(Qt::Key_Return, Qt::ControlModifier);
+  activateMain();
+  key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_FALSE(isModified);
+  const QByteArray saved = readTestFile(userDict());
+  ASSERT_FALSE(saved.isEmpty());
+  const QStringList backupsBefore = backupsOf(vkbName);
+
+  typeInEditor(loadedEntry(0, 0x14), bootsFr);
+  key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(isModified);
+  activateMain();
+  questions->dialogs.clear();
+  const qsizetype logBefore = questions->logLines.size();
+  {
+    const tFileSizeLimitScope fullDisk(16);
+    key(Qt::Key_S, Qt::ControlModifier);
+  }
+  ASSERT_EQ(questions->dialogs.size(), 1);
+  EXPECT_EQ(questions->dialogs[0].text,
+            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {userDict(), QString::fromLocal8Bit(::strerror(EFBIG))}));
+  EXPECT_EQ(questions->dialogs[0].flags, mbOk);
+  for (const QString &line : questions->logLines.mid(logBefore))
+    EXPECT_FALSE(line == getResFmt(QStringLiteral("Fbk_Saved"), {vkbName}) ||
+                 line.contains(textOf("Fbk_UpdateCache")))
+        << line.toStdString();
+  EXPECT_TRUE(isModified);
+  EXPECT_EQ(readTestFile(userDict()), saved);
+  EXPECT_EQ(backupsOf(vkbName), backupsBefore);
+  EXPECT_EQ(QDir(QFileInfo(userDict()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{vkbName});
+
+  // With room again, the same keys save the work.
+  activateMain();
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(isModified);
+  EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Leather Boots")), bootsFr);
 }
 
 TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
