@@ -440,6 +440,25 @@ void logReadFailure(const QString &path, const QString &reason) {
   addLog(readFailureText(path, reason), true, mbOk);
 }
 
+QString openFailureCause(const QString &path, const QString &systemReason) {
+  // Qt decodes file names as UTF-8, and what does not decode is lost: no spelling of the name
+  // reaches the file again, and "not found" would send the translator looking for it.
+  if (path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path))
+    return getRes(QStringLiteral("Fbk_NameNotUtf8"));
+  QString cause = systemReason.trimmed();
+  if (cause.endsWith(u'.')) // the message adds its own
+    cause.chop(1);
+  return cause;
+}
+
+bool opensForReading(const QString &path) {
+  QFile f(resolvePathNoCase(path));
+  if (f.open(QIODevice::ReadOnly)) // Qt refuses a folder here
+    return true;
+  logReadFailure(path, openFailureCause(path, f.errorString()));
+  return false;
+}
+
 QString tooLargeText(const QString &path, qint64 size, qint64 limit) {
   return getResFmt(QStringLiteral("Fbk_FileTooLarge"), {path, size, limit});
 }

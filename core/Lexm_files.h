@@ -101,6 +101,13 @@ void logReadError(const QString &path, const QString &reason = QString());
 // is damaged. logReadFailure logs and shows it.
 QString readFailureText(const QString &path, const QString &reason);
 void logReadFailure(const QString &path, const QString &reason);
+// The cause readFailureText gives for a file that could not be opened, from the system's
+// words. A name that reached the program as undecodable bytes (Linux allows any, the program's
+// names are Unicode) holds U+FFFD and names no file: the cause then says the name is at fault.
+QString openFailureCause(const QString &path, const QString &systemReason);
+// True when path opens for reading; otherwise the read failure is logged with the dialog,
+// naming path and openFailureCause. A load asks this before it lets go of what is loaded.
+bool opensForReading(const QString &path);
 // The message of a file (or archive entry) of size bytes where its reader takes at most limit.
 QString tooLargeText(const QString &path, qint64 size, qint64 limit);
 

@@ -50,6 +50,7 @@ rwindowpos editorWindowPos;
 tMainMode currentMode;
 bool isModified;
 QString damagedEditDict;
+QStringList reportedDictDamage;
 bool isIdle;
 bool cancelRequested;
 bool vocabLoaded;
@@ -208,6 +209,7 @@ void resetGlobals() {
   currentMode = modeNone;
   isModified = false;
   damagedEditDict.clear();
+  reportedDictDamage.clear();
   isIdle = true;
   cancelRequested = false;
   vocabLoaded = false;

@@ -96,6 +96,9 @@ extern bool isModified;
 // its read stopped at damage: only the records before it are loaded, and the first save over
 // it asks first. Empty otherwise.
 extern QString damagedEditDict;
+// The damaged user dictionaries said since the user last started some work, each as
+// "path|size|time of change": one read after another in the same work says nothing more.
+extern QStringList reportedDictDamage;
 extern bool isIdle;
 extern bool cancelRequested;
 extern bool vocabLoaded;

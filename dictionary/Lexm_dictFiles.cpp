@@ -2,6 +2,7 @@
 
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_files.h"
+#include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
@@ -9,6 +10,7 @@
 #include "core/Lexm_textAnalysis.h"
 #include "core/Lexm_textChunks.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -275,23 +277,62 @@ bool readWholeFile(const QString &fileName, QByteArray &bytes) {
   return true;
 }
 
-// The readers' frame: missing file and wrong magic are silent, any other failure shows
-// failureText with the dialog; the progress bar ends at the file's size in every case.
+void reportDictDamageOnce(const QString &fileName, const QString &text) {
+  const QFileInfo info(resolvePathNoCase(fileName));
+  const QString stamp = QStringLiteral("%1|%2|%3").arg(info.absoluteFilePath()).arg(info.size()).arg(
+      info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0);
+  if (reportedDictDamage.contains(stamp))
+    return;
+  reportedDictDamage.append(stamp);
+  addLog(text, true, mbOk);
+}
+
+// What is wrong with a user dictionary whose bytes did not read to their end.
+QString userDictDamage(const QByteArray &bytes, tDictReadResult result) {
+  if (result == tDictReadResult::damaged)
+    return getRes(QStringLiteral("Fbk_VkbCut"));
+  if (bytes.isEmpty())
+    return getRes(QStringLiteral("Fbk_VkbEmpty"));
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; }))
+    return getRes(QStringLiteral("Fbk_VkbZeros"));
+  return getRes(QStringLiteral("Fbk_VkbNotVkb"));
+}
+
+// The readers' frame: a missing file is silent, and so is a cache that is not one (it is built
+// again); a damaged or unreadable cache shows failureText. A user dictionary, the translator's
+// own work, is named with what is wrong (reportDictDamageOnce). The progress bar ends at the
+// file's size in every case.
 bool readDictionaryFile(const QString &fileName, const rDictReadPlan &plan, tSkyStrLists &lists,
                         qint32 &count, const QString &failureText) {
   QByteArray bytes;
   tDictReadResult result = tDictReadResult::damaged;
+  QString unreadable; // why the file itself could not be read
   try {
     if (!readWholeFile(fileName, bytes))
       return false;
     result = readDictionaryBytes(bytes, plan, lists, count);
+  } catch (const eDictWriteError &e) {
+    unreadable = openFailureCause(fileName, e.reason());
+  } catch (const std::bad_alloc &) {
+    unreadable = getRes(QStringLiteral("Fbk_EspNoMemory"));
   } catch (...) {
     result = tDictReadResult::damaged;
   }
   host().setProgressPos(clampToInt(bytes.size()));
-  if (result == tDictReadResult::damaged)
-    addLog(failureText, true, mbOk);
-  return result == tDictReadResult::ok;
+  const bool ok = unreadable.isEmpty() && result == tDictReadResult::ok;
+  if (plan.kind != tDictKind::user) {
+    if (!ok && result != tDictReadResult::badMagic)
+      addLog(failureText, true, mbOk);
+    return ok;
+  }
+  if (result == tDictReadResult::noMemory)
+    unreadable = getRes(QStringLiteral("Fbk_EspNoMemory"));
+  if (!unreadable.isEmpty())
+    reportDictDamageOnce(fileName, readFailureText(fileName, unreadable));
+  else if (!ok)
+    reportDictDamageOnce(fileName,
+                         getResFmt(QStringLiteral("Fbk_VkbDamaged"), {fileName, userDictDamage(bytes, result)}));
+  return ok;
 }
 
 void saveBytes(const QString &fileName, const QByteArray &bytes) {
@@ -319,6 +360,10 @@ QString cacheFileName(const QString &name) {
 
 // ---- reading ---------------------------------------------------------------------------
 
+void forgetDictDamageReports() {
+  reportedDictDamage.clear();
+}
+
 tDictReadResult readDictionaryBytes(QByteArrayView bytes, const rDictReadPlan &plan, tSkyStrLists &lists,
                                     qint32 &count) {
   tByteReader reader(bytes.data(), bytes.size());
@@ -330,15 +375,15 @@ tDictReadResult readDictionaryBytes(QByteArrayView bytes, const rDictReadPlan &p
   tDictReadResult result = tDictReadResult::ok;
   try {
     readRecords(reader, plan, fresh, count);
+  } catch (const std::bad_alloc &) {
+    result = tDictReadResult::noMemory; // the records read before stay
   } catch (...) {
-    // eReadError for a record that does not fit, bad_alloc when memory runs out: either way
-    // the records read before stay.
-    result = tDictReadResult::damaged;
+    result = tDictReadResult::damaged; // a record that does not fit; the records before stay
   }
   try {
     mergeAll(lists, fresh, plan.promoteTranslated);
   } catch (const std::bad_alloc &) {
-    result = tDictReadResult::damaged;
+    result = tDictReadResult::noMemory;
   }
   return result;
 }
@@ -361,7 +406,7 @@ bool loadVkbFile(tSkyStrLists &lists, const QString &fileName, tTreeNode node, q
   plan.maskFlags = maskFlags;
   plan.orFlags = orFlags;
   plan.includePartial = includePartial;
-  return readDictionaryFile(fileName, plan, lists, count, getRes(QStringLiteral("FbK_VKBLoadError")));
+  return readDictionaryFile(fileName, plan, lists, count, QString());
 }
 
 bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint32 &count,
@@ -374,7 +419,7 @@ bool readVkbFile(tSkyStrLists &lists, const QString &fileName, quint32 id, qint3
   plan.isCache = false;
   plan.initStrings = initStrings;
   plan.promoteTranslated = true;
-  return readDictionaryFile(fileName, plan, lists, count, getRes(QStringLiteral("FbK_VKBLoadError")));
+  return readDictionaryFile(fileName, plan, lists, count, QString());
 }
 
 // ---- writing ---------------------------------------------------------------------------

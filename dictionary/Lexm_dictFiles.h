@@ -56,6 +56,7 @@ enum class tDictReadResult {
   ok,       // read to its end
   badMagic, // not this kind of dictionary: nothing read, nothing said
   damaged,  // a record did not fit; the records before it were kept
+  noMemory, // memory ran out; the records before it were kept
 };
 
 // Reads the bytes of a whole file into lists by plan; count grows by the records counted.
@@ -67,6 +68,11 @@ tDictReadResult readDictionaryBytes(QByteArrayView bytes, const rDictReadPlan &p
 // A cache into vocabLists as entries of the dictionary node/id. False for a missing file or a
 // wrong magic (no message) and for a damaged one ("FbK_CacheLoadError" with the dialog).
 bool loadCacheFile(const QString &fileName, tTreeNode node, quint32 id, qint32 &count);
+// A missing user dictionary gives false quietly. One that cannot be read, or is empty, not a
+// user dictionary or damaged, gives false and is named with what is wrong in the dialog, once
+// for each piece of work the user starts (forgetDictDamageReports): an add-on's load reads its
+// dictionary twice, to apply it and among the loaded dictionaries.
+void forgetDictDamageReports();
 // A user dictionary into lists as dictionary entries (isCache). Partial records are left out
 // unless includePartial. A stored status without any of maskFlags gains orFlags.
 bool loadVkbFile(tSkyStrLists &lists, const QString &fileName, tTreeNode node, quint32 id, qint32 &count,

@@ -261,7 +261,7 @@ bool readPluginFile(const QString &fileName, QByteArray &bytes) {
     return false;
   }
   if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-    logReadFailure(fileName, file.errorString());
+    logReadFailure(fileName, openFailureCause(fileName, file.errorString()));
     return false;
   }
   return true;
@@ -321,8 +321,9 @@ bool readEspCompare(const QString &fileName) {
 int getLocalizedFlag(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    addLog(getRes(QStringLiteral("Fbk_ReadError")) + QStringLiteral(" ") + fileName, true, mbOk);
-    return -1;
+    // Missing or refused, not damaged: said once here, and no caller adds that it is no plugin.
+    logReadFailure(fileName, openFailureCause(fileName, file.errorString()));
+    return -2;
   }
   const QByteArray head = file.read(headerSize);
   if (head.size() < headerSize || !head.startsWith("TES4"))

@@ -28,7 +28,8 @@ inline qint64 pluginFieldBudget(qint64 fileSize) {
   return minPluginFieldBudget + fileSize / pluginBytesPerFieldObject;
 }
 
-// 1 localized, 0 not, -1 when the file is empty, unreadable or does not start with TES4.
+// 1 localized, 0 not, -1 when the file is empty, cut short or does not start with TES4; -2
+// when it cannot be opened (missing, refused), which is said here with the dialog.
 int getLocalizedFlag(const QString &fileName);
 
 // The three reads of a plugin, one for each use. Each reads the file whole, then its TES4

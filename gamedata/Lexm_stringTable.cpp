@@ -590,6 +590,9 @@ int readTable(const QString &name, const QByteArray *buffer, tSkyStrList &list, 
     // Not damage: the table may read where more memory is free.
     logReadFailure(name, getRes(QStringLiteral("Fbk_EspNoMemory")));
     return -1;
+  } catch (const eFileError &e) {
+    logReadFailure(name, openFailureCause(name, e.reason()));
+    return -1;
   } catch (const std::exception &e) {
     addLog(failureText(e, QStringLiteral("Fbk_ReadError")), true, mbOk);
     return -1;

@@ -1,5 +1,7 @@
 #include "mainwindow/Lexm_application.h"
 
+#include "core/Lexm_globals.h"
+
 #include <new>
 #include <utility>
 
@@ -12,6 +14,9 @@ tApplication *programApp() {
 tApplication::tApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool tApplication::notify(QObject *receiver, QEvent *event) {
+  // A timer's handler may run inside a job's event pumping: that job goes on after the
+  // handler failed, and ends through its own frame.
+  const bool jobRanBefore = !isIdle;
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::bad_alloc &) {
@@ -21,7 +26,7 @@ bool tApplication::notify(QObject *receiver, QEvent *event) {
   const QString job = std::exchange(stoppedJob, QString());
   try {
     if (noMemoryReport)
-      noMemoryReport(job);
+      noMemoryReport(job, jobRanBefore);
   } catch (const std::bad_alloc &) {
     // Not even the message fits: the program goes on without it rather than ending.
   }

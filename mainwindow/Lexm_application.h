@@ -14,8 +14,9 @@ public:
   bool notify(QObject *receiver, QEvent *event) override;
 
   // What to do when memory ran out under a handler, given the name of the job the exception
-  // stopped (empty when it stopped none). The main window installs it while it lives.
-  using tNoMemoryReport = std::function<void(const QString &stoppedJob)>;
+  // stopped (empty when it stopped none) and whether a job was running before the handler
+  // began: that job is not the handler's to end. The main window installs it while it lives.
+  using tNoMemoryReport = std::function<void(const QString &stoppedJob, bool jobRanBefore)>;
   static void setNoMemoryReport(tNoMemoryReport report);
   // A job frame left by an exception notes its job here, so the report can name it.
   static void noteJobStopped(const QString &jobMessage);

@@ -39,7 +39,10 @@ void TForm1::espCompare(const QString &fileName) {
     return;
   const QString path = resolvePathNoCase(fileName);
   // Only a plugin that holds its own texts can give them; a localized one holds string IDs.
-  if (getLocalizedFlag(path) != 0) {
+  const int localized = getLocalizedFlag(path);
+  if (localized == -2) // could not be opened: the reason is said
+    return;
+  if (localized != 0) {
     addLog(getRes(QStringLiteral("Fbk_MustDeloc")), true, mbOk);
     return;
   }

@@ -12,6 +12,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_undecoded.h"
 #include "core/view/Lexm_formDialog.h"
+#include "dictionary/Lexm_dictFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,6 +196,10 @@ tJobGuard::~tJobGuard() {
 }
 
 bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::function<void()> &work) {
+  const bool wasIdle = isIdle;
+  // Each piece of work the user starts hears of a damaged user dictionary, once.
+  if (wasIdle)
+    forgetDictDamageReports();
   try {
     work();
     return true;
@@ -202,15 +207,15 @@ bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::func
     // An exception must not cross Qt's event delivery, which would end the program.
   }
   tApplication::noteJobStopped(QString()); // named here by the command, not by its job
-  reportNoMemory(form, workName);
+  reportNoMemory(form, workName, wasIdle);
   return false;
 }
 
-void reportNoMemory(TForm1 *form, const QString &workName) {
+void reportNoMemory(TForm1 *form, const QString &workName, bool endOpenJob) {
   try {
     // The guards have ended their jobs on the way out; one begun without a guard would leave
-    // the window locked for good.
-    if (!isIdle)
+    // the window locked for good. A job the work did not begin is still running below it.
+    if (endOpenJob && !isIdle)
       form->endJob(false);
     addLog(workName.isEmpty() ? getRes(QStringLiteral("Fbk_NoMemory"))
                               : getResFmt(QStringLiteral("Fbk_JobNoMemory"), {workName}),

@@ -74,9 +74,11 @@ private:
 // opened close on the way out, a job it left open is ended, and a message names workName.
 // False when the work was stopped so. What the work changed before is its own to undo.
 bool runReportingNoMemory(TForm1 *form, const QString &workName, const std::function<void()> &work);
-// The message of memory run out under work the user started: a job it left open is ended, and
-// the message names workName, or says only that the work was stopped when workName is empty.
-void reportNoMemory(TForm1 *form, const QString &workName);
+// The message of memory run out under work the user started: with endOpenJob (the work began
+// while idle) a job it left open is ended; a job that ran before the work began goes on and
+// ends through its own frame. The message names workName, or says only that the work was
+// stopped when workName is empty.
+void reportNoMemory(TForm1 *form, const QString &workName, bool endOpenJob);
 // The name that message gives a command: its caption, or a tool button's hint; fallback
 // without an action.
 QString commandCaption(const QAction *a, const QString &fallback);

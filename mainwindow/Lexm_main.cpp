@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
@@ -39,7 +40,9 @@ TForm1::TForm1(const QString &programFolder, const QString &commandLineFile, QWi
   installHost(mainHost.get());
   busyFilter = std::make_unique<tBusyFilter>(this);
   qApp->installEventFilter(busyFilter.get());
-  tApplication::setNoMemoryReport([this](const QString &stoppedJob) { reportNoMemory(this, stoppedJob); });
+  tApplication::setNoMemoryReport([this](const QString &stoppedJob, bool jobRanBefore) {
+    reportNoMemory(this, stoppedJob, !jobRanBefore);
+  });
   FormCreate(programFolder);
 }
 
@@ -155,6 +158,8 @@ void TForm1::FormClose()
   if (editorLink)
     editorLink->closeEditor();
   savePrefs();
+  // Everything this instance writes is written: another may start on the folder.
+  folderLock.reset();
   resetFocusedNode();
   // Views and pair lists first: they point at the entries freed below.
   clearCandidateTree();

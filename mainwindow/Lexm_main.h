@@ -25,6 +25,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -54,6 +55,10 @@ public:
   explicit TForm1(const QString &programFolder = QString(), const QString &commandLineFile = QString(),
                   QWidget *parent = nullptr);
   ~TForm1() override;
+
+  // True when another instance holds the program folder: the start-up said so and stopped
+  // before reading or writing anything else, and the program is to quit.
+  bool folderInUse() const { return folderRefused; }
 
   // The editor window, once it exists (the start-up runs without it).
   void setEditor(tEditorLink *editor) { editorLink = editor; }
@@ -364,6 +369,8 @@ private:
   friend class tFormDictHooks;
 
   void FormCreate(const QString &programFolder);
+  // Takes the program folder's lock; false when another running instance holds it.
+  bool lockProgramFolder();
   void buildLayout();
   void buildCommands();
   void buildStatusBar();
@@ -409,6 +416,10 @@ private:
   bool jobCursor = false;
   bool closing = false;
   bool closed = false;
+  // Held from the start-up to the close: two instances on one folder would overwrite each
+  // other's user dictionaries and settings.
+  std::unique_ptr<QLockFile> folderLock;
+  bool folderRefused = false;
 };
 
 // The main window while one exists (dialogs are owned by it).

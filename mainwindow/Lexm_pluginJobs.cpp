@@ -59,6 +59,8 @@ void TForm1::loadEsp(const QString &fileName, bool rememberFolder) {
   case 1:
     loadEspLocalized(fileName, rememberFolder);
     break;
+  case -2: // could not be opened: the reason is said
+    break;
   default:
     addLog(getResFmt(QStringLiteral("Fbk_TES4Error"), {fileName}), true, mbOk);
     break;

@@ -55,6 +55,9 @@ void TForm1::loadPex(const QString &fileName, bool rememberFolder) {
     return;
   if (!expertMode && host().showDialog(getRes(QStringLiteral("Ask_pexDisclaimer")), mbYes | mbNo, 0) != mrYes)
     return;
+  // A file that is not there is said so once, and the loaded one stays.
+  if (!opensForReading(fileName))
+    return;
   const QFileInfo info(fileName);
   currentFilePath = fileName;
   currentFolder = info.absolutePath() + u'/';

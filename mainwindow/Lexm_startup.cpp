@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLockFile>
 #include <QTabWidget>
 
 namespace {
@@ -33,6 +34,16 @@ void TForm1::FormCreate(const QString &programFolder)
   // 1. The program folder; the window accepts drops (set with the layout).
   const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
   appFolder = withSlash(QDir::cleanPath(QDir(folder).absolutePath()));
+  if (!lockProgramFolder()) {
+    // Said in the language the settings choose; nothing in the folder is created or written,
+    // not even by a close.
+    folderRefused = true;
+    closed = true;
+    loadPrefs();
+    loadUiLanguage();
+    addLog(getResFmt(QStringLiteral("Fbk_FolderInUse"), {QDir::toNativeSeparators(appFolder)}), true, mbOk);
+    return;
+  }
   // 2, 3. The progress bar, the log view and the string lists are parts of the layout.
   // 4, 5.
   searchData = rSearchData{};
@@ -115,6 +126,20 @@ void TForm1::FormCreate(const QString &programFolder)
   buildPresetMenu();
   setModeUI(false);
   refreshVocabTree();
+}
+
+bool TForm1::lockProgramFolder()
+{
+  auto lock = std::make_unique<QLockFile>(appFolder + QStringLiteral("lexmora.lock"));
+  // The lock is held as long as the program runs: only the death of its holder makes it stale,
+  // never its age.
+  lock->setStaleLockTime(0);
+  if (lock->tryLock(0)) {
+    folderLock = std::move(lock);
+    return true;
+  }
+  // A folder the program may not write to takes no lock; its saves say what fails.
+  return lock->error() != QLockFile::LockFailedError;
 }
 
 void TForm1::loadRecordDefinitions()

@@ -129,6 +129,9 @@ bool TForm1::readStringTables(const QString &folder, const QString &addon, const
 void TForm1::loadStringsFile(const QString &fileName, bool rememberFolder) {
   if (!isIdle || !askSaveIfModified())
     return;
+  // The chosen table that is not there is said so once, and the loaded file stays.
+  if (!opensForReading(fileName))
+    return;
   const QFileInfo info(fileName);
   const rStringLang parts = splitLangSuffix(stripExtension(info.fileName()));
   currentFolder = info.absolutePath() + u'/';

@@ -17,6 +17,9 @@ int main(int argc, char **argv) {
     fileName = QFileInfo(args[1]).absoluteFilePath();
 
   TForm1 form(QString(), fileName);
+  // Another instance works on the program folder: the start-up has said so.
+  if (form.folderInUse())
+    return 1;
   // Created after the main window: its size, font and panel height come from the settings
   // the main window has just read.
   TForm2 editor(&form);

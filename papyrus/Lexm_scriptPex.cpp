@@ -501,15 +501,14 @@ bool pexLoadFile(tPexScript &script, const QString &fileName, const QStringList 
   if (f.open(QIODevice::ReadOnly))
     bytes = f.readAll();
   if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-    addLog(getRes(QStringLiteral("Fbk_ReadError")) + u' ' + fileName + QStringLiteral(" (") +
-               f.errorString() + u')',
-           true, mbOk);
+    // Missing, refused or failing underneath: the file's content is not at fault.
+    logReadFailure(fileName, openFailureCause(fileName, f.errorString()));
     return false;
   }
   try {
     return pexParse(script, bytes, noTransProcs);
   } catch (const std::exception &) { // out of memory: the parse raises nothing else
-    addLog(getRes(QStringLiteral("Fbk_ReadError")), true, mbOk);
+    logReadFailure(fileName, getRes(QStringLiteral("Fbk_EspNoMemory")));
     return false;
   }
 }

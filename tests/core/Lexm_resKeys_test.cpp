@@ -61,6 +61,7 @@ const std::vector<tKnownCall> &knownCalls()
       {"Fbk_PrefsWriteError", {"/opt/lexmora/prefs.ini"}},
       {"Fbk_PrefsWriteErrorWhy", {"/opt/lexmora/prefs.ini", "Is a directory"}},
       {"Fbk_FolderError", {"/opt/lexmora/Cache/"}},
+      {"Fbk_FolderInUse", {"/opt/lexmora/"}},
       {"Fbk_RecOrphean", {quint32(0x1234), "EDID [Null]"}},
       {"Fbk_Saved", {"/data/MyMod.esp"}},
       {"Fbk_SavedError", {"/data/MyMod.esp"}},

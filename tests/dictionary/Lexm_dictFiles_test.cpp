@@ -158,19 +158,77 @@ TEST_F(DictFilesTest, MagicAloneIsAnEmptyDictionary) {
   EXPECT_EQ(totalCount(vocabLists) + totalCount(tempLists), 0);
 }
 
-TEST_F(DictFilesTest, MissingFileAndWrongMagicAreRefusedSilently) {
+// A cache is built again from its tables, so one that is missing or is no cache is left
+// quietly; a missing user dictionary is only one not made yet. A user dictionary that is there
+// but is none is the translator's work gone: TheDamageOfAUserDictionaryIsNamedOnce.
+TEST_F(DictFilesTest, MissingFilesAndACacheThatIsNoneAreRefusedSilently) {
   ASSERT_TRUE(writeFile(cachePath("wrong"), dictBytes(tDictKind::user, {{0, 0, "a", "b"}})));
-  ASSERT_TRUE(writeFile(userPath("wrong"), dictBytes(tDictKind::cache, {{0, 0, "a", "b"}})));
-  ASSERT_TRUE(writeFile(userPath("short"), "VK"));
+  ASSERT_TRUE(writeFile(cachePath("short"), "VK"));
   qint32 count = 0;
   EXPECT_FALSE(loadCacheFile(cachePath("none"), nullptr, 0, count));
   EXPECT_FALSE(loadCacheFile(cachePath("wrong"), nullptr, 0, count));
-  EXPECT_FALSE(loadVkbFile(tempLists, userPath("wrong"), nullptr, 0, count, {}, {}, true));
-  EXPECT_FALSE(readVkbFile(tempLists, userPath("short"), 0, count, {}, {}, false));
+  EXPECT_FALSE(loadCacheFile(cachePath("short"), nullptr, 0, count));
+  EXPECT_FALSE(loadVkbFile(tempLists, userPath("none"), nullptr, 0, count, {}, {}, true));
+  EXPECT_FALSE(readVkbFile(tempLists, userPath("none"), 0, count, {}, {}, false));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(totalCount(vocabLists) + totalCount(tempLists), 0);
   EXPECT_TRUE(fakeHost.logLines.isEmpty());
   EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+}
+
+// Each way a user dictionary is found spoiled (a save cut off, a crash that left zeros, a file
+// of something else, a record cut in half) is named with the file, once: the second read of
+// the same work says nothing more, the next work or a change of the file says it again.
+TEST_F(DictFilesTest, TheDamageOfAUserDictionaryIsNamedOnce) {
+  const QByteArray whole = dictBytes(tDictKind::user, {{0, 0, "first", "premier"}, {0, 0, "second", "deuxieme"}});
+  const QByteArray random = hex("8f 3a c1 07 55 e2 19 b4 60 0d 7e 2c 99 f1 43 a8");
+  const struct {
+    const char *what;
+    QByteArray bytes;
+    QString says;
+    int recordsKept;
+  } cases[] = {
+      {"empty", QByteArray(), QStringLiteral("empty"), 0},
+      {"zeros", QByteArray(whole.size(), '\0'), QStringLiteral("zeros"), 0},
+      {"random bytes", random, QStringLiteral("not a user dictionary"), 0},
+      {"a cache under the name", dictBytes(tDictKind::cache, {{0, 0, "a", "b"}}), QStringLiteral("not a user dictionary"), 0},
+      {"shorter than its magic", QByteArray("VK"), QStringLiteral("not a user dictionary"), 0},
+      {"cut in half", whole.left(whole.size() - 6), QStringLiteral("cut"), 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeHost.dialogs.clear();
+    forgetDictDamageReports();
+    const QString path = userPath(QStringLiteral("spoiled"));
+    ASSERT_TRUE(writeFile(path, c.bytes));
+    const QString expected = QStringLiteral("User dictionary %1: %2").arg(path, c.says);
+    for (auto &list : tempLists)
+      list.clear();
+    qint32 count = 0;
+    EXPECT_FALSE(loadVkbFile(tempLists, path, nullptr, 0, count, {}, {}, true));
+    EXPECT_EQ(totalCount(tempLists), c.recordsKept);
+    for (auto &list : vocabLists)
+      list.clear();
+    EXPECT_FALSE(loadVkbFile(vocabLists, path, nullptr, 0, count, {}, {}, false)); // same work, read again
+    ASSERT_EQ(fakeHost.dialogs.size(), 1);
+    EXPECT_EQ(fakeHost.dialogs[0].text, expected);
+    EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
+
+    forgetDictDamageReports(); // the next work the user starts
+    EXPECT_FALSE(readVkbFile(tempLists, path, 0, count, {}, {}, false));
+    ASSERT_EQ(fakeHost.dialogs.size(), 2);
+    EXPECT_EQ(fakeHost.dialogs[1].text, expected);
+  }
+  // The same file spoiled again differently is news within the same work.
+  fakeHost.dialogs.clear();
+  qint32 count = 0;
+  const QString path = userPath(QStringLiteral("spoiled"));
+  ASSERT_TRUE(writeFile(path, QByteArray()));
+  EXPECT_FALSE(readVkbFile(tempLists, path, 0, count, {}, {}, false));
+  ASSERT_TRUE(writeFile(path, QByteArray(64, '\0')));
+  EXPECT_FALSE(readVkbFile(tempLists, path, 0, count, {}, {}, false));
+  ASSERT_EQ(fakeHost.dialogs.size(), 2);
+  EXPECT_EQ(fakeHost.dialogs[1].text, QStringLiteral("User dictionary %1: zeros").arg(path));
 }
 
 TEST_F(DictFilesTest, CacheEntriesAreLightDictionaryEntries) {
@@ -382,7 +440,7 @@ TEST_F(DictFilesTest, DamagedFilesAreRefusedAndKeepWhatCameBefore) {
       EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
       EXPECT_EQ(fakeHost.dialogs[0].text, kind == tDictKind::cache
                                               ? QStringLiteral("Cache load error: bad_english_french.cache")
-                                              : QStringLiteral("User dictionary load error"));
+                                              : QStringLiteral("User dictionary %1: cut").arg(userPath("bad")));
     }
   }
 }

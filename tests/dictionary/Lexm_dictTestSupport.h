@@ -77,6 +77,13 @@ protected:
         "Log_Size=Size %d",
         "Log_codepage=Codepage %s",
         "Fbk_ReadError=Read error",
+        "Fbk_ReadFailed=Could not read %s: %s",
+        "Fbk_EspNoMemory=no memory",
+        "Fbk_VkbDamaged=User dictionary %s: %s",
+        "Fbk_VkbCut=cut",
+        "Fbk_VkbEmpty=empty",
+        "Fbk_VkbZeros=zeros",
+        "Fbk_VkbNotVkb=not a user dictionary",
     });
     ASSERT_TRUE(tmp.isValid());
     appFolder = tmp.path() + u'/';

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -499,8 +501,11 @@ TEST_F(PluginTest, LocalizedFlagReadsTheHeaderOnly) {
   EXPECT_EQ(getLocalizedFlag(d + "other.esp"), -1);
   EXPECT_EQ(getLocalizedFlag(d + "short.esp"), -1);
   EXPECT_TRUE(fakeHost.dialogs.isEmpty());
-  EXPECT_EQ(getLocalizedFlag(d + "missing.esp"), -1);
-  EXPECT_EQ(fakeHost.dialogs.size(), 1);
+  // Not there is no damage: said here, with the system's why, and told apart from "no plugin".
+  EXPECT_EQ(getLocalizedFlag(d + "missing.esp"), -2);
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text,
+            QStringLiteral("Could not read %1: %2.").arg(d + "missing.esp", QString::fromLocal8Bit(strerror(ENOENT))));
 
   EXPECT_FALSE(readEspPlain(d + "other.esp"));
   EXPECT_TRUE(pluginTree.empty());

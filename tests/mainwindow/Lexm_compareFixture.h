@@ -71,6 +71,7 @@ protected:
     form.reset();
   }
   void start() {
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<TForm1>(program.path());
     form->setEditor(&editor);
     questions = std::make_unique<tListsHost>(form.get());

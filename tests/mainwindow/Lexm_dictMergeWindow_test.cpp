@@ -94,6 +94,7 @@ protected:
   }
 
   void start() {
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<TForm1>(program.path());
     questions = std::make_unique<tFakeHost>();
     form->trashMover = [this](const QString &path) {

@@ -122,6 +122,7 @@ protected:
   void writePrefs(const QByteArray &more) { tRoadTest::writePrefs("lexmexpertMode=-1\r\n" + more); }
   QString table(int t) const { return addonFile(addonFiles[t]); }
   TForm1 &start() {
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<TForm1>(program.path());
     return *form;
   }

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -184,6 +185,7 @@ public:
 // message names what was stopped, and the program goes on.
 TEST_F(JobFrame, MemoryRunningOutEndsTheJobNotTheProgram)
 {
+  form.reset(); // a window holds its program folder until it is gone
   form = std::make_unique<tExhaustedForm>(folder.path());
   form->setEditor(&editor);
   tFakeHost fake;
@@ -249,6 +251,36 @@ TEST_F(JobFrame, MemoryRunningOutUnderATimerEndsItsWorkNotTheProgram)
   QTimer::singleShot(0, form.get(), [&ran] { ran = true; });
   QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
   EXPECT_EQ(fake.dialogs.size(), 1);
+}
+
+// A timer's handler that runs out of memory while a job lets events run stopped only itself:
+// the job goes on locked and busy, and ends once, through its own frame.
+TEST_F(JobFrame, MemoryRunningOutUnderATimerInsideAJobLeavesTheJobRunning)
+{
+  start();
+  tFakeHost fake;
+  {
+    tJobGuard job(form.get(), QStringLiteral("Loading the dictionaries"));
+    ASSERT_TRUE(job.active());
+    QTimer::singleShot(0, form.get(), [] { throw std::bad_alloc(); });
+    QElapsedTimer waited;
+    waited.start();
+    while (fake.dialogs.isEmpty() && waited.elapsed() < 2000)
+      QCoreApplication::processEvents(); // the job's pumping
+    ASSERT_EQ(fake.dialogs.size(), 1);
+    EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("Fbk_NoMemory")));
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    EXPECT_FALSE(isIdle);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(form->ToolBar1->isEnabled());
+    EXPECT_FALSE(form->PageControl1->isEnabled());
+    EXPECT_EQ(fake.logLines.count(jobSeparatorLine()), 0);
+  }
+  EXPECT_TRUE(isIdle);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(form->ToolBar1->isEnabled());
+  EXPECT_EQ(fake.logLines.count(jobSeparatorLine()), 1);
 }
 
 TEST_F(JobFrame, InputDuringAJobRunsNothingAndEscapeRequestsTheCancel)

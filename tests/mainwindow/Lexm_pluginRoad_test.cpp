@@ -37,8 +37,11 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +147,7 @@ protected:
   }
 
   TForm1 &start(const QString &commandLineFile = QString()) {
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<TForm1>(program.path(), commandLineFile);
     form->setEditor(&editor);
     return *form;
@@ -284,6 +288,60 @@ TEST_F(PluginRoad, ALoadThatFailsLeavesNothingToExport) {
   EXPECT_EQ(fake.dialogs[0].text, getResFmt(QStringLiteral("Fbk_TES4Error"), {notPlugin}));
   EXPECT_EQ(currentMode, modeEsp);
   EXPECT_EQ(stringLists[0].size(), 2u);
+}
+
+// A file that is not there (a stale recent entry, a file deleted after it was chosen) is no
+// damaged file: whatever its kind, one message says it could not be read and the system's
+// why, and the file loaded before stays. A name that reached the program as bytes that are not
+// UTF-8 (Linux allows them; a drop or the command line gives U+FFFD for them, and Qt lists no
+// such file) can name no file at all: the message says the name is at fault.
+TEST_F(PluginRoad, AFileThatCannotBeOpenedIsSaidOnceWithWhy) {
+  const QString good = plugin(plainPlugin());
+  const QByteArray latin1Name = QFile::encodeName(dataFolder) + "/Caf\xe9 Mod.esp";
+  // Qt lists no such name, so the temporary folder's removal would leave it behind.
+  struct tRemoveAtEnd {
+    QByteArray name;
+    ~tRemoveAtEnd() { ::unlink(name.constData()); }
+  } removeAtEnd{latin1Name};
+  {
+    const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray bytes = plainPlugin();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+  }
+  const QString latin1Decoded = QFile::decodeName(latin1Name);
+  ASSERT_TRUE(latin1Decoded.contains(QChar::ReplacementCharacter));
+  const QString notThere = QString::fromLocal8Bit(strerror(ENOENT));
+  struct {
+    const char *what;
+    QString path;
+    QString cause;
+  } cases[] = {
+      {"plugin", dataFile(QStringLiteral("Gone.esp")), notThere},
+      {"master", dataFile(QStringLiteral("Gone.esm")), notThere},
+      {"script", dataFile(QStringLiteral("Scripts/gone.pex")), notThere},
+      {"string table", dataFile(QStringLiteral("Strings/Gone_english.dlstrings")), notThere},
+      {"plugin with a Latin-1 name", latin1Decoded, QString()},
+  };
+  start();
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cause.isEmpty()) // in the language the window has read
+      c.cause = getRes(QStringLiteral("Fbk_NameNotUtf8"));
+    form->loadEsp(good, false);
+    ASSERT_EQ(currentMode, modeEsp);
+    tFakeHost fake;
+    form->openFileByExt(c.path);
+    ASSERT_EQ(fake.dialogs.size(), 1);
+    EXPECT_EQ(fake.dialogs[0].text.toStdString(),
+              getResFmt(QStringLiteral("Fbk_ReadFailed"), {c.path, c.cause}).toStdString());
+    EXPECT_EQ(fake.dialogs[0].flags, mbOk);
+    EXPECT_EQ(currentMode, modeEsp);
+    EXPECT_EQ(currentFilePath, good);
+    EXPECT_EQ(stringLists[0].size(), 2u);
+    EXPECT_EQ(form->recentAddon, QStringList({good}));
+  }
 }
 
 // The watchdog of the roads ends an error nobody answers, though Escape cannot close a message

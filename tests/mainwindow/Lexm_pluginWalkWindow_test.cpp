@@ -50,6 +50,8 @@ protected:
   void start() {
     const QString file = mods.filePath(QStringLiteral("Data/Weapons.esp"));
     writeTestFile(file, weaponsPlugin());
+    editor.reset(); // it points at the window
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<TForm1>(program.path());
     editor = std::make_unique<TForm2>(form.get());
     form->setEditor(editor.get());

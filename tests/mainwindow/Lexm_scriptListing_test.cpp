@@ -43,6 +43,7 @@ protected:
     writePrefs("lexmexpertMode=0\r\n");
     const QString folder = mods.filePath(QStringLiteral("Data/Scripts"));
     QDir().mkpath(folder);
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<tQuietScriptForm>(program.path());
     startWatchdog(100);
     form->resize(1000, 800);

@@ -34,6 +34,7 @@ protected:
     program.write(QStringLiteral("pexNoTransProc.txt"), "Trace\r\n");
     scriptFolder = mods.filePath(QStringLiteral("Data/Scripts"));
     QDir().mkpath(scriptFolder);
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<tQuietScriptForm>(program.path());
     startWatchdog(100);
   }

@@ -8,17 +8,28 @@
 #include "gamedata/Lexm_recordDefs.h"
 #include "mainwindow/Lexm_prefs.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_modalGuard.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using StartUp = tWindowTest;
 
@@ -132,6 +143,138 @@ TEST_F(StartUp, FirstActivationComesWithTheWindowsActivation)
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   QTRY_COMPARE(form->calls, QStringList({QStringLiteral("pex:/x/s.pex")}));
+}
+
+namespace {
+
+// Another instance of the program in a child process: it takes the program folder's lock as
+// the start-up does, and runs until it is killed.
+class tOtherInstance {
+public:
+  explicit tOtherInstance(const QString &lockFile)
+  {
+    int ready[2];
+    if (pipe(ready) != 0)
+      return;
+    pid = fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      QLockFile lock(lockFile);
+      lock.setStaleLockTime(0);
+      const char took = lock.tryLock(0) ? 1 : 0;
+      if (write(ready[1], &took, 1) != 1)
+        _exit(1);
+      for (;;)
+        pause();
+    }
+    ::close(ready[1]);
+    char took = 0;
+    locked = pid > 0 && read(ready[0], &took, 1) == 1 && took == 1;
+    ::close(ready[0]);
+  }
+  ~tOtherInstance() { crash(); }
+  // Ends as a crash would: its lock file stays behind, naming a process that is gone.
+  void crash()
+  {
+    if (pid <= 0)
+      return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+
+  bool locked = false;
+
+private:
+  pid_t pid = -1;
+};
+
+// Every file and folder under root with its size and content, to show nothing changed.
+QStringList folderState(const QString &root)
+{
+  QStringList state;
+  QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile f(path);
+    const QByteArray bytes = it.fileInfo().isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    state << QDir(root).relativeFilePath(path) + u' ' + QString::fromLatin1(bytes.toHex());
+  }
+  state.sort();
+  return state;
+}
+
+// Answers each message dialog that comes up with the Enter key, keeping what it said.
+class tDialogAnswerer {
+public:
+  tDialogAnswerer()
+  {
+    QObject::connect(&poll, &QTimer::timeout, [this] {
+      auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!d || d == last)
+        return;
+      last = d;
+      shown << modalWindowTexts(d);
+      QTest::keyClick(d, Qt::Key_Return);
+      if (d->isVisible())
+        closeUnansweredModal(d);
+    });
+    poll.start(10);
+  }
+  QStringList shown;
+
+private:
+  QTimer poll;
+  QPointer<QDialog> last;
+};
+
+} // namespace
+
+// Two instances on one program folder would overwrite each other's user dictionaries: the
+// second says the folder is in use and stops before it creates, reads or writes anything
+// there, even on its close. The lock of an instance that crashed is taken over, and a window
+// lets the folder go when it is gone.
+TEST_F(StartUp, AFolderInUseByAnotherInstanceIsLeftAloneAndFreedWhenItEnds)
+{
+  folder.writeRes(QStringLiteral("english"), {QStringLiteral("Fbk_FolderInUse=In use: %s")});
+  const QByteArray prefs = prefsBytes("isFirstLaunch=0\r\nPOSW=700\r\nPOSH=500\r\n");
+  folder.write(QStringLiteral("prefs.ini"), prefs);
+  tOtherInstance other(folder.file(QStringLiteral("lexmora.lock")));
+  ASSERT_TRUE(other.locked);
+  const QStringList before = folderState(folder.path());
+  tDialogAnswerer answerer;
+  {
+    tRecordingForm second(folder.path());
+    EXPECT_TRUE(second.folderInUse());
+    second.close();
+  }
+  ASSERT_EQ(answerer.shown.size(), 1);
+  EXPECT_TRUE(answerer.shown[0].contains(QStringLiteral("In use: ") + folder.path() + u'/'))
+      << answerer.shown[0].toStdString();
+  EXPECT_EQ(folderState(folder.path()), before);
+
+  other.crash();
+  start();
+  EXPECT_FALSE(form->folderInUse());
+  EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("Cache"))).isDir());
+  EXPECT_EQ(answerer.shown.size(), 1);
+
+  // A window of this process holds the folder too, until it is gone.
+  {
+    tRecordingForm second(folder.path());
+    EXPECT_TRUE(second.folderInUse());
+  }
+  EXPECT_EQ(answerer.shown.size(), 2);
+  // Its close lets the folder go, and so does a window dropped without one.
+  form->FormClose();
+  {
+    tRecordingForm next(folder.path());
+    EXPECT_FALSE(next.folderInUse());
+  }
+  start();
+  EXPECT_FALSE(form->folderInUse());
+  EXPECT_EQ(answerer.shown.size(), 2);
 }
 
 using OpenByExtension = tWindowTest;

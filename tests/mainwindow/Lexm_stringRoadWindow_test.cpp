@@ -80,6 +80,7 @@ protected:
   }
 
   tQuietForm &start() {
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<tQuietForm>(program.path());
     form->setEditor(&editor);
     return *form;

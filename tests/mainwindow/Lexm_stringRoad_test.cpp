@@ -133,6 +133,7 @@ protected:
   QString table(int t) const { return addonFile(tableFiles[t]); }
 
   tRoadForm &start(const QString &commandLineFile = QString()) {
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<tRoadForm>(program.path(), commandLineFile);
     form->setEditor(&editor);
     return *form;

@@ -173,6 +173,8 @@ protected:
   // The main window and the editor as the program entry makes them, shown, with the scripted
   // questions.
   void start() {
+    editor.reset(); // it points at the window
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<TForm1>(program.path());
     editor = std::make_unique<TForm2>(form.get());
     form->setEditor(editor.get());
@@ -639,6 +641,33 @@ TEST_F(TypicalRoad, TheEditorsPlaceIsKeptWhenTheProgramCloses) {
   const QByteArray prefs = program.read(QStringLiteral("prefs.ini"));
   EXPECT_TRUE(prefs.contains("SPOSW=700\r\n")) << prefs.toStdString();
   EXPECT_TRUE(prefs.contains("SPOSH=560\r\n")) << prefs.toStdString();
+}
+
+// The add-on's user dictionary cut in its second record, as a crash during its save leaves it:
+// the load applies the record before the cut and says so once, naming the file, though the
+// load reads the file twice (to apply it, and among the dictionaries). A later load of the
+// add-on says it again.
+TEST_F(TypicalRoad, ADamagedUserDictionaryIsNamedOnceForEachLoad) {
+  QByteArray dict = dictMagicBytes(tDictKind::user);
+  appendDictRecord(dict, tDictKind::user, 0, 0, QStringLiteral("Leather Boots"), bootsFr);
+  appendDictRecord(dict, tDictKind::user, 0, 0, QStringLiteral("Iron Sword"), swordFr);
+  program.write(QStringLiteral("UserDictionary/") + vkbName, dict.left(dict.size() - 5));
+  start();
+  const QString said = getResFmt(QStringLiteral("Fbk_VkbDamaged"), {userDict(), getRes(QStringLiteral("Fbk_VkbCut"))});
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE(load);
+    dropFiles(form.get(), {table(0)});
+    ASSERT_EQ(currentMode, modeStrings);
+    QStringList damage;
+    for (const tAskedQuestion &d : questions->dialogs)
+      if (d.text.contains(vkbName))
+        damage << d.text;
+    EXPECT_EQ(damage, QStringList(load, said));
+    const auto boots = std::find_if(stringLists[0].begin(), stringLists[0].end(),
+                                    [](const auto &sk) { return sk->gS == QLatin1String("Leather Boots"); });
+    ASSERT_NE(boots, stringLists[0].end());
+    EXPECT_EQ((*boots)->gTrans, bootsFr);
+  }
 }
 
 // The custom dictionary (mode 1) and a listed user dictionary (mode 2) are opened, edited in

@@ -101,6 +101,7 @@ void tWindowTest::TearDown() {
 }
 
 tRecordingForm &tWindowTest::start(const QString &commandLineFile) {
+  form.reset(); // a window holds its program folder until it is gone
   form = std::make_unique<tRecordingForm>(folder.path(), commandLineFile);
   form->setEditor(&editor);
   return *form;

@@ -64,6 +64,7 @@ protected:
     for (int t = 0; t < 3; ++t)
       writeTestFile(addonFile(tableFiles[t]), tableBytes(t));
     startWatchdog(50);
+    form.reset(); // a window holds its program folder until it is gone
     form = std::make_unique<TForm1>(program.path());
     form->setEditor(&editor);
     questions = std::make_unique<tFakeHost>();

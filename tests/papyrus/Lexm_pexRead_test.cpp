@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -429,10 +431,13 @@ TEST_F(PexRead, ResetGivesAFreshScript) {
   EXPECT_FALSE(sc.bodyComplete);
 }
 
+// Not there is no damage: the message names the file and the system's why.
 TEST_F(PexRead, MissingFileIsLoggedAndFalse) {
-  EXPECT_FALSE(pexLoadFile(sc, QDir::temp().filePath(QStringLiteral("no-such-script-here.pex")), procs));
+  const QString path = QDir::temp().filePath(QStringLiteral("no-such-script-here.pex"));
+  EXPECT_FALSE(pexLoadFile(sc, path, procs));
   ASSERT_EQ(host.dialogs.size(), 1);
-  EXPECT_TRUE(host.dialogs[0].text.startsWith(QStringLiteral("Read error")));
+  EXPECT_EQ(host.dialogs[0].text,
+            QStringLiteral("Could not read %1: %2.").arg(path, QString::fromLocal8Bit(strerror(ENOENT))));
 }
 
 // ---- seeds of the fuzz target ------------------------------------------------------------

@@ -16,6 +16,7 @@ protected:
     resList().setLines(
         {QStringLiteral("fbk_pexError=Damaged: %s"), QStringLiteral("fbk_pexErrorDetail1=bad code"),
          QStringLiteral("fbk_pexErrorDetail2=bad index"), QStringLiteral("Fbk_ReadError=Read error"),
+         QStringLiteral("Fbk_ReadFailed=Could not read %s: %s."), QStringLiteral("Fbk_EspNoMemory=no memory"),
          QStringLiteral("Fbk_SavedError=Could not save %s."),
          QStringLiteral("Fbk_PexStringCut=String %d cut at %d bytes"),
          QStringLiteral("Fbk_PexListingCut=(cut here)")});
