@@ -6,6 +6,7 @@
 #include "core/Lexm_text.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -154,9 +155,31 @@ void loadUiLanguage()
     res += u'/';
   res += QStringLiteral("res/");
   langFolder = resolvePathNoCase(res + lang) + u'/';
-  resList().setLines(loadTextList(resolvePathNoCase(langFolder + QStringLiteral("Res.ini")), false, true));
-  const QStringList english = loadTextList(resolvePathNoCase(res + QStringLiteral("english/Res.ini")), false, true);
-  for (const QString &key : mergeFallbackKeys(english))
-    addLog(QStringLiteral("UIFallback found for: ") + key);
+  const QString chosenFile = resolvePathNoCase(langFolder + QStringLiteral("Res.ini"));
+  const QString englishFile = resolvePathNoCase(res + QStringLiteral("english/Res.ini"));
+  resList().setLines(loadTextList(chosenFile, false, true));
+  const QStringList english = loadTextList(englishFile, false, true);
+  const bool chosenRead = !resList().lines().isEmpty();
+  const bool englishChosen = chosenFile == englishFile || sameText(lang, QStringLiteral("english"));
+  if (english.isEmpty()) {
+    // No language file can explain this one, so the line is built in: without it the window
+    // shows nothing but bare keys and no word why.
+    addLog(chosenRead && !englishChosen
+               ? QStringLiteral("The English interface texts could not be read from %1: a text the chosen "
+                                "language lacks shows as its key.")
+                     .arg(englishFile)
+               : QStringLiteral("The interface texts could not be read from %1: every text shows as its key.")
+                     .arg(englishChosen ? englishFile : chosenFile + QStringLiteral(" or ") + englishFile));
+  } else if (!chosenRead && !englishChosen) {
+    // A language that is not there falls back as a whole: one line says so, rather than one
+    // line for every key of English.
+    if (!QFileInfo(langFolder).isDir())
+      langFolder = resolvePathNoCase(res + QStringLiteral("english")) + u'/';
+    resList().setLines(english);
+    addLog(getResFmt(QStringLiteral("Fbk_UILangMissing"), {uiLang, chosenFile}));
+  } else {
+    for (const QString &key : mergeFallbackKeys(english))
+      addLog(QStringLiteral("UIFallback found for: ") + key);
+  }
   translateGlobalTexts();
 }

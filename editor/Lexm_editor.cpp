@@ -6,6 +6,7 @@
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "core/view/Lexm_translateForm.h"
+#include "core/view/Lexm_windowPlace.h"
 #include "editor/Lexm_editorHost.h"
 #include "editor/Lexm_editorPlacement.h"
 #include "editor/Lexm_highlighter.h"
@@ -57,14 +58,9 @@ void TForm2::FormCreate() {
   CurrentCRState = false;
   currentEspRecord = nullptr;
 
-  const QSize screenSize = screen() ? screen()->size() : QSize(editorWindowPos.width, editorWindowPos.height);
-  const int w = qMin(screenSize.width(), editorWindowPos.width);
-  const int h = qMin(screenSize.height(), editorWindowPos.height);
-  setGeometry(editorWindowPos.left, editorWindowPos.top, w, h);
-  // Compared with the stored height, so the stored panel never outgrows the stored window.
-  // Never below 0: a stored window under 100 pixels high would give a negative panel.
-  if (editorWindowPos.Control1 > editorWindowPos.height - 100)
-    editorWindowPos.Control1 = qMax(0, editorWindowPos.height - 100);
+  const tWindowPlace place = storedWindowPlace(this, editorWindowPos, 100);
+  setGeometry(place.geometry);
+  editorWindowPos.Control1 = place.panelHeight;
   setPanel1Height(editorWindowPos.Control1);
 
   applyEditorFont();
@@ -383,6 +379,14 @@ void TForm2::showEvent(QShowEvent *e) {
     applyPanel1Height();
 }
 
+void TForm2::hideEvent(QHideEvent *e) {
+  QWidget::hideEvent(e);
+  // Closed or hidden by the program, not minimised by the user: the window is hidden on the
+  // platform by now, so the main window's activation is not undone by this one going away.
+  if (!e->spontaneous() && m_mainLink)
+    m_mainLink->editorClosed();
+}
+
 void TForm2::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   FormResize();
@@ -401,6 +405,6 @@ void TForm2::FormResize() {
     if (s.size() == 2)
       Splitter3->setSizes({cw - 100, s[0] + s[1] - (cw - 100)});
   }
-  if (ch < panel1Height() + 100)
+  if (panel1Height() > ch - 100) // never added to: a stored panel height may be as large as an int holds
     setPanel1Height(ch - 100);
 }

@@ -223,6 +223,7 @@ protected:
   void closeEvent(QCloseEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
   void showEvent(QShowEvent *e) override;
+  void hideEvent(QHideEvent *e) override;
 
   // The walk through the plugin tree in modes 4 and 5, when the record view has no next
   // row: true when it made another string current.

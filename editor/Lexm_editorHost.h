@@ -24,4 +24,8 @@ public:
   // TForm1.ReplaceAllStrings: offers sourceSk's translation and status change to the other
   // strings of its table with the same source.
   virtual void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) = 0;
+
+  // The editor window has closed: the keyboard goes back to the main window. Without a window
+  // manager nobody else hands it over, and the main window's keys would reach no window.
+  virtual void editorClosed() {}
 };

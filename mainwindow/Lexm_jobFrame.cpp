@@ -163,6 +163,35 @@ bool tBusyFilter::eventFilter(QObject *watched, QEvent *event) {
   return true;
 }
 
+namespace {
+
+QString keyCommandName(const TForm1 *form, QKeyCombination key) {
+  // The list's keys are shortcuts of its popup items: a message names the item as the menu
+  // shows it, which the user can find, rather than the key.
+  const char *item = nullptr;
+  switch (key.key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    item = "EditString2";
+    break;
+  case Qt::Key_F1:
+    item = "ValidTranslation1";
+    break;
+  case Qt::Key_F2:
+    item = "ValidTranslationPartial";
+    break;
+  case Qt::Key_F4:
+    item = "CancelTranslation1";
+    break;
+  default:
+    break;
+  }
+  const QString keyText = QKeySequence(key).toString(QKeySequence::NativeText);
+  return item ? commandCaption(form->action(QLatin1String(item)), keyText) : keyText;
+}
+
+} // namespace
+
 void tBusyFilter::keyPreview(QObject *watched, QEvent *event) {
   // A key goes to the window's object first and then up the parents of the focus widget;
   // the window sees it once, where it lands first.
@@ -174,7 +203,7 @@ void tBusyFilter::keyPreview(QObject *watched, QEvent *event) {
   if (!first)
     return;
   auto *k = static_cast<QKeyEvent *>(event);
-  runReportingNoMemory(form, QKeySequence(k->keyCombination()).toString(QKeySequence::NativeText),
+  runReportingNoMemory(form, keyCommandName(form, k->keyCombination()),
                        [this, k] { form->FormKeyDown(k->key(), k->modifiers()); });
 }
 
@@ -239,6 +268,11 @@ QString jobTimeLine(const QString &totalText, quint32 elapsedMs) {
 
 QString jobSeparatorLine() {
   return QString(41, u'-');
+}
+
+void logJobEnd(quint32 startTick) {
+  addLog(jobTimeLine(globalTexts().txtTotal, getTickCount() - startTick));
+  addLog(jobSeparatorLine());
 }
 
 // ---- job frame -----------------------------------------------------------------------
@@ -321,10 +355,8 @@ void TForm1::endJob(bool logTime) {
   VocabTreeFocusChanged();
 
   resetProgressBar();
-  if (logTime) {
-    addLog(jobTimeLine(globalTexts().txtTotal, getTickCount() - jobStartTick));
-    addLog(jobSeparatorLine());
-  }
+  if (logTime)
+    logJobEnd(jobStartTick);
   setStatusMessage(QString());
   updateStatusLanguages(); // the job may have loaded or unloaded the file
   isIdle = true;
@@ -403,6 +435,10 @@ void TForm1::clearLoadedData() {
   if (editorLink)
     editorLink->closeEditor();
   ButtonedEdit1->clear();
+  // The script's search text was a text of the script just unloaded; the search its change
+  // would start has no listing to look in.
+  ButtonedEdit3->clear();
+  TimerSearchPex->stop();
   addonHash = 0;
   appliedDictNames.clear();
   isModified = false;
@@ -461,7 +497,9 @@ void TForm1::FormResize() {
   // The string tables keep at least 100 pixels.
   const int clientHeight = centralWidget() ? centralWidget()->height() : height();
   const int top = Panel2->height();
-  if (clientHeight < lowerPanelHeight() + top + 100)
+  // Subtracted from the window's height rather than added to the panel's: a panel height
+  // from the settings file may be as large as an int holds.
+  if (lowerPanelHeight() > clientHeight - (top + 100))
     setLowerPanelHeight(clientHeight - (top + 100));
 }
 

@@ -88,3 +88,7 @@ QString commandCaption(const QAction *a, const QString &fallback);
 QString jobTimeLine(const QString &totalText, quint32 elapsedMs);
 // The line between jobs in the log.
 QString jobSeparatorLine();
+// The time line since startTick and the separator: how a job ends in the log, and how a
+// command that failed before its job could begin (a backup refused) ends there too, so the
+// next job's lines do not run on from its message.
+void logJobEnd(quint32 startTick);

@@ -12,6 +12,7 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
+#include "core/view/Lexm_windowPlace.h"
 #include "dictionary/Lexm_exactIndex.h"
 #include "dictionary/Lexm_heuristic.h"
 #include "papyrus/Lexm_scriptPex.h"
@@ -280,13 +281,9 @@ bool TForm1::savePrefs()
 
 void TForm1::applyWindowGeometry()
 {
-  const QSize screenSize = screen() ? screen()->size() : QSize(windowpos.width, windowpos.height);
-  const int w = qMin(screenSize.width(), windowpos.width);
-  const int h = qMin(screenSize.height(), windowpos.height);
-  setGeometry(windowpos.left, windowpos.top, w, h);
-  // Compared with the stored height, not the one the screen allowed.
-  if (windowpos.height - 100 < windowpos.Control1)
-    windowpos.Control1 = windowpos.height - 100;
+  const tWindowPlace place = storedWindowPlace(this, windowpos, 100);
+  setGeometry(place.geometry);
+  windowpos.Control1 = place.panelHeight;
   setLowerPanelHeight(windowpos.Control1);
 }
 

@@ -70,6 +70,7 @@ public:
   // TForm1.ReplaceAllStrings: the other strings of sourceSk's table with the same source
   // are offered its translation in TForm5, every row selected.
   void ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) override;
+  void editorClosed() override;
 
   // ---- life of the program -----------------------------------------------------------
   void FormActivate();

@@ -148,8 +148,13 @@ void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBack
     return;
   // A file that is not there has nothing to back up; a backup that failed writes nothing.
   QString backupPath;
-  if (!noBackup && exists && !backupEsp(target, &backupPath))
+  const quint32 backupStart = getTickCount();
+  if (!noBackup && exists && !backupEsp(target, &backupPath)) {
+    // No job began (a failed backup writes nothing), but the log closes this command's lines
+    // as a job would.
+    logJobEnd(backupStart);
     return;
+  }
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_Saveesp")));
   if (!job.active()) {

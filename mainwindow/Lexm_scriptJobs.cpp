@@ -133,8 +133,13 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
   // A script no longer on disk (moved or deleted since it was loaded) has nothing to back up:
   // the save writes it again rather than failing on the missing original.
   QString backupPath;
-  if (!noBackup && exists && !backupEsp(target, &backupPath))
+  const quint32 backupStart = getTickCount();
+  if (!noBackup && exists && !backupEsp(target, &backupPath)) {
+    // No job began (a failed backup writes nothing), but the log closes this command's lines
+    // as a job would.
+    logJobEnd(backupStart);
     return;
+  }
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SavePex")));
   QString why;

@@ -7,6 +7,7 @@
 
 #include "dictionary/Lexm_validation.h"
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -23,6 +24,13 @@ int TForm1::activeListTable() const {
 
 void TForm1::ReplaceAllStrings(tSkyStr *sourceSk, sStrParams v1, sStrParams v2, bool autoAccept) {
   ::replaceAllStrings(this, sourceSk, v1, v2, autoAccept);
+}
+
+void TForm1::editorClosed() {
+  // Without a window manager the keyboard would stay with no window, and the window's
+  // shortcuts (Ctrl+S) would do nothing until a click. A dialog in front keeps it.
+  if (isVisible() && !isMinimized() && !QApplication::activeModalWidget())
+    activateWindow();
 }
 
 // ---- commands on the selected rows of the active table --------------------------------

@@ -654,7 +654,11 @@ void tSkyStrDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
   if (!text.isEmpty() && content.width() > 0) {
     const QFont font = vtCellFont(*e, column, option.font, m_fixedFont);
     painter->setFont(font);
-    painter->setPen(vtCellTextColor(*e, column, child, option.palette.color(QPalette::Text)));
+    // A job locks the lists (disabled) while its messages are up; the greyed text of that state
+    // vanished into the selected row's colour, leaving an empty bar. The rows keep the text
+    // colour of an enabled list: the lock shows in the tool bars and the cursor.
+    painter->setPen(
+        vtCellTextColor(*e, column, child, option.palette.color(QPalette::Active, QPalette::Text)));
     painter->setClipRect(content, Qt::IntersectClip);
     const QFontMetrics fm(font);
     if (content.height() > vtDefaultRowHeight && column == vtColEdid) {

@@ -219,13 +219,20 @@ TEST_F(ResTextTest, StartUpLanguageFallsBackToEnglishAndLogsEachKeyOnce)
 TEST_F(ResTextTest, StartUpWithoutTheChosenLanguageTakesAllOfEnglish)
 {
   QTemporaryDir app;
-  writeFile(app.filePath("res/english/Res.ini"), "Yes=Yes\nNo=No\n");
+  writeFile(app.filePath("res/english/Res.ini"),
+            "Yes=Yes\nNo=No\nFbk_UILangMissing=No language %s in %s; English it is.\n");
+  writeFile(app.filePath("res/english/header.tpl"), "header");
   appFolder = app.path() + u'/';
   uiLang = QStringLiteral("Klingon");
   tFakeHost fake;
   loadUiLanguage();
-  EXPECT_EQ(fake.logLines.size(), 2);
+  // One line says what happened, not one line for each key English has.
+  EXPECT_EQ(fake.logLines, QStringList({QStringLiteral("No language Klingon in ") + app.path() +
+                                        QStringLiteral("/res/Klingon/Res.ini; English it is.")}));
+  EXPECT_TRUE(fake.dialogs.isEmpty());
   EXPECT_EQ(getRes(QStringLiteral("No")), QStringLiteral("No"));
+  // English is used for the language's other files as well.
+  EXPECT_EQ(langFolder, app.path() + QStringLiteral("/res/english/"));
 
   // English itself, chosen as "English" while the folder is "english": nothing falls back.
   resetUiTexts();
@@ -240,6 +247,47 @@ TEST_F(ResTextTest, StartUpWithoutTheChosenLanguageTakesAllOfEnglish)
   uiLang = QStringLiteral("../..");
   loadUiLanguage();
   EXPECT_EQ(langFolder, app.path() + QStringLiteral("/res/english/"));
+}
+
+// Without English nothing can explain itself in words of a language file: one built-in line
+// says which file is missing and what the window shows instead.
+TEST_F(ResTextTest, StartUpWithoutEnglishSaysWhyOnce)
+{
+  const struct {
+    const char *what;
+    const char *chosen;
+    QByteArray chosenLines;  // empty: no folder for the chosen language
+    QByteArray englishLines; // empty: no English folder; "-": a file with no text lines
+    const char *said;        // the start of the one log line
+    const char *yes;         // what the key "Yes" shows
+  } cases[] = {
+      {"English chosen, none there", "English", "", "", "The interface texts could not be read from ", "Yes"},
+      {"English chosen, an empty file", "English", "", "-", "The interface texts could not be read from ",
+       "Yes"},
+      {"another language, neither there", "french", "", "", "The interface texts could not be read from ",
+       "Yes"},
+      {"another language there, English not", "french", "Yes=Oui\n", "",
+       "The English interface texts could not be read from ", "Oui"},
+  };
+  for (const auto &c : cases) {
+    QTemporaryDir app;
+    if (!c.chosenLines.isEmpty())
+      writeFile(app.filePath(QStringLiteral("res/%1/Res.ini").arg(QLatin1String(c.chosen))), c.chosenLines);
+    if (c.englishLines == "-")
+      writeFile(app.filePath("res/english/Res.ini"), "# nothing but a comment\n");
+    else if (!c.englishLines.isEmpty())
+      writeFile(app.filePath("res/english/Res.ini"), c.englishLines);
+    appFolder = app.path() + u'/';
+    uiLang = QLatin1String(c.chosen);
+    resetUiTexts();
+    tFakeHost fake;
+    loadUiLanguage();
+    ASSERT_EQ(fake.logLines.size(), 1) << c.what;
+    EXPECT_TRUE(fake.logLines[0].startsWith(QLatin1String(c.said)))
+        << c.what << ": " << qPrintable(fake.logLines[0]);
+    EXPECT_TRUE(fake.logLines[0].contains(app.path() + QStringLiteral("/res/english/Res.ini"))) << c.what;
+    EXPECT_EQ(getRes(QStringLiteral("Yes")), QLatin1String(c.yes)) << c.what;
+  }
 }
 
 TEST_F(ResTextTest, LanguageListSkipsCommonAndFiles)

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 using EditorWindow = EditorTest;
@@ -34,6 +36,37 @@ TEST_F(EditorWindow, StoredPanelNeverOutgrowsTheStoredWindow) {
   editorWindowPos = rwindowpos{700, 60, 40, 30, 300};
   form = std::make_unique<TForm2>(&link);
   EXPECT_EQ(editorWindowPos.Control1, 0);
+}
+
+// Numbers from a settings file anyone can edit, as large or as small as an int holds: the
+// window opens on the desktop within the screen, its panel leaving room above it.
+TEST_F(EditorWindow, StoredValuesOutOfAnyRangeStillOpenAWholeWindow) {
+  constexpr qint32 most = std::numeric_limits<qint32>::max();
+  constexpr qint32 least = std::numeric_limits<qint32>::min();
+  const rwindowpos cases[] = {
+      {700, most, 40, 30, most},
+      {most, most, most, most, most - 50},
+      {-5, 0, least, least, -40},
+  };
+  for (const rwindowpos &pos : cases) {
+    SCOPED_TRACE(testing::Message() << pos.width << "x" << pos.height << " at " << pos.left << "," << pos.top
+                                    << " panel " << pos.Control1);
+    form.reset();
+    editorWindowPos = pos;
+    form = std::make_unique<TForm2>(&link);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    const QSize screen = form->screen()->size();
+    const QRect desktop = form->screen()->virtualGeometry();
+    EXPECT_TRUE(desktop.intersects(form->geometry()));
+    EXPECT_GE(form->y(), desktop.top());
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_LE(form->height(), screen.height());
+    EXPECT_GE(form->panel1Height(), 0);
+    EXPECT_LE(form->panel1Height(), form->height() - 100);
+    EXPECT_LE(editorWindowPos.Control1, form->height() - 100);
+  }
 }
 
 TEST_F(EditorWindow, ShrinkingTheWindowKeepsRoomAboveThePanel) {

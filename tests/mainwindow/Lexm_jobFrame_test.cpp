@@ -195,7 +195,9 @@ TEST_F(JobFrame, MemoryRunningOutEndsTheJobNotTheProgram)
     std::function<void()> run;
     QString named;
   } roads[] = {
-      {"key", [&] { QTest::keyClick(form.get(), Qt::Key_F4); }, QStringLiteral("F4")},
+      // The key is the popup item's shortcut: both name the item as the menu shows it.
+      {"key", [&] { QTest::keyClick(form.get(), Qt::Key_F4); },
+       getRes(QStringLiteral("Menu_Cancel")).remove(u'&')},
       {"popup item", [&] { item->trigger(); }, getRes(QStringLiteral("Menu_Cancel")).remove(u'&')},
   };
   for (const auto &road : roads) {

@@ -898,6 +898,24 @@ TEST_F(PluginExport, AnsweringNoOrAFailedBackupWritesNothing) {
   EXPECT_TRUE(isIdle);
 }
 
+// A refused backup stops the export before its job begins, yet the log closes the command as
+// a job does: the time line and the dashes, so the next job's lines do not run on from it.
+TEST_F(PluginExport, AFailedBackupClosesItsLinesInTheLog) {
+  writeTestFile(mods.filePath(QStringLiteral("NotAFolder")), "x");
+  espBackupOptFolder = true;
+  espBackupFolder = mods.filePath(QStringLiteral("NotAFolder/Backups")) + u'/';
+  const QStringList lines = exportOverLogged();
+  ASSERT_GE(lines.size(), 3);
+  const qsizetype n = lines.size();
+  EXPECT_TRUE(lines[n - 3].startsWith(textOf("Fbk_RenameErrorWhy"))) << lines[n - 3].toStdString();
+  EXPECT_TRUE(lines[n - 2].startsWith(getRes(QStringLiteral("FbK_Total")) + u' '))
+      << lines[n - 2].toStdString();
+  EXPECT_TRUE(lines[n - 2].endsWith(u's'));
+  EXPECT_EQ(lines[n - 1], QString(41, u'-'));
+  EXPECT_EQ(readTestFile(file), original);
+  EXPECT_TRUE(isIdle);
+}
+
 TEST_F(PluginExport, AFailedWritePutsTheOriginalBackAtItsPath) {
   for (const bool intoFolder : {false, true}) {
     SCOPED_TRACE(intoFolder ? "backup folder" : "beside");

@@ -7,6 +7,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_fileDialogs.h"
+#include "mainwindow/Lexm_stringFilter.h"
 #include "papyrus/Lexm_scriptPex.h"
 #include "support/Lexm_childProcess.h"
 #include "support/Lexm_failureMessage.h"
@@ -16,6 +17,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include <cstring>
 #include <optional>
@@ -258,6 +264,7 @@ TEST_F(ScriptRoad, ASaveTheSystemRefusesIsOneDialogWithTheFileAndTheCause) {
     espBackupOptFolder = !c.backupFolder.isEmpty();
     espBackupFolder = c.backupFolder;
     fake.dialogs.clear();
+    fake.logLines.clear();
     fake.answerAllWith(mrYes);
     if (c.chosen.isEmpty()) {
       form->Save1Click();
@@ -275,6 +282,46 @@ TEST_F(ScriptRoad, ASaveTheSystemRefusesIsOneDialogWithTheFileAndTheCause) {
     EXPECT_EQ(readTestFile(path), original);
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("MyQuest.pex")});
     EXPECT_TRUE(QFileInfo(notAFolder).isFile());
+    // Whichever step failed, the backup before the job or the write in it, the log closes the
+    // command with the time line and the dashes, as the next job's lines expect.
+    const qsizetype n = fake.logLines.size();
+    ASSERT_GE(n, 2);
+    EXPECT_TRUE(fake.logLines[n - 2].startsWith(getRes(QStringLiteral("FbK_Total")) + u' '))
+        << fake.logLines[n - 2].toStdString();
+    EXPECT_EQ(fake.logLines[n - 1], QString(41, u'-'));
+  }
+}
+
+// The search box of the script page holds a text of the script it searched: whatever ends
+// that script (another file loaded, everything closed) empties it, and no search is pending.
+TEST_F(ScriptRoad, WhatEndsTheScriptEmptiesItsSearchBox) {
+  const struct {
+    const char *what;
+    std::function<void()> end;
+  } cases[] = {
+      {"another script loaded",
+       [&] { form->loadPex(writeScript(QStringLiteral("Other.pex"), questScript()), false); }},
+      {"everything closed", [&] { form->action(QStringLiteral("MenuCloseALL1"))->trigger(); }},
+  };
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    loadQuestInExpertMode();
+    ASSERT_EQ(currentMode, modeScriptPex);
+    form->pagecontrol2->setCurrentIndex(lowerPageScript);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QLineEdit *box = form->ButtonedEdit3;
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("Skip this mod"));
+    ASSERT_EQ(box->text(), QStringLiteral("Skip this mod"));
+    c.end();
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_FALSE(form->TimerSearchPex->isActive());
   }
 }
 

@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -113,6 +115,46 @@ TEST_F(StartUp, WindowIsCappedAtTheScreenAndPlacedAsStored)
   EXPECT_EQ(form->geometry(), QRect(9, 7, screen.width(), screen.height()));
   // The clamp uses the stored height, so a tall stored window keeps its panel.
   EXPECT_EQ(form->windowpos.Control1, 300);
+}
+
+// Layout numbers from a settings file anyone can edit: whatever they say, the window opens on
+// the desktop, within the screen, with its lists, the lower tabs and the status bar inside it.
+TEST_F(StartUp, LayoutValuesOutOfAnyRangeStillOpenAWholeWindow)
+{
+  const char *const cases[] = {
+      "POSH=2147483647\r\nPAGE1=2147483647\r\n",
+      "POSW=2147483647\r\nPOSH=2147483647\r\nPOST=2147483647\r\nPOSL=2147483647\r\nPAGE1=2147483600\r\n",
+      "POSW=-5\r\nPOSH=0\r\nPOST=-2147483648\r\nPOSL=-2147483648\r\nPAGE1=-40\r\n",
+      "POSW=1\r\nPOSH=1\r\nPAGE1=2147483647\r\n",
+  };
+  for (const char *prefs : cases) {
+    SCOPED_TRACE(prefs);
+    folder.write(QStringLiteral("prefs.ini"), prefsBytes(prefs));
+    start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    const QRect desktop = form->screen()->virtualGeometry();
+    const QRect frame = form->geometry();
+    EXPECT_TRUE(desktop.intersects(frame)) << frame.x() << "," << frame.y();
+    EXPECT_GE(frame.top(), desktop.top());
+    EXPECT_LE(frame.width(), form->screen()->size().width());
+    EXPECT_LE(frame.height(), form->screen()->size().height());
+    EXPECT_GE(frame.width(), 600);
+    EXPECT_GE(frame.height(), 480);
+    // Each part lies inside the window and has room to show something.
+    for (QWidget *part :
+         std::initializer_list<QWidget *>{form->PageControl1, form->pagecontrol2, form->StatusBar1}) {
+      SCOPED_TRACE(part->objectName().toStdString());
+      EXPECT_TRUE(part->isVisible());
+      const QRect at(part->mapTo(form.get(), QPoint(0, 0)), part->size());
+      EXPECT_TRUE(form->rect().contains(at)) << at.y() << "+" << at.height() << " in " << form->height();
+      EXPECT_GT(at.height(), 0);
+    }
+    EXPECT_GE(form->PageControl1->height(), 100);
+    EXPECT_GE(form->lowerPanelHeight(), 0);
+    form.reset();
+  }
 }
 
 TEST_F(StartUp, FirstActivationOpensOptionsThenTheCommandLineFile)

@@ -25,11 +25,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 
 namespace {
 
@@ -61,6 +63,12 @@ protected:
   void closeWindows() override {
     setFileDialogHook({});
     form.reset();
+  }
+  bool answerDialog(QDialog *d) override {
+    if (!onDialog || !d->isVisible())
+      return false;
+    onDialog(d);
+    return true;
   }
 
   // The three English tables of an add-on; the STRINGS table holds the given windows-1252
@@ -94,6 +102,8 @@ protected:
 
   tRecordingEditor editor;
   std::unique_ptr<tQuietForm> form;
+  // Acts on every modal dialog in place of the watchdog; it must close it.
+  std::function<void(QDialog *)> onDialog;
 };
 
 // Pixel rows of rect in image that hold something other than the row's background.
@@ -204,14 +214,52 @@ TEST(ExportNames, TheProposedNameLosesOnlyAPluginExtension) {
 
 // ---- names the loader lower-cases -------------------------------------------------------------
 
-TEST_F(StringRoadWindow, AnAddonNamedWithADottedCapitalIOpens) {
+// While the message of a failed export is up, the rows chosen for the command still show their
+// texts: the translator reads there what was being exported.
+TEST_F(StringRoadWindow, TheSelectedRowKeepsItsTextsWhileAFailedExportIsReported) {
   start();
-  tFakeHost fake;
-  form->loadStringsFile(writeAddon(QStringLiteral("İzmir")), false);
-  EXPECT_TRUE(fake.dialogs.isEmpty()) << fake.dialogs.value(0).text.toStdString();
-  EXPECT_EQ(currentMode, modeStrings);
-  EXPECT_EQ(currentAddon, QStringLiteral("İzmir"));
-  EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("STRINGS [2/2]"));
+  showWindow();
+  form->loadStringsFile(writeAddon(QStringLiteral("MyMod")), false);
+  ASSERT_EQ(currentMode, modeStrings);
+  QTreeView *tree = form->skyTree(0);
+  const QModelIndex row = form->lists->model(0)->index(0, 1);
+  ASSERT_TRUE(row.isValid());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(row).center());
+  ASSERT_TRUE(tree->selectionModel()->isRowSelected(row.row(), row.parent()));
+  QCoreApplication::processEvents();
+  const QImage idle = tree->viewport()->grab().toImage();
+
+  // The system refuses the export for real: a file stands where its folder would be.
+  const QString notAFolder = mods.filePath(QStringLiteral("NotAFolder"));
+  writeTestFile(notAFolder, "a file where a folder should be");
+  QImage during;
+  int reported = 0;
+  onDialog = [&](QDialog *d) {
+    if (reported++ == 0) {
+      QCoreApplication::processEvents();
+      during = tree->viewport()->grab().toImage();
+      saveScreenshot(form.get(), QStringLiteral("export-failure-dialog-up.png"));
+    }
+    // The message shows only its Ok button, which is how it closes.
+    QList<QPushButton *> shown = d->findChildren<QPushButton *>();
+    shown.removeIf([](const QPushButton *b) { return !b->isVisible(); });
+    ASSERT_EQ(shown.size(), 1);
+    QTest::mouseClick(shown[0], Qt::LeftButton);
+    if (d->isVisible())
+      d->done(0);
+  };
+  EXPECT_FALSE(form->saveStringTables(notAFolder + QStringLiteral("/Out/"), QStringLiteral("MyMod")));
+  onDialog = nullptr;
+  EXPECT_EQ(reported, 3); // one message per table
+  ASSERT_FALSE(during.isNull());
+  // The selected row's texts stand out from its colour as they do when no job runs.
+  for (const int column : {0, 1}) {
+    SCOPED_TRACE(column);
+    const QRect cell = tree->visualRect(form->lists->model(0)->index(0, column));
+    const QList<int> lines = inkRows(idle, cell);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(inkRows(during, cell), lines);
+  }
 }
 
 // ---- the status bar --------------------------------------------------------------------------

@@ -422,6 +422,26 @@ TEST_F(TypicalRoad, TranslateValidateSaveReopenBackupsAndExport) {
     EXPECT_EQ(readTableBack(exported(t), t), wanted[t]) << t;
 }
 
+// Ctrl+Enter commits and closes the editor; with no window manager to hand the keyboard on,
+// the main window takes it back itself, so its next shortcut works without a click. Run under
+// X as well, where a closed window leaves the keyboard with no window at all.
+using TypicalRoadUnderX = TypicalRoad;
+
+TEST_F(TypicalRoadUnderX, AfterCtrlEnterClosesTheEditorTheMainWindowHasTheKeys) {
+  start();
+  openAddon();
+  tSkyStr *boots = loadedEntry(0, 0x14);
+  typeInEditor(boots, bootsFr);
+  key(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(boots->gTrans, bootsFr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 2000));
+  ASSERT_TRUE(isModified);
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(isModified);
+  EXPECT_EQ(readUserDict(userDict())[0].value(QStringLiteral("Leather Boots")), bootsFr);
+}
+
 TEST_F(TypicalRoad, MainWindowKeysActOnTheSelectedRows) {
   start();
   openAddon();
