@@ -286,13 +286,72 @@ tUtf16Guess guessFromScript(const uchar *b, qsizetype end) {
   return little ? tUtf16Guess::little : tUtf16Guess::big;
 }
 
+// Whether the first end bytes of b (end even; the file goes on past them when cut), their high
+// byte at b[i + hiAt], read as UTF-16 text of any script: every character assigned and no
+// control (tab and line breaks aside, surrogates only in pairs), its Latin-range units (a
+// key's "$", its tab, spaces: each with a NUL high byte) more than the units whose low byte is
+// NUL (U+3000, U+4E00, U+B300 ...), and three of them in a row at least, as a key and its tab
+// make ("$A\t"). A line of CJK text holds too few NULs for the line rule and no script high
+// byte of guessFromScript. 8-bit and UTF-8 text holds no NUL, so it never reads so; damaged
+// 8-bit text holds its NULs alone or in runs (a NUL character), not every second byte.
+bool readsWithLatinUnits(const uchar *b, qsizetype end, bool cut, int hiAt) {
+  constexpr qsizetype keyRun = 3;
+  qsizetype latin = 0;
+  qsizetype lowNul = 0;
+  qsizetype run = 0;
+  qsizetype longestRun = 0;
+  const auto unitAt = [&](qsizetype i) { return char16_t(b[i + hiAt] << 8 | b[i + 1 - hiAt]); };
+  const auto passes = [&] { return longestRun >= keyRun && latin > lowNul; };
+  for (qsizetype i = 0; i < end; i += 2) {
+    const char16_t u = unitAt(i);
+    if (u == 0)
+      return false;
+    if (u < 0x100) {
+      if (u != u'\t' && u != u'\n' && u != u'\r' && !isTextUnit(u))
+        return false;
+      ++latin;
+      longestRun = std::max(longestRun, ++run);
+      continue;
+    }
+    run = 0;
+    if (QChar::isHighSurrogate(u)) {
+      if (i + 2 >= end)
+        return cut && passes(); // the sample ends inside the pair
+      const char16_t low = unitAt(i + 2);
+      if (!QChar::isLowSurrogate(low))
+        return false;
+      const auto category = QChar::category(QChar::surrogateToUcs4(u, low));
+      if (category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse)
+        return false;
+      lowNul += ((u & 0xFF) == 0) + ((low & 0xFF) == 0);
+      i += 2;
+      continue;
+    }
+    if (!isTextUnit(u))
+      return false;
+    lowNul += (u & 0xFF) == 0;
+  }
+  return passes();
+}
+
+// The last resort of guessUtf16: only one byte order may read as readsWithLatinUnits; the two
+// counts of NULs mirror each other, so at most one does.
+tUtf16Guess guessFromLatinUnits(const uchar *b, qsizetype end, bool cut) {
+  if (readsWithLatinUnits(b, end, cut, 1))
+    return tUtf16Guess::little;
+  if (readsWithLatinUnits(b, end, cut, 0))
+    return tUtf16Guess::big;
+  return tUtf16Guess::none;
+}
+
 // UTF-16 without a byte-order mark (an editor easily drops it from an MCM file): NULs are
 // valid UTF-8, so the UTF-8 test would take it. Text in any script has its line breaks, tabs,
 // keys and spaces in the Latin range, so the first kilobytes decide: line breaks followed by a
 // NUL at even offsets, with NULs mostly in the odd bytes, are little-endian; the mirror image
 // is big-endian. An 8-bit file has no NUL after its line breaks. Without a line break in the
 // sample (a single line), the first line's NULs decide, which only Latin text gives; failing
-// both, the high bytes of one script decide (guessFromScript).
+// both, the high bytes of one script decide (guessFromScript), and last the Latin units among
+// text of any script (guessFromLatinUnits).
 tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
   constexpr qsizetype sampleBytes = 4096;
   const qsizetype end = std::min(n, sampleBytes) & ~qsizetype(1);
@@ -320,7 +379,9 @@ tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
   if (leBreaks == 0 && beBreaks == 0)
     if (const tUtf16Guess guess = guessFromFirstLine(b, n); guess != tUtf16Guess::none)
       return guess;
-  return guessFromScript(b, end);
+  if (const tUtf16Guess guess = guessFromScript(b, end); guess != tUtf16Guess::none)
+    return guess;
+  return guessFromLatinUnits(b, end, end < n);
 }
 
 // The UTF-16 units of b; an odd last byte is no character.

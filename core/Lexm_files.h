@@ -50,8 +50,10 @@ constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
 // line with a NUL in most of its odd or even bytes), or failing that by every second byte
 // there being the high byte of one letter script from U+0100 to U+1FFF whose byte is a
 // control byte in 8-bit text (0x04 for Cyrillic, 0x03 for Greek; text of that script, Latin-1
-// text and a few other characters, in one byte order only), else the bytes are UTF-8 when
-// valid, else windows-1252. The text may still hold NULs (damaged or binary bytes): readers
+// text and a few other characters, in one byte order only), or failing that by text of any
+// script (a line of CJK text) whose every character is assigned and no control and whose
+// Latin-range units, NULs in one byte order, outnumber the units with a NUL in the other; else
+// the bytes are UTF-8 when valid, else windows-1252. The text may still hold NULs (damaged or binary bytes): readers
 // that cannot take them check (isBinaryText tells which).
 QString decodeTextBytes(const QByteArray &bytes);
 // Whether decoded text is no text at all rather than damaged text: at least one character in

@@ -1,9 +1,12 @@
 #include "core/Lexm_files.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_testEnv.h"
+#include "support/Lexm_testPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -310,6 +313,90 @@ TEST(TextLines, Utf16OfOneScriptIsRecognisedWithoutNuls) {
   for (const auto &[what, bytes] : eightBit)
     EXPECT_EQ(decodeTextBytes(bytes), QString::fromUtf8(bytes)) << what;
   EXPECT_EQ(decodeTextBytes(bytes1252), QString::fromLatin1(bytes1252));
+}
+
+// A one-line menu in Japanese, Korean or Chinese saved as UTF-16 without its BOM and without a
+// final line break: its key and tab are its only NULs, fewer than its text's characters, and
+// its high bytes are no script's control byte. Every character assigned and no control, the
+// key's Latin units in one byte order outnumbering the characters with a NUL in the other,
+// the file reads as UTF-16 in that order. Files that are no such text stay as 8-bit reads them.
+TEST(TextLines, OneLineOfCjkTextWithoutABomIsRecognised) {
+  const auto utf16 = [](const QString &text, bool little) {
+    QByteArray out;
+    for (const QChar c : text) {
+      out += char(little ? c.unicode() & 0xFF : c.unicode() >> 8);
+      out += char(little ? c.unicode() >> 8 : c.unicode() & 0xFF);
+    }
+    return out;
+  };
+  const std::pair<const char *, QString> recognised[] = {
+      {"japanese", QStringLiteral("$MCM_Title\t焚き火とテントの設定を変更するメニューです")},
+      // U+3000 and U+4E00 have a NUL in their low byte, as the key's units in their high one.
+      {"japanese, ideographic spaces", QStringLiteral("$MCM_Title\t一\u3000二\u3000三人の旅人が焚き火を囲む")},
+      // U+B300 (대) has a NUL in its low byte too; spaces are Latin units among the text.
+      {"korean", QStringLiteral("$MCM_Title\t모닥불과 텐트 설정을 대한 메뉴에서 변경합니다")},
+      {"chinese", QStringLiteral("$MCM_Title\t营火与帐篷的设置菜单，请选择选项")},
+      {"chinese, a character beyond the BMP", QStringLiteral("$Name\t吉\U00020BB7野家的营火与帐篷")},
+      {"japanese with digits", QStringLiteral("$HP\t体力が100ポイント回復する薬草")},
+  };
+  for (const auto &[what, text] : recognised)
+    for (const bool little : {true, false}) {
+      EXPECT_EQ(decodeTextBytes(utf16(text, little)), text) << what << (little ? " LE" : " BE");
+      EXPECT_EQ(splitTextLines(utf16(text, little)), QStringList(text)) << what << (little ? " LE" : " BE");
+    }
+
+  // Stray NULs in 8-bit text, two on the same parity, must not turn its letter pairs into
+  // ideographs; nor may UTF-16 with a unit that is no text turn into a file read whole.
+  QByteArray strayNuls("$MCM_Title\tSettings of the campfire");
+  strayNuls[13] = '\0';
+  strayNuls[27] = '\0';
+  QByteArray utf8Nuls = QStringLiteral("$T\t焚き火とテントの設定").toUtf8();
+  utf8Nuls[5] = '\0';
+  utf8Nuls[11] = '\0';
+  const QString japanese = QStringLiteral("$MCM_Title\t焚き火とテントの設定を変更します");
+  const std::pair<const char *, QByteArray> notUtf16[] = {
+      {"stray NULs in ASCII text", strayNuls},
+      {"stray NULs in UTF-8 text", utf8Nuls},
+      {"1252 text padded with NULs", QByteArray("$A\tcaf\xE9 cr\xE8me br\xFBl\xE9" "e\0\0\0\0", 24)},
+      {"a private-use character", utf16(japanese + QChar(0xE000), true)},
+      {"an unassigned character", utf16(japanese + QChar(0x0378), true)},
+      {"a lone surrogate", utf16(japanese + QChar(0xD842) + QStringLiteral("火"), true)},
+      {"a NUL character", utf16(japanese + QChar(0) + QStringLiteral("火"), true)},
+      {"a control character", utf16(japanese + QChar(0x1B), true)},
+  };
+  for (const auto &[what, bytes] : notUtf16) {
+    const QString decoded = decodeTextBytes(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError())
+      EXPECT_EQ(decoded, asUtf8) << what;
+    else
+      EXPECT_EQ(decoded.size(), bytes.size()) << what << ": one character per byte, as windows-1252 reads";
+  }
+}
+
+// Every real file without a BOM reads as 8-bit text does, whatever it holds: UTF-8 when it is
+// valid, else one character per byte. Plugins, archives and scripts hold NULs of both parities
+// and binary units; none may be taken for UTF-16.
+TEST(TextLines, RealFilesWithoutABomReadAsEightBitText) {
+  REQUIRE_TEST_DATA();
+  int files = 0;
+  QDirIterator it(testDataDir(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QByteArray bytes = readFile(path);
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+      continue;
+    ++files;
+    const QString decoded = decodeTextBytes(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError())
+      EXPECT_EQ(decoded, asUtf8) << path.toStdString();
+    else
+      EXPECT_EQ(decoded.size(), bytes.size()) << path.toStdString();
+  }
+  EXPECT_GT(files, 50);
 }
 
 // Text that is no text at all (NULs, binary bytes) against damaged text, whose reader says

@@ -304,11 +304,15 @@ TEST_F(McmFile, AFileWithoutItsByteOrderMarkLoadsEveryLine) {
   EXPECT_EQ(written, QByteArray("\xFF\xFE", 2) + bomLessMcmFile(287));
 }
 
-// A one-line menu in Cyrillic or Greek without its BOM, LE and BE: its key, tab and spaces are
-// its only NULs, too few to tell UTF-16 by; every second byte of its text is the script's.
+// A one-line menu without its BOM or a final line break, LE and BE: its key, tab and spaces are
+// its only NULs, too few to tell UTF-16 by. In Cyrillic or Greek every second byte of its text
+// is the script's; in Japanese, Korean or Chinese its characters are all assigned text.
 TEST_F(McmFile, AOneLineFileOfOneScriptWithoutItsByteOrderMarkLoads) {
   const QString lines[] = {QStringLiteral("$MCM_Title\tНастройки костра и палатки"),
-                           QStringLiteral("$T\tΡυθμίσεις της φωτιάς")};
+                           QStringLiteral("$T\tΡυθμίσεις της φωτιάς"),
+                           QStringLiteral("$MCM_Title\t焚き火とテントの設定を変更するメニューです"),
+                           QStringLiteral("$MCM_Title\t모닥불과 텐트 설정을 대한 메뉴에서 변경합니다"),
+                           QStringLiteral("$MCM_Title\t营火与帐篷的设置菜单，请选择选项")};
   for (const QString &line : lines)
     for (const bool little : {true, false}) {
       QByteArray bytes = utf16File(line).mid(2);
