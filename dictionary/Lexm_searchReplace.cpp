@@ -2,11 +2,12 @@
 
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_text.h"
 #include "dictionary/Lexm_validation.h"
 
-#include <vector>
+#include <deque>
 
 bool isSearchTextUsable(const QString &s1) {
   return !trimBlanksAndControls(s1).isEmpty();
@@ -78,34 +79,40 @@ int replaceInTable(int table, const rSearchData &data) {
   if (table < 0 || table > 2 || data.s1.isEmpty())
     return 0;
   const bool noteOnSource = data.mode2 == methodNoteOnSource;
-  // Every new translation is made before any is set: memory that runs out on the way (entries
-  // that shared one text each take a copy of their own) leaves every string as it was.
-  std::vector<rTransBefore> before;
-  std::vector<QString> after;
-  for (const auto &p : stringLists[size_t(table)]) {
-    tSkyStr &s = *p;
-    if (!inScope(s, data.mode1))
-      continue;
-    const QString &tested = noteOnSource ? s.gS : s.gTrans;
-    if (!lowerIf(tested, !data.caseSensitive).contains(data.s1, Qt::CaseSensitive))
-      continue;
-    before.emplace_back(s);
-    after.push_back(noteOnSource ? s.gTrans + QStringLiteral(" [ ") + data.s2 + QStringLiteral(" ]")
-                                 : replaceIgnoringCase(s.gTrans, data.s1, data.s2));
-  }
-  // Checking a new translation's tags may still run out: the strings set before go back.
-  size_t set = 0;
+  // Each hit takes its new translation at once, as it always did; what it held before is kept
+  // (its text shared, not copied) until the last hit is done, so memory that runs out on the
+  // way (a new text, a tag check, the host's selection question) puts every string changed
+  // back as it was. A deque grows without moving what it holds.
+  std::deque<rTransBefore> before;
+  qsizetype oldUnits = 0;
   try {
-    for (; set < before.size(); ++set) {
-      before[set].s->setTrans(after[set]);
-      before[set].s->resetStatus(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
+    for (const auto &p : stringLists[size_t(table)]) {
+      tSkyStr &s = *p;
+      if (!inScope(s, data.mode1))
+        continue;
+      const QString &tested = noteOnSource ? s.gS : s.gTrans;
+      if (!lowerIf(tested, !data.caseSensitive).contains(data.s1, Qt::CaseSensitive))
+        continue;
+      const QString next = noteOnSource ? s.gTrans + QStringLiteral(" [ ") + data.s2 + QStringLiteral(" ]")
+                                        : replaceIgnoringCase(s.gTrans, data.s1, data.s2);
+      before.emplace_back(s);
+      oldUnits += s.gTrans.size();
+      s.setTrans(next);
+      s.resetStatus(sStrParams{sStrParam::incompleteTrans}, sStrParams{sStrParam::validated});
     }
   } catch (...) {
-    for (size_t k = 0; k <= set && k < before.size(); ++k)
-      before[k].restore();
+    for (auto it = before.rbegin(); it != before.rend(); ++it)
+      it->restore();
     throw;
   }
-  if (!before.empty())
+  const int hits = int(before.size());
+  if (hits > 0)
     markTranslatorChange();
-  return int(before.size());
+  // The old translations go now; hundreds of thousands of them are a large free, which the
+  // idle tidy hands back to the system.
+  before.clear();
+  constexpr qsizetype largeFreeUnits = 512 * 1024;
+  if (oldUnits >= largeFreeUnits)
+    noteLargeFree();
+  return hits;
 }

@@ -20,6 +20,7 @@ QString replaceIgnoringCase(const QString &text, const QString &find, const QStr
 // selection question of scope 3). s1 is taken as it stands: lower-cased by the caller when
 // case is off. Every string whose tested text holds s1 takes its new translation through
 // setTrans, becomes partial and marks the translator's change. Returns the number of hits.
-// All or nothing: when memory runs out (std::bad_alloc, which goes on to the caller) no
-// string has changed.
+// All or nothing: when memory runs out (std::bad_alloc, which goes on to the caller) every
+// string changed before is put back as it was, its old text included. A replace that frees
+// many old translations asks for the idle heap tidy (noteLargeFree).
 int replaceInTable(int table, const rSearchData &data);

@@ -1,6 +1,7 @@
 // Search and replace over one table: the scopes, the two methods under both case settings,
 // the one-pass replacement and what a hit does to a string's status and the unsaved mark.
 #include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "core/Lexm_resText.h"
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_searchReplace.h"
@@ -8,6 +9,9 @@
 #include "support/Lexm_testEntries.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -186,6 +190,101 @@ TEST_F(SearchReplace, UnsavedMarkIsSetButNeverCleared) {
   isModified = false;
   replaceInTable(0, search("absent", "epee", scopeAll, methodReplaceInTrans, false));
   EXPECT_FALSE(isModified);
+}
+
+// Its selection question runs out of memory at one entry; at that moment it notes the
+// translations of the entries asked about before, to show they had already changed.
+class tExhaustingHost : public tFakeHost {
+public:
+  bool isStringSelected(const tSkyStr *s) const override {
+    if (s != exhaustAt)
+      return true;
+    for (const auto &sk : stringLists[0]) {
+      if (sk.get() == s)
+        break;
+      transAtFailure << sk->gTrans;
+    }
+    throw std::bad_alloc();
+  }
+  const tSkyStr *exhaustAt = nullptr;
+  mutable QStringList transAtFailure;
+};
+
+// Memory that runs out once several strings hold their new translation (here the selection
+// question, as for thousands of entries copying one shared long text): every one of them is
+// back as it was, holding the very text it held (shared, not a copy), with its hash, tag scan,
+// status, flags and match score; the error goes on to the caller, and nothing is marked unsaved.
+TEST_F(SearchReplace, MemoryRunningOutPartwayPutsEveryChangedStringBack) {
+  struct rBefore {
+    QString text;
+    quint32 hashTrans;
+    tSkyStr::tTagScan transTags;
+    sStrParams status;
+    sStrInternalParams internal;
+    float ld;
+    qint32 found;
+  };
+  const auto snapshot = [](const tSkyStr &s) {
+    return rBefore{s.gTrans, s.hashTrans, s.transTags, s.sparams, s.sInternalparams, s.LDResult, s.LDFound};
+  };
+  const sStrInternalParams flagged{sStrInternalParam::aliasError, sStrInternalParam::Warning};
+  for (const qint32 method : {methodReplaceInTrans, methodNoteOnSource}) {
+    stringLists[0].clear();
+    tSkyStr *sword = add(0, "Iron Sword", "Epee de fer", validated + translated, 0.0f);
+    tSkyStr *mace = add(0, "Iron Mace", "Masse de fer <Alias=Player>", {}, 42.5f, flagged);
+    mace->LDFound = 3;
+    tSkyStr *axe = add(0, "Iron Axe", "Hache de fer", partial, 99.0f, {sStrInternalParam::nTrans});
+    tSkyStr *twin = add(0, "Iron Axe", QString());
+    twin->setTransOf(*axe); // one text shared by two entries
+    tSkyStr *stop = add(0, "Iron Dagger", "Dague de fer");
+    tSkyStr *after = add(0, "Iron Bow", "Arc de fer");
+    const tSkyStr *entries[] = {sword, mace, axe, twin, stop, after};
+    std::vector<rBefore> before;
+    for (const tSkyStr *s : entries)
+      before.push_back(snapshot(*s));
+
+    tExhaustingHost exhausting;
+    exhausting.exhaustAt = stop;
+    vocabLoaded = true;
+    isModified = false;
+    // Every translation holds "fer", every source "iron": all six are hits of either method.
+    const QString find = method == methodReplaceInTrans ? QStringLiteral("fer") : QStringLiteral("iron");
+    EXPECT_THROW(replaceInTable(0, search(find, "acier", scopeSelected, method, false)), std::bad_alloc);
+
+    ASSERT_EQ(exhausting.transAtFailure.size(), 4);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NE(exhausting.transAtFailure[i], before[size_t(i)].text) << "entry " << i << " had not changed";
+    for (size_t i = 0; i < std::size(entries); ++i) {
+      const tSkyStr &s = *entries[i];
+      const rBefore &b = before[i];
+      EXPECT_EQ(s.gTrans, b.text) << i;
+      EXPECT_EQ(s.gTrans.constData(), b.text.constData()) << i << ": the text held before, not a copy";
+      EXPECT_EQ(s.hashTrans, b.hashTrans) << i;
+      EXPECT_EQ(s.transTags, b.transTags) << i;
+      EXPECT_EQ(s.sparams, b.status) << i;
+      EXPECT_EQ(s.sInternalparams, b.internal) << i;
+      EXPECT_EQ(s.LDResult, b.ld) << i;
+      EXPECT_EQ(s.LDFound, b.found) << i;
+    }
+    EXPECT_TRUE(axe->gTrans.isSharedWith(twin->gTrans));
+    EXPECT_FALSE(isModified);
+  }
+}
+
+// A replace over many translations frees as many old texts at once: like the other bulk frees
+// it asks for the heap tidy the window runs once idle, which hands the memory back.
+TEST_F(SearchReplace, ALargeReplaceAsksForTheIdleHeapTidy) {
+  tidyFreedHeap();
+  add(0, "Sword", "Lame");
+  replaceInTable(0, search("lame", "epee", scopeAll, methodReplaceInTrans, false));
+  EXPECT_FALSE(isHeapTidyPending()) << "one short text is no large free";
+
+  stringLists[0].clear();
+  for (int i = 0; i < 300; ++i)
+    add(0, QStringLiteral("Book %1").arg(i), QString(4000, u'a'));
+  EXPECT_EQ(replaceInTable(0, search("a", "b", scopeAll, methodReplaceInTrans, true)), 300);
+  EXPECT_TRUE(isHeapTidyPending());
+  tidyFreedHeap();
 }
 
 TEST_F(SearchReplace, NoTableNoSearchTextNothingChanges) {
