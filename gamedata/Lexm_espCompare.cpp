@@ -4,6 +4,7 @@
 #include "core/Lexm_typedef.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 void takeComparedText(tSkyStr &sk, const QString &text) {
   sk.setTrans(text);
@@ -61,11 +62,14 @@ private:
   }
 };
 
-} // namespace
+bool holdsEntries(const trecord &rec) {
+  return std::any_of(rec.fList.begin(), rec.fList.end(), [](const auto &f) { return f->sk != nullptr; });
+}
 
-int compareRecordFields(trecord &record, trecord &comparedRecord, const rCodepage &codepage,
-                        tStringFilter filter) {
-  tStringFieldsBySig loaded(record), compared(comparedRecord);
+// The fields of record, which holds entries, against those of comparedRecord by its index.
+int compareIndexedFields(trecord &record, const trecord &comparedRecord, tStringFieldsBySig &compared,
+                         const rCodepage &codepage, tStringFilter filter) {
+  tStringFieldsBySig loaded(record);
   int matched = 0;
   int taken = 0;
   for (const auto &f : record.fList) {
@@ -93,6 +97,17 @@ int compareRecordFields(trecord &record, trecord &comparedRecord, const rCodepag
   return taken;
 }
 
+} // namespace
+
+int compareRecordFields(trecord &record, trecord &comparedRecord, const rCodepage &codepage,
+                        tStringFilter filter) {
+  // A record without entries takes nothing and warns of nothing: its pair is not indexed.
+  if (!holdsEntries(record))
+    return 0;
+  tStringFieldsBySig compared(comparedRecord);
+  return compareIndexedFields(record, comparedRecord, compared, codepage, filter);
+}
+
 namespace {
 
 int cmpRecordToFormId(const trecord *rec, const quint32 *formID) {
@@ -113,13 +128,20 @@ int applyEspCompare(tStringFilter filter, bool forceUtf8Load) {
     return 0;
   espCompareCodepage.assignCodepage(getCodepage(u'_' + destLang, codepageList, forceUtf8Load));
   int taken = 0;
+  // Each compared record is indexed once, however many loaded records share its form ID (a
+  // damaged or merged file): its fields once compared stay marked, so the index's place in
+  // each signature holds for the next of them as a fresh index would.
+  std::unordered_map<const trecord *, tStringFieldsBySig> indexes;
   pluginTree.forEach([&](const tEspNode &node) {
     trecord *rec = node.record();
-    if (!rec)
+    if (!rec || !holdsEntries(*rec))
       return;
     qsizetype index = 0;
-    if (findSorted(espCompareList, cmpRecordToFormId, &rec->headerData.formID, index, true))
-      taken += compareRecordFields(*rec, *espCompareList[size_t(index)], espCompareCodepage.codepage, filter);
+    if (!findSorted(espCompareList, cmpRecordToFormId, &rec->headerData.formID, index, true))
+      return;
+    const trecord &other = *espCompareList[size_t(index)];
+    tStringFieldsBySig &compared = indexes.try_emplace(&other, other).first->second;
+    taken += compareIndexedFields(*rec, other, compared, espCompareCodepage.codepage, filter);
   });
   return taken;
 }

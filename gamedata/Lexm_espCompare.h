@@ -3,7 +3,8 @@
 // records of the loaded plugin are matched with the compared ones (espCompareList, sorted by
 // form ID) by form ID, their translatable fields by signature and order, and the compared
 // texts become the loaded strings' translations as far as the overwrite filter allows. Costs:
-// one binary search per loaded record, then a walk over the two records' fields.
+// one binary search per loaded record that holds entries, then a walk over the two records'
+// fields; each compared record's fields are indexed once.
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_sortedLists.h"
 #include "gamedata/Lexm_espRecord.h"

@@ -157,6 +157,42 @@ TEST_F(EspCompare, TwinFieldsTakeTheirTextsInOrderWithWarningsAndARefusedFieldIs
   }
 }
 
+// Loaded records sharing one form ID (a damaged or merged file) all meet the one compared
+// record: a record without entries takes nothing, and each of the others takes the compared
+// fields of its signatures that the records before it left, in order, with the twin and
+// field-count warnings of its own pair.
+TEST_F(EspCompare, LoadedRecordsSharingAFormIdTakeTheComparedFieldsInTurn) {
+  load(tP().add(tP::record("BOOK", 0x50, {tP::text("EDID", "first"), tP::field("DATA", "\x01\x02")}))
+           .add(tP::record("BOOK", 0x50, {tP::text("EDID", "second"), tP::text("DESC", "One"),
+                                          tP::text("DESC", "Two")}))
+           .add(tP::record("BOOK", 0x50, {tP::text("EDID", "third"), tP::text("DESC", "Three"),
+                                          tP::text("FULL", "Book")}))
+           .add(tP::record("BOOK", 0x50, {tP::text("EDID", "fourth"), tP::text("DESC", "Four")}))
+           .build());
+  compared(tP().add(tP::record("BOOK", 0x50,
+                               {tP::text("EDID", "bk"), tP::text("FULL", "Livre"), tP::text("DESC", "Un"),
+                                tP::text("DESC", "Deux"), tP::text("DESC", "Trois")}))
+               .build());
+  ASSERT_EQ(entries.size(), 5u);
+  for (const auto &sk : entries)
+    sk->setTrans(sk->gS);
+  EXPECT_EQ(applyEspCompare(filterAll, false), 4);
+  EXPECT_EQ(entry("One").gTrans, QStringLiteral("Un"));
+  EXPECT_EQ(entry("Two").gTrans, QStringLiteral("Deux"));
+  EXPECT_EQ(entry("Three").gTrans, QStringLiteral("Trois"));
+  EXPECT_EQ(entry("Book").gTrans, QStringLiteral("Livre"));
+  EXPECT_EQ(entry("Four").gTrans, QStringLiteral("Four")) << "every compared DESC was taken";
+  EXPECT_TRUE(entry("Four").sparams.empty());
+  // Twins on both sides only in the second record; its two entries are not the compared
+  // record's five fields, so their warnings are big.
+  for (const char *twin : {"One", "Two"}) {
+    EXPECT_TRUE(warned(entry(twin))) << twin;
+    EXPECT_TRUE(bigWarned(entry(twin))) << twin;
+  }
+  for (const char *single : {"Three", "Book", "Four"})
+    EXPECT_FALSE(warned(entry(single))) << single;
+}
+
 TEST_F(EspCompare, RecordsAndFieldsWithoutCounterpartKeepTheirStrings) {
   load(tP().add(tP::group("BOOK", 0,
                           {tP::record("BOOK", 0x30,
