@@ -19,6 +19,8 @@
 #endif
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // Keeps each benchmark's time per iteration (by function name) for the closing ratio lines,
@@ -111,6 +113,27 @@ inline QByteArray generatedTes4Record() {
   QByteArray out;
   putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
   return out + tes4;
+}
+
+// Runs probe in a child process of its own and waits for it: a figure of resident memory is
+// then measured from a clean start, not on heap that an earlier probe freed but left mapped.
+// Call it while this process holds nothing large; what the child prints comes in order.
+template <typename F> void runInOwnProcess(F probe) {
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    probe();
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  if (child > 0) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      std::printf("(a probe's process ended without its figure)\n");
+  } else {
+    probe(); // no process to be had: measured here, after what ran before
+  }
 }
 
 // A run that frees megabytes would otherwise hand the memory back to the system, and the next

@@ -7,7 +7,10 @@
 //   are all twins (target: 1.5 times at most);
 // - an MCM file of 20,000 lines compared with another of the same keys in other letter case:
 //   reading the compared file and taking its texts, against loading one file (target: 2 times
-//   at most).
+//   at most);
+// - 20,000 loaded records sharing one form ID (a damaged or merged file), named or holding no
+//   text, compared with one book of 50,000 DESC fields of that ID: the compare against the
+//   read of the compared book it starts with (target: 3 times at most).
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_compress.h"
 #include "core/Lexm_files.h"
@@ -88,6 +91,35 @@ QByteArray twinsPlugin(const QByteArray &prefix) {
   return out + data;
 }
 
+constexpr int sharedIdRecords = 20000;
+constexpr int sharedIdFields = 50000;
+
+// Records that share one form ID, as a damaged or merged file holds them: MISC records of an
+// EDID and a FULL (named) or of an EDID alone; or one BOOK of many DESC fields.
+QByteArray sharedIdPlugin(const char *shape) {
+  QByteArray out;
+  QByteArray tes4;
+  putField(tes4, "HEDR", QByteArray(11, '\0'));
+  putRecordHeader(out, "TES4", quint32(tes4.size()), 0, 0);
+  out += tes4;
+  if (qstrcmp(shape, "book") == 0) {
+    QByteArray data;
+    for (int i = 0; i < sharedIdFields; ++i)
+      putField(data, "DESC", "Page " + QByteArray::number(i));
+    putRecordHeader(out, "BOOK", quint32(data.size()), 0, 0x01000000);
+    return out + data;
+  }
+  for (int i = 0; i < sharedIdRecords; ++i) {
+    QByteArray data;
+    putField(data, "EDID", "Coin" + QByteArray::number(i));
+    if (qstrcmp(shape, "named") == 0)
+      putField(data, "FULL", "Gold coin " + QByteArray::number(i));
+    putRecordHeader(out, "MISC", quint32(data.size()), 0, 0x01000000);
+    out += data;
+  }
+  return out;
+}
+
 QByteArray mcmFile(bool upperKeys, const QString &prefix) {
   QString text;
   for (int i = 0; i < mcmLines; ++i) {
@@ -105,8 +137,14 @@ QByteArray mcmFile(bool upperKeys, const QString &prefix) {
 
 struct tFiles {
   QTemporaryDir dir;
-  QString plain, translated, twins, twinsTranslated, mcmFolder;
+  QString plain, translated, twins, twinsTranslated, mcmFolder, sharedNamed, sharedEmpty, sharedBook;
   tFiles() {
+    sharedNamed = dir.path() + QStringLiteral("/Named.esp");
+    sharedEmpty = dir.path() + QStringLiteral("/Empty.esp");
+    sharedBook = dir.path() + QStringLiteral("/Book.esp");
+    saveBytesAtomic(sharedNamed, sharedIdPlugin("named"));
+    saveBytesAtomic(sharedEmpty, sharedIdPlugin("empty"));
+    saveBytesAtomic(sharedBook, sharedIdPlugin("book"));
     plain = dir.path() + QStringLiteral("/MyMod.esp");
     translated = dir.path() + QStringLiteral("/MyMod_fr.esp");
     twins = dir.path() + QStringLiteral("/Twins.esp");
@@ -199,6 +237,30 @@ void BM_TwinsCompare(benchmark::State &state) {
 }
 BENCHMARK(BM_TwinsCompare)->Unit(benchmark::kMillisecond);
 
+// The read of the compared book alone, as every compare below starts with it.
+void BM_SharedIdComparedRead(benchmark::State &state) {
+  for (auto _ : state) {
+    espCompareList.clear();
+    if (!readEspCompare(files().sharedBook)) {
+      state.SkipWithError("compared plugin not read");
+      break;
+    }
+    sortEspCompareList();
+  }
+  espCompareList.clear();
+}
+BENCHMARK(BM_SharedIdComparedRead)->Unit(benchmark::kMillisecond);
+
+void BM_SharedIdNamedCompare(benchmark::State &state) {
+  compareLoop(state, files().sharedNamed, files().sharedBook, 0);
+}
+BENCHMARK(BM_SharedIdNamedCompare)->Unit(benchmark::kMillisecond);
+
+void BM_SharedIdEmptyCompare(benchmark::State &state) {
+  compareLoop(state, files().sharedEmpty, files().sharedBook, 0);
+}
+BENCHMARK(BM_SharedIdEmptyCompare)->Unit(benchmark::kMillisecond);
+
 void BM_McmLoad(benchmark::State &state) {
   for (auto _ : state) {
     tSkyStrList list;
@@ -241,6 +303,10 @@ int main(int argc, char **argv) {
   printRatio(times, "compare of a record of twin fields / its plain load", "BM_TwinsCompare",
              "BM_TwinsPlainLoad", 1.5);
   printRatio(times, "MCM compare / MCM load", "BM_McmCompare", "BM_McmLoad", 2);
+  printRatio(times, "20,000 named records of one form ID compared with a book of 50,000 DESC / its read",
+             "BM_SharedIdNamedCompare", "BM_SharedIdComparedRead", 3);
+  printRatio(times, "20,000 records of one form ID and no text compared with that book / its read",
+             "BM_SharedIdEmptyCompare", "BM_SharedIdComparedRead", 3);
   benchmark::Shutdown();
   return 0;
 }

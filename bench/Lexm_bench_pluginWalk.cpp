@@ -204,16 +204,19 @@ struct tPlain {
   qsizetype size = 0;
 };
 
+// Writes the generated plain plugin into r's folder.
+void writePlain(tPlain &r) {
+  const int mb = qEnvironmentVariableIntValue("LEXMORA_BENCH_PLAIN_MB");
+  const QByteArray bytes = generatePlain(mb > 0 ? mb : 25);
+  r.path = r.dir.path() + QStringLiteral("/plain.esp");
+  r.size = bytes.size();
+  saveBytesAtomic(r.path, bytes);
+}
+
 const tPlain &plainFile() {
-  static tPlain p = [] {
-    tPlain r;
-    const int mb = qEnvironmentVariableIntValue("LEXMORA_BENCH_PLAIN_MB");
-    const QByteArray bytes = generatePlain(mb > 0 ? mb : 25);
-    r.path = r.dir.path() + QStringLiteral("/plain.esp");
-    r.size = bytes.size();
-    saveBytesAtomic(r.path, bytes);
-    return r;
-  }();
+  static tPlain p;
+  static const bool written = (writePlain(p), true);
+  Q_UNUSED(written);
   return p;
 }
 
@@ -244,7 +247,8 @@ bool resetResidentPeak() {
 
 // One plain load, from an empty tree to the read tree, the file's read included.
 void printPlainPeak() {
-  const tPlain &p = plainFile();
+  tPlain p;
+  writePlain(p);
   if (!resetResidentPeak())
     return;
   const double before = residentMiB("VmRSS:");
@@ -430,10 +434,13 @@ BENCHMARK(BM_DroppedFieldsCompareWalk)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   loadBuiltInRules();
-  printEmptyFieldsPeak(); // first: the process holds nothing large yet
-  printFullBudgetPeak();
+  // Each peak in a process of its own, started while this one holds nothing large: after
+  // another probe, a load reuses the heap that probe freed but left mapped, and its growth
+  // reads lower than it is.
+  runInOwnProcess(printEmptyFieldsPeak);
+  runInOwnProcess(printFullBudgetPeak);
+  runInOwnProcess(printPlainPeak);
   plainFile();
-  printPlainPeak();
   std::map<std::string, double> times = runAndTime();
   printRatio(times, "real add-on plugins read / walk of every header with inflate", "BM_RealPluginsRead",
              "BM_RealPluginsWalk", 3);

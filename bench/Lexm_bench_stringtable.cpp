@@ -3,9 +3,12 @@
 // Writing the same strings back is measured against the same decode. Damaged tables whose
 // entries make the parse repeat work are read once each first, with their CPU time and peak
 // resident growth printed, and one whose entries share a long text is edited after the read.
+// First, in a process of its own, two replaces over every translation of a 400,000-entry
+// table: their CPU time and the resident size after them.
 #include "Lexm_benchSupport.h"
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_heap.h"
 #include "dictionary/Lexm_searchReplace.h"
 #include "gamedata/Lexm_stringTable.h"
 
@@ -314,6 +317,48 @@ void probeSharedTextEdit() {
   list.clear();
 }
 
+// A table of 400,000 entries whose every translation holds an "a": Search and replace "a" by
+// "b", then "b" by "a", over every translation, as the window runs it, then the idle heap tidy
+// where the replace asked for one. Printed: each replace's CPU time, the peak growth of the
+// resident size and what stays resident after both, against the loaded table. Run in a
+// process of its own, before the benchmarks keep freed memory mapped.
+void probeReplaceTwice() {
+  constexpr int count = 400000;
+  std::mt19937 rng(11);
+  tSkyStrList &list = stringLists[0];
+  list.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const QString source = randomText(rng, i);
+    QString trans = randomText(rng, i);
+    trans += QStringLiteral("a");
+    list.push_back(tSkyStr::init(source, trans, 0, quint32(i + 1), 99, {}, {}, nullptr, true));
+  }
+  const long loaded = statusKb("VmRSS:");
+  resetPeakResident();
+  double cpu[2] = {};
+  int hits[2] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    rSearchData data;
+    data.s1 = QLatin1String(pass == 0 ? "a" : "b");
+    data.s2 = QLatin1String(pass == 0 ? "b" : "a");
+    data.mode1 = scopeAll;
+    data.mode2 = methodReplaceInTrans;
+    const std::clock_t start = std::clock();
+    hits[pass] = replaceInTable(0, data);
+    cpu[pass] = double(std::clock() - start) / CLOCKS_PER_SEC;
+  }
+  const long peak = statusKb("VmHWM:");
+  const bool tidied = isHeapTidyPending();
+  if (tidied)
+    tidyFreedHeap();
+  const long after = statusKb("VmRSS:");
+  std::printf("search and replace over %d translations, a into b (%d hits) then b into a (%d hits): %.2f s and "
+              "%.2f s CPU; resident %.1f MB with the table loaded, peak growth %.1f MB, %.1f MB after both%s\n",
+              count, hits[0], hits[1], cpu[0], cpu[1], double(loaded) / 1024.0, double(peak - loaded) / 1024.0,
+              double(after) / 1024.0, tidied ? " and the idle tidy" : " (no idle tidy asked for)");
+  list.clear();
+}
+
 BENCHMARK(BM_IcuDecodeDataBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildCollidingTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDistinctTexts)->Unit(benchmark::kMillisecond);
@@ -338,6 +383,7 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
+  runInOwnProcess(probeReplaceTwice);
   // Each parse run frees 200,000 entries; the decode it is compared with writes into a buffer
   // that is already mapped as well.
   keepFreedMemoryMapped();
