@@ -361,7 +361,7 @@ TEST(TextLines, OneLineOfCjkTextWithoutABomIsRecognised) {
   const std::pair<const char *, QByteArray> notUtf16[] = {
       {"stray NULs in ASCII text", strayNuls},
       {"stray NULs in UTF-8 text", utf8Nuls},
-      {"1252 text padded with NULs", QByteArray("$A\tcaf\xE9 cr\xE8me br\xFBl\xE9e\0\0\0\0", 24)},
+      {"1252 text padded with NULs", QByteArray("$A\tcaf\xE9 cr\xE8me br\xFBl\xE9" "e\0\0\0\0", 24)},
       {"a private-use character", utf16(japanese + QChar(0xE000), true)},
       {"an unassigned character", utf16(japanese + QChar(0x0378), true)},
       {"a lone surrogate", utf16(japanese + QChar(0xD842) + QStringLiteral("火"), true)},
