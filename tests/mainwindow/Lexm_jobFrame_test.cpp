@@ -186,19 +186,21 @@ public:
 TEST_F(JobFrame, MemoryRunningOutEndsTheJobNotTheProgram)
 {
   form.reset(); // a window holds its program folder until it is gone
+  folder.writeRes(QStringLiteral("english"), {QStringLiteral("Fbk_JobNoMemory=Out of memory: %s stopped."),
+                                               QStringLiteral("Menu_Cancel=&Undo translation (F4)")});
   form = std::make_unique<tExhaustedForm>(folder.path());
   form->setEditor(&editor);
   tFakeHost fake;
   QAction *item = form->action(QStringLiteral("CancelTranslation1"));
+  const QString named = QStringLiteral("Out of memory: Undo translation (F4) stopped.");
   const struct {
     const char *what;
     std::function<void()> run;
     QString named;
   } roads[] = {
-      // The key is the popup item's shortcut: both name the item as the menu shows it.
-      {"key", [&] { QTest::keyClick(form.get(), Qt::Key_F4); },
-       getRes(QStringLiteral("Menu_Cancel")).remove(u'&')},
-      {"popup item", [&] { item->trigger(); }, getRes(QStringLiteral("Menu_Cancel")).remove(u'&')},
+      // The key stands for the popup item: both name the item as the menu shows it.
+      {"key", [&] { QTest::keyClick(form.get(), Qt::Key_F4); }, named},
+      {"popup item", [&] { item->trigger(); }, named},
   };
   for (const auto &road : roads) {
     fake.dialogs.clear();
@@ -208,7 +210,7 @@ TEST_F(JobFrame, MemoryRunningOutEndsTheJobNotTheProgram)
     EXPECT_TRUE(form->ToolBar1->isEnabled()) << road.what;
     EXPECT_TRUE(form->PageControl1->isEnabled()) << road.what;
     ASSERT_EQ(fake.dialogs.size(), 1) << road.what;
-    EXPECT_EQ(fake.dialogs[0].text, getResFmt(QStringLiteral("Fbk_JobNoMemory"), {road.named})) << road.what;
+    EXPECT_EQ(fake.dialogs[0].text, road.named) << road.what;
     EXPECT_EQ(fake.dialogs[0].flags, mbOk) << road.what;
   }
   // Each job began and ended as any job does, with its timing line.

@@ -212,8 +212,6 @@ TEST(ExportNames, TheProposedNameLosesOnlyAPluginExtension) {
     EXPECT_EQ(exportProposedName(QString::fromUtf8(addon)), QString::fromUtf8(proposed)) << addon;
 }
 
-// ---- names the loader lower-cases -------------------------------------------------------------
-
 // While the message of a failed export is up, the rows chosen for the command still show their
 // texts: the translator reads there what was being exported.
 TEST_F(StringRoadWindow, TheSelectedRowKeepsItsTextsWhileAFailedExportIsReported) {
@@ -260,6 +258,18 @@ TEST_F(StringRoadWindow, TheSelectedRowKeepsItsTextsWhileAFailedExportIsReported
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(inkRows(during, cell), lines);
   }
+}
+
+// ---- names the loader lower-cases -------------------------------------------------------------
+
+TEST_F(StringRoadWindow, AnAddonNamedWithADottedCapitalIOpens) {
+  start();
+  tFakeHost fake;
+  form->loadStringsFile(writeAddon(QStringLiteral("İzmir")), false);
+  EXPECT_TRUE(fake.dialogs.isEmpty()) << fake.dialogs.value(0).text.toStdString();
+  EXPECT_EQ(currentMode, modeStrings);
+  EXPECT_EQ(currentAddon, QStringLiteral("İzmir"));
+  EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("STRINGS [2/2]"));
 }
 
 // ---- the status bar --------------------------------------------------------------------------
