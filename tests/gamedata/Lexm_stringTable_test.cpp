@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -101,7 +103,8 @@ protected:
     resList().setLines({"Log_Count=Count %d", "Log_Size=Size %d", "Log_codepage=Codepage %s",
                         "Fbk_Saving=Saving %s", "Fbk_Codepage=Codepage %s", "Fbk_ReadError=Read error",
                         "Log_TableRepaired=Repaired %s: %d", "Fbk_CharsReplaced=%s lost %d in %s",
-                        "Fbk_UndecodedWritten=%s: %d undecoded in %s: %s"});
+                        "Fbk_UndecodedWritten=%s: %d undecoded in %s: %s",
+                        "Fbk_ReadFailed=Could not read %s: %s."});
     codepageList = QStringList{"french=1252", "russian=1251", "japanese=932", "chinese=utf8"};
   }
   void TearDown() override {
@@ -940,9 +943,12 @@ TEST_F(StringTableTest, FileReaderFindsTheFileInAnyLetterCase) {
   EXPECT_EQ(readStringTableFile(dir.filePath("empty_french.strings"), list, mergeAdd, 0, 0, 99, false), 0);
   EXPECT_TRUE(fakeHost.dialogs.isEmpty());
 
+  // Not there is no damage: the file and the system's why.
   EXPECT_EQ(readStringTableFile(dir.filePath("missing_french.strings"), list, mergeAdd, 0, 0, 99, false), -1);
   ASSERT_EQ(fakeHost.dialogs.size(), 1);
-  EXPECT_TRUE(fakeHost.dialogs[0].text.contains("missing_french.strings"));
+  EXPECT_EQ(fakeHost.dialogs[0].text, QStringLiteral("Could not read %1: %2.")
+                                          .arg(dir.filePath("missing_french.strings"),
+                                               QString::fromLocal8Bit(strerror(ENOENT))));
 }
 
 // ---- writing -----------------------------------------------------------------------------

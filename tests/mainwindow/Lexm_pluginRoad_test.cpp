@@ -333,7 +333,9 @@ TEST_F(PluginRoad, AFileThatCannotBeOpenedIsSaidOnceWithWhy) {
     ASSERT_EQ(currentMode, modeEsp);
     tFakeHost fake;
     form->openFileByExt(c.path);
-    ASSERT_EQ(fake.dialogs.size(), 1);
+    EXPECT_EQ(fake.dialogs.size(), 1);
+    if (fake.dialogs.isEmpty())
+      continue;
     EXPECT_EQ(fake.dialogs[0].text.toStdString(),
               getResFmt(QStringLiteral("Fbk_ReadFailed"), {c.path, c.cause}).toStdString());
     EXPECT_EQ(fake.dialogs[0].flags, mbOk);
