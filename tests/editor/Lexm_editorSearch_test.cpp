@@ -2,6 +2,7 @@
 #include "Lexm_editorFixture.h"
 #include "core/Lexm_sortedLists.h"
 
+#include "support/Lexm_paintedText.h"
 #include "support/Lexm_screenshot.h"
 #include "support/Lexm_testPaths.h"
 
@@ -14,6 +15,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -199,28 +202,39 @@ TEST_F(EditorSearch, StripItemsShowWholeOrVisiblyElided) {
     clickSource(2);
     ASSERT_EQ(strip(), c.items);
     QCoreApplication::processEvents();
+    // What each column shows is read from the strip's painting: the runs of text whose base
+    // line starts inside the item's rectangle.
+    const std::vector<rPaintedText> painted = paintedTexts(form->ListBox1->viewport());
     bool elided = false;
     int columnEnd = 0;
     for (int row = 0; row < form->ListBox1->count(); ++row) {
       const QString text = form->ListBox1->item(row)->text();
       const QRect rect = form->ListBox1->visualRect(form->ListBox1->model()->index(row, 0));
-      const QFont font = stripItemFont(form->ListBox1->font(), row);
-      const QFontMetrics fm(font);
-      const int room = rect.width() - 2 * stripItemMargin;
-      const QString shown = stripShownText(font, text, rect.width());
+      QString shown;
+      qreal left = rect.right() + 1, right = rect.left();
+      std::optional<QFontMetricsF> fm;
+      for (const rPaintedText &run : painted) {
+        if (!rect.contains(run.baseline.toPoint()))
+          continue;
+        fm.emplace(run.font);
+        shown += run.text;
+        left = std::min(left, run.baseline.x());
+        right = std::max(right, run.baseline.x() + fm->horizontalAdvance(run.text));
+      }
+      ASSERT_TRUE(fm) << "item " << row << " shows nothing";
+      const qreal room = rect.width() - 2 * stripItemMargin;
       EXPECT_GE(rect.left(), columnEnd) << "item " << row << " lies over the one before";
       columnEnd = rect.right() + 1;
-      if (fm.horizontalAdvance(text) <= room) {
-        EXPECT_EQ(shown.toStdString(), text.toStdString()) << row;
-      } else {
+      // Within its column and its margins, whole or visibly cut.
+      EXPECT_GE(left, rect.left() + stripItemMargin) << row;
+      EXPECT_LE(right, rect.right() + 1 - stripItemMargin) << row << ": " << shown.toStdString();
+      if (shown != text) {
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << row << ": " << shown.toStdString();
         EXPECT_TRUE(text.startsWith(shown.chopped(1))) << row << ": " << shown.toStdString();
-        EXPECT_LE(fm.horizontalAdvance(shown), room) << row;
+        EXPECT_GT(fm->horizontalAdvance(text), room) << row << ": cut though it fits";
       }
-      if (c.whole.contains(text)) {
+      if (c.whole.contains(text))
         EXPECT_EQ(shown.toStdString(), text.toStdString()) << row;
-        EXPECT_GE(room, fm.horizontalAdvance(text)) << row;
-      }
       elided = elided || shown != text;
     }
     if (c.mustElide)
