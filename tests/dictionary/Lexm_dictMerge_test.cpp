@@ -303,8 +303,9 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   for (const QString &n : older)
     ASSERT_TRUE(writeFile(userDictBackupFolder + n, "old"));
 
-  // Not written: a folder takes the target's place right after its backup, so the backup is
-  // the only copy of the old target now and must stay.
+  // Not written: a folder takes the target's place right after its backup, so the original is
+  // not in place (the backup does not count) and the merge must not go there; the backup is
+  // the only copy of the old target now and stays.
   hooks.clock = hooks.clock.addSecs(1);
   const QString firstBackup = target + ".2024_03_05_14_07_10";
   struct tFolderInTheWay : tMergeHooks {
@@ -321,11 +322,12 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   failing.clock = hooks.clock;
   failing.blocked = userPath("part");
   EXPECT_FALSE(mergeVkbFiles("part", {"part1"}, failing));
-  // One dialog, the write's, naming the file and the cause.
+  // One dialog, the backup's, naming the file and the cause; the unwritten merge is a line.
   ASSERT_EQ(fakeHost.dialogs.size(), 1);
-  EXPECT_EQ(fakeHost.dialogs[0].text,
-            "Not saved: " + userPath("part") + " (" + QString::fromLocal8Bit(::strerror(EISDIR)) + ")");
+  EXPECT_EQ(fakeHost.dialogs[0].text, "No backup of " + userPath("part") + " (not moved to " +
+                                          userDictBackupFolder + firstBackup + ")");
   EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
+  EXPECT_TRUE(fakeHost.logged("Not saved: " + userPath("part")));
   // Nothing pruned: the three older ones and the one just made.
   QStringList kept = backups().filter(target + u'.');
   EXPECT_EQ(kept, QStringList(older) << firstBackup);

@@ -728,6 +728,7 @@ TEST_F(UserDictTest, ASaveStoppedAfterItsBackupLeavesTheDictionaryWhole) {
 // stays, and the backup holds that file's old content as a file of its own.
 TEST_F(UserDictTest, ASaveThroughALinkWritesTheLinkedFile) {
   const QString synced = tmp.path() + QStringLiteral("/synced/mymod_english_french.vkb");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(synced).absolutePath()));
   ASSERT_TRUE(writeFile(synced, dictBytes(tDictKind::user, {{0, 1, "Old", "Vieux"}})));
   const QByteArray before = readFile(synced);
   ASSERT_TRUE(QFile::link(synced, userPath("mymod")));

@@ -38,6 +38,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <cstring>
+
 namespace {
 
 // Texts as the game stores them for English: windows-1252 bytes.
@@ -452,7 +454,7 @@ TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
   ASSERT_EQ(fake.dialogs.size(), 2);
   EXPECT_EQ(fake.dialogs[1].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
                                             {out + QStringLiteral("/MyMod_french.DLSTRINGS"),
-                                             QStringLiteral("Filename refers to a directory")}));
+                                             QString::fromLocal8Bit(::strerror(EISDIR))}));
   EXPECT_EQ(fake.dialogs[1].flags, mbOk);
   EXPECT_TRUE(isIdle);
 

@@ -580,7 +580,7 @@ TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
   key(Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(questions->dialogs.size(), 1);
   EXPECT_EQ(questions->dialogs[0].text,
-            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {userDict(), "Filename refers to a directory"}));
+            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {userDict(), QString::fromLocal8Bit(::strerror(EISDIR))}));
   EXPECT_EQ(questions->dialogs[0].flags, mbOk);
   const QStringList saveLog = questions->logLines.mid(logBefore);
   const qsizetype message = saveLog.indexOf(questions->dialogs[0].text);
