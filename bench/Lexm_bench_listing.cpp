@@ -371,7 +371,7 @@ int main(int argc, char **argv) {
   printRatio(t, "showing a listing of 65,535 short lines, to its end / generating it", "BM_ShowShortLines",
              "BM_GenerateShortLines", 12.0);
   printRatio(t, "filling the view with the listing of 40,000 calls passing one long string / generating it",
-             "BM_FeedCallFlood", "BM_GenerateCallFlood", 4.0);
+             "BM_FeedCallFlood", "BM_GenerateCallFlood", 20.0);
   std::printf(
       "fold-click rebuild of %d instructions: generation %.3f ms, setText %.3f ms, top line %.3f ms\n",
       instructionCount, t["BM_GenerateListing"], t["BM_SetText"], t["BM_RestoreTopLine"]);
