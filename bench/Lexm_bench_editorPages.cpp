@@ -12,10 +12,13 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QToolButton>
+#include <cstring>
 #include <dtl/dtl.hpp>
 
 namespace {
@@ -158,17 +161,103 @@ void BM_DtlCompose(benchmark::State &state) {
 }
 BENCHMARK(BM_DtlCompose)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One line of words of length characters, as a plain DESC of a hostile plugin holds.
+QString wordsLine(qsizetype length) {
+  QString s;
+  for (int i = 0; s.size() < length; ++i)
+    s += QStringLiteral("word%1 ").arg(i % 89);
+  s.truncate(length);
+  return s;
+}
+
+const QString &longText() {
+  static const QString t = wordsLine(900 * 1000);
+  return t;
+}
+
+// Shows entry in the editor, source and translation, and paints it as the screen would.
+void openInEditor(TForm2 &f, tSkyStr &entry) {
+  focusedNode.fstring = &entry;
+  f.editNewString(QString());
+  f.repaint();
+  QApplication::processEvents();
+}
+
+void BM_OpenLongText(benchmark::State &state) {
+  TForm2 &f = editorWindow();
+  static tSkyStr entry(longText(), longText(), 0, 2, 99, {}, {}, nullptr, false);
+  for (auto _ : state)
+    openInEditor(f, entry);
+  f.hide();
+  focusedNode.fstring = nullptr;
+}
+BENCHMARK(BM_OpenLongText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BareMemoSetText(benchmark::State &state) {
+  QsciScintilla memo;
+  memo.setUtf8(true);
+  memo.setWrapMode(QsciScintilla::WrapNone);
+  memo.resize(800, 300);
+  memo.show();
+  for (auto _ : state) {
+    memo.setText(longText());
+    memo.repaint();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_BareMemoSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double residentMiB(const char *field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// Opening a text of 4,000,000 characters on one line in the editor (LEXMORA_BENCH_TEXT_LENGTH
+// gives another length, one a run so that each starts clean): the growth of the resident size
+// at the peak, and the time it takes (goal: 64 MiB and seconds). The text is the string's,
+// source and translation, already loaded.
+void printLongTextPeak() {
+  TForm2 &f = editorWindow();
+  const qsizetype asked = qEnvironmentVariableIntValue("LEXMORA_BENCH_TEXT_LENGTH");
+  const qsizetype length = asked > 0 ? asked : qsizetype(4000) * 1000;
+  const QString text = wordsLine(length);
+  tSkyStr entry(text, text, 0, 3, 99, {}, {}, nullptr, false);
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    return;
+  clear.close();
+  const double before = residentMiB("VmRSS:");
+  QElapsedTimer timer;
+  timer.start();
+  openInEditor(f, entry);
+  const qint64 ms = timer.elapsed();
+  std::printf("opening a %lld-character line in the editor: %lld ms, peak growth %.1f MiB (goal: 64 MiB)\n",
+              static_cast<long long>(length), static_cast<long long>(ms), residentMiB("VmHWM:") - before);
+  f.hide();
+  focusedNode.fstring = nullptr;
+  f.Memo1->clear();
+  f.Memo2->clear();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   useOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  printLongTextPeak();
   std::map<std::string, double> t = runAndTime();
   printRatio(t, "suggestWords / plain word-hash pass", "BM_SuggestWords", "BM_PlainWordHashPass", 2.0);
   printRatio(t, "search with rows / plain lower-and-search loop", "BM_SearchEx", "BM_PlainLowerAndSearch",
              2.0);
   printRatio(t, "getDiff / dtl compose", "BM_GetDiff", "BM_DtlCompose", 1.5);
+  printRatio(t, "opening a 900,000-character line in the editor / setting it into a bare memo",
+             "BM_OpenLongText", "BM_BareMemoSetText", 5.0);
   benchmark::Shutdown();
   return 0;
 }

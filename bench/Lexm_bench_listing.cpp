@@ -10,7 +10,9 @@
 #include "papyrus/view/Lexm_pexListingView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <Qsci/qsciscintilla.h>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -167,6 +169,105 @@ void showCompares(benchmark::State &state, int textLength) {
   }
 }
 
+// 40,000 calls that each pass one 60,000-character string, some 980 KB as a file: the
+// listing fills its room with lines of the shortened text.
+tPexScript &callFloodScript() {
+  static tPexScript s = [] {
+    tPexScript sc;
+    QString text;
+    for (int i = 0; text.size() < 60000; ++i)
+      text += QStringLiteral("Word%1 ").arg(i % 97);
+    for (const QString &t : {QStringLiteral("Show"), QStringLiteral("Debug"), QStringLiteral("::NoneVar"), text})
+      sc.pexStringTable.push_back({t, {}, true, false});
+    auto obj = std::make_unique<TpexObject>();
+    TPexState st;
+    TpexFunc fn;
+    fn.name = QStringLiteral("F");
+    fn.rtype = QStringLiteral("None");
+    for (int i = 0; i < 40000; ++i) {
+      fn.addInstruction(23);
+      for (quint16 index : {0, 1, 2}) {
+        TpexVarData &v = fn.addArg();
+        v.ident = pexIdentifier;
+        v.index = index;
+      }
+      TpexVarData &count = fn.addArg();
+      count.ident = pexInteger;
+      count.intValue = 1;
+      TpexVarData &str = fn.addArg();
+      str.ident = pexString;
+      str.index = 3;
+    }
+    st.func.push_back(std::move(fn));
+    obj->states.push_back(std::move(st));
+    sc.pexObjects.push_back(std::move(obj));
+    sc.fileSize = 23 * 40000 + 60000; // an opcode, four 3-byte values and an integer each
+    return sc;
+  }();
+  return s;
+}
+
+// The listing made straight into the view, as the script page builds it.
+void feedListing(QsciScintilla &view, tPexScript &sc) {
+  tPexListingFeed feed(&view);
+  pexGenerateListing(sc, [&feed](const QString &line) { feed.add(line); });
+  feed.finish(1);
+}
+
+void BM_FeedCallFlood(benchmark::State &state) {
+  QsciScintilla view;
+  pexSetupListingView(&view);
+  view.setLexer(new tPapyrusLexer(&view));
+  view.resize(1000, 600);
+  view.show();
+  for (auto _ : state) {
+    feedListing(view, callFloodScript());
+    view.repaint();
+  }
+}
+BENCHMARK(BM_FeedCallFlood)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateCallFlood(benchmark::State &state) {
+  generate(state, callFloodScript());
+}
+BENCHMARK(BM_GenerateCallFlood)->Unit(benchmark::kMillisecond);
+
+// The resident size now and at its peak since the last reset, in MiB (Linux).
+double residentMiB(const char *field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// The growth of the resident size at the peak of showing the call flood's listing in a new
+// view, the script already read (goal: 64 MiB); measured before any benchmark has left freed
+// heap mapped.
+void printCallFloodPeak() {
+  tPexScript &sc = callFloodScript();
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    return;
+  clear.close();
+  const double before = residentMiB("VmRSS:");
+  {
+    QsciScintilla view;
+    pexSetupListingView(&view);
+    view.setLexer(new tPapyrusLexer(&view));
+    view.resize(1000, 600);
+    view.show();
+    feedListing(view, sc);
+    view.repaint();
+    const double peak = residentMiB("VmHWM:") - before;
+    std::printf("listing of 40,000 calls passing one 60,000-character string (%lld characters): peak "
+                "growth %.1f MiB, %.1f MiB held (goal: 64 MiB)\n",
+                static_cast<long long>(view.length()), peak, residentMiB("VmRSS:") - before);
+  }
+}
+
 void BM_GenerateLongLines(benchmark::State &state) {
   generate(state, comparesScript(1000));
 }
@@ -259,6 +360,7 @@ int main(int argc, char **argv) {
   useOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  printCallFloodPeak();
   std::map<std::string, double> t = runAndTime();
   printRatio(t, "scanning 100,000 listing lines / lower-casing them", "BM_ScanListing", "BM_LowerListing",
              5.0);
@@ -268,6 +370,8 @@ int main(int argc, char **argv) {
              "BM_ShowLongLines", "BM_GenerateLongLines", 30.0);
   printRatio(t, "showing a listing of 65,535 short lines, to its end / generating it", "BM_ShowShortLines",
              "BM_GenerateShortLines", 12.0);
+  printRatio(t, "filling the view with the listing of 40,000 calls passing one long string / generating it",
+             "BM_FeedCallFlood", "BM_GenerateCallFlood", 20.0);
   std::printf(
       "fold-click rebuild of %d instructions: generation %.3f ms, setText %.3f ms, top line %.3f ms\n",
       instructionCount, t["BM_GenerateListing"], t["BM_SetText"], t["BM_RestoreTopLine"]);

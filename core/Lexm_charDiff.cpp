@@ -22,18 +22,16 @@ void flushRegion(rCharDiff &d, std::vector<char16_t> &dels, std::vector<char16_t
 
 } // namespace
 
-rCharDiff charDiff(const QString &text1, const QString &text2) {
-  const std::vector<char16_t> a(reinterpret_cast<const char16_t *>(text1.constData()),
-                                reinterpret_cast<const char16_t *>(text1.constData()) + text1.size());
-  const std::vector<char16_t> b(reinterpret_cast<const char16_t *>(text2.constData()),
-                                reinterpret_cast<const char16_t *>(text2.constData()) + text2.size());
+namespace {
+
+// dtl's script of a against b, appended to d.
+void composeInto(rCharDiff &d, const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb) {
+  const std::vector<char16_t> va(a, a + na);
+  const std::vector<char16_t> vb(b, b + nb);
   // Without deletesFirst: dtl would insert each delete into the middle of its script. The
   // regions are regrouped below, which puts a region's deletes before its adds all the same.
-  dtl::Diff<char16_t, std::vector<char16_t>> diff(a, b);
+  dtl::Diff<char16_t, std::vector<char16_t>> diff(va, vb);
   diff.compose();
-
-  rCharDiff d;
-  d.changes.reserve(std::max(a.size(), b.size()));
   std::vector<char16_t> dels;
   std::vector<char16_t> adds;
   for (const auto &[c, info] : diff.getSes().getSequence()) {
@@ -52,5 +50,113 @@ rCharDiff charDiff(const QString &text1, const QString &text2) {
     }
   }
   flushRegion(d, dels, adds);
+}
+
+void addMatches(rCharDiff &d, const char16_t *a, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i)
+    d.changes.push_back({TChangeKind::ckNone, QChar(a[i]), QChar(a[i])});
+  d.matches += int(n);
+}
+
+// One changed region of all of a and all of b, with no search inside it.
+void addRegion(rCharDiff &d, const char16_t *a, qsizetype na, const char16_t *b, qsizetype nb) {
+  std::vector<char16_t> dels(a, a + na);
+  std::vector<char16_t> adds(b, b + nb);
+  flushRegion(d, dels, adds);
+}
+
+std::vector<QStringView> linesOf(QStringView t) {
+  std::vector<QStringView> lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < t.size(); ++i)
+    if (t[i] == u'\n') {
+      lines.push_back(t.mid(start, i + 1 - start));
+      start = i + 1;
+    }
+  if (start < t.size())
+    lines.push_back(t.mid(start));
+  return lines;
+}
+
+// Two long texts: their lines are matched first, then the characters of each changed run of
+// lines, as long as the character compares together stay within what one compare of
+// charDiffRoom characters may cost. A real text breaks into paragraphs and compares exactly;
+// a flood of lines, or of differences, becomes changed regions.
+void composeLong(rCharDiff &d, QStringView a, QStringView b) {
+  const auto *ua = reinterpret_cast<const char16_t *>(a.data());
+  const auto *ub = reinterpret_cast<const char16_t *>(b.data());
+  const std::vector<QStringView> la = linesOf(a);
+  const std::vector<QStringView> lb = linesOf(b);
+  if (qsizetype(la.size() + lb.size()) > charDiffRoom) {
+    addRegion(d, ua, a.size(), ub, b.size());
+    return;
+  }
+  dtl::Diff<QStringView, std::vector<QStringView>> diff(la, lb);
+  diff.compose();
+  qint64 budget = qint64(charDiffRoom) * charDiffRoom;
+  qsizetype at = 0; // in a
+  qsizetype bt = 0; // in b
+  qsizetype dels = 0;
+  qsizetype adds = 0;
+  auto flush = [&] {
+    if (dels + adds > 0) {
+      const qint64 cost = qint64(dels + adds) * (dels + adds);
+      if (cost <= budget) {
+        budget -= cost;
+        composeInto(d, ua + at, dels, ub + bt, adds);
+      } else {
+        addRegion(d, ua + at, dels, ub + bt, adds);
+      }
+    }
+    at += dels;
+    bt += adds;
+    dels = adds = 0;
+  };
+  for (const auto &[line, info] : diff.getSes().getSequence()) {
+    switch (info.type) {
+    case dtl::SES_DELETE:
+      dels += line.size();
+      break;
+    case dtl::SES_ADD:
+      adds += line.size();
+      break;
+    default:
+      flush();
+      addMatches(d, ua + at, line.size());
+      at += line.size();
+      bt += line.size();
+      break;
+    }
+  }
+  flush();
+}
+
+} // namespace
+
+rCharDiff charDiff(const QString &text1, const QString &text2) {
+  const auto *a = reinterpret_cast<const char16_t *>(text1.constData());
+  const auto *b = reinterpret_cast<const char16_t *>(text2.constData());
+  const qsizetype na = text1.size();
+  const qsizetype nb = text2.size();
+  rCharDiff d;
+  d.changes.reserve(size_t(std::max(na, nb)));
+  if (na + nb <= charDiffRoom) {
+    composeInto(d, a, na, b, nb);
+    return d;
+  }
+  qsizetype head = 0;
+  while (head < na && head < nb && a[head] == b[head])
+    ++head;
+  qsizetype tail = 0;
+  while (tail < na - head && tail < nb - head && a[na - 1 - tail] == b[nb - 1 - tail])
+    ++tail;
+  addMatches(d, a, head);
+  const qsizetype ma = na - head - tail;
+  const qsizetype mb = nb - head - tail;
+  if (ma + mb <= charDiffRoom)
+    composeInto(d, a + head, ma, b + head, mb);
+  else
+    composeLong(d, QStringView(text1).mid(head, ma), QStringView(text2).mid(head, mb));
+  addMatches(d, a + na - tail, tail);
   return d;
 }

@@ -25,4 +25,13 @@ struct rCharDiff {
 // first min(deletes, adds) deletes and adds pair up as modifies, then the leftover deletes or
 // adds follow. So matches + modifies + deletes is the length of text 1, matches + modifies +
 // adds that of text 2.
+//
+// dtl's time grows with the texts' length times the number of differences, and its edit
+// script holds a record per character. Two texts longer together than charDiffRoom are
+// compared past their common start and end only; when what lies between is longer together
+// than charDiffRoom as well, its lines are matched first and the characters of each changed
+// run of lines after, within the cost of one compare of charDiffRoom characters, past which a
+// run is one changed region. A real text against its dictionary source compares exactly; a
+// flood of characters, lines or differences costs a few passes.
+inline constexpr qsizetype charDiffRoom = 40 * 1000;
 rCharDiff charDiff(const QString &text1, const QString &text2);

@@ -11,6 +11,7 @@
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
 #include "core/view/Lexm_treeProcs.h"
+#include "editor/Lexm_highlighter.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -19,7 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -46,12 +47,22 @@ constexpr rDiffStyle diffStyles[4] = {
     {0xFF0000, 0xDDDDFF, true},  // ckModify
 };
 
-bool holdsIgnoringCase(const QStringList &tags, const QString &tag) {
-  const QString t = ansiLowerCase(tag);
+// A real text holds a few dozen tags. Past this many pairs the rows would cost far more than
+// anyone reads; the page's image still says whether all the tags agree.
+constexpr qsizetype aliasRowsShown = 1000;
+
+// Whether memo shows a text too long to be scanned at every key.
+bool isPlainMemo(const QsciScintilla *memo) {
+  const auto *lexer = qobject_cast<const tEditorLexer *>(memo->lexer());
+  return lexer && lexer->isPlain();
+}
+
+QSet<QString> lowerSet(const QStringList &tags) {
+  QSet<QString> set;
+  set.reserve(tags.size());
   for (const QString &x : tags)
-    if (ansiLowerCase(x) == t)
-      return true;
-  return false;
+    set.insert(ansiLowerCase(x));
+  return set;
 }
 
 // The tags of the source and of the translation are read across, pair by pair: lines
@@ -95,11 +106,18 @@ void TForm2::CheckAlias() {
   QStringList trans;
   rParse r1;
   rParse r2;
-  parseTags(Memo1->text(), &source, r1);
-  parseTags(Memo2->text(), &trans, r2);
+  // A long text may hold a tag every few characters: the page's image compares them all, but
+  // no list of them is made, at every key, to fill rows no one reads.
+  const bool listed = !isPlainMemo(Memo1) && !isPlainMemo(Memo2);
+  parseTags(Memo1->text(), listed ? &source : nullptr, r1);
+  parseTags(Memo2->text(), listed ? &trans : nullptr, r2);
   PageControl1->setTabIcon(pageAlias, pageIcon(r1.sTagHash != r2.sTagHash));
 
-  const qsizetype n = std::max(source.size(), trans.size());
+  // Each side's tags lowered once: a tag is looked up, not compared with every tag of the
+  // other side.
+  const QSet<QString> sourceSet = lowerSet(source);
+  const QSet<QString> transSet = lowerSet(trans);
+  const qsizetype n = std::min(std::max(source.size(), trans.size()), aliasRowsShown);
   for (qsizetype i = 0; i < n; ++i) {
     const QString s1 = i < source.size() ? source[i] : QString();
     const QString s2 = i < trans.size() ? trans[i] : QString();
@@ -107,9 +125,9 @@ void TForm2::CheckAlias() {
     int c2 = 0;
     if (s1 != s2)
       c1 = c2 = 1;
-    if (!s1.isEmpty() && !holdsIgnoringCase(trans, s1))
+    if (!s1.isEmpty() && !transSet.contains(ansiLowerCase(s1)))
       c1 = 2;
-    if (!s2.isEmpty() && !holdsIgnoringCase(source, s2))
+    if (!s2.isEmpty() && !sourceSet.contains(ansiLowerCase(s2)))
       c2 = 3;
     auto *a = new QStandardItem(s1);
     auto *b = new QStandardItem(s2);
@@ -142,13 +160,17 @@ void TForm2::aliasMouseUp(const QPoint &pos, Qt::MouseButton button) {
 
 namespace {
 // The length as the game file stores it: every line break as CR LF.
-int storedLength(const QString &text) {
-  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-  const QStringList lines = text.split(lineBreak);
-  int n = 0;
-  for (const QString &l : lines)
-    n += int(l.size());
-  return n + 2 * int(lines.size() - 1);
+// A CR LF is stored as it stands; a lone CR or LF takes one more character. Counted in one
+// pass with nothing built, since it runs at every key.
+int storedLength(QStringView text) {
+  qsizetype n = text.size();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if ((c == u'\n' && (i == 0 || text[i - 1] != u'\r')) ||
+        (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+      ++n;
+  }
+  return int(n);
 }
 } // namespace
 
@@ -156,7 +178,10 @@ void TForm2::updateLengthLabel() {
   // Interface files and scripts hold no field sizes, so nothing is measured there; but the
   // figures and alerts of a string seen before would read as this string's.
   const bool measured = currentMode != modeMCMTranslate && currentMode != modeScriptPex;
-  const int length = measured ? storedLength(Memo2->text()) : 0;
+  // A translation shown cut is measured as the string holds it.
+  const int length = !measured ? 0
+                     : m_transCut && m_shownString ? storedLength(m_shownString->gTrans)
+                                                   : storedLength(Memo2->text());
   const bool over = measured && CurrentMaxStringLength >= 1 && length > CurrentMaxStringLength;
   QPalette pal = Label1->palette();
   pal.setColor(QPalette::WindowText,
@@ -177,7 +202,9 @@ void TForm2::updateLengthLabel() {
 
 void TForm2::refreshGutterMarks(QsciScintilla *memo) {
   memo->clearMarginText();
-  if (CurrentCRState)
+  // A text shown plain is too long for a mark on each of its lines at every key; the length
+  // display still says that it holds line breaks.
+  if (CurrentCRState || isPlainMemo(memo))
     return;
   for (int line = 1; line < memo->lines(); ++line)
     memo->setMarginText(line, QStringLiteral("[!]"), QsciScintillaBase::STYLE_LINENUMBER);
@@ -228,12 +255,17 @@ void TForm2::getDiff(const QString &OriginalSourceString) {
   QByteArray text;
   std::vector<std::pair<int, int>> runs;
   const int none = int(TChangeKind::ckNone);
+  const QString memo = s.isEmpty() ? QString() : Memo1->text();
+  if (!s.isEmpty())
+    backupOriginalSourceString = s;
   if (s.isEmpty()) {
     addDiffRun(text, runs, getRes(QStringLiteral("Fbk_DiffViewer")), none);
+  } else if (m_sourceCut || memo.size() > memoWrapRoom || s.size() > memoWrapRoom) {
+    // A long text would fill the view with itself once more, a record per character; a cut
+    // one would compare as what it is not.
+    addDiffRun(text, runs, getRes(QStringLiteral("Fbk_DiffTooLong")), none);
   } else {
-    backupOriginalSourceString = s;
     const bool inverted = InvertSourceDest1->isChecked();
-    const QString memo = Memo1->text();
     const rCharDiff d = inverted ? charDiff(s, memo) : charDiff(memo, s);
     addDiffRun(text, runs,
                getResFmt(QStringLiteral("Fbk_Diff1"), {globalTexts().txtDiffStr[inverted ? 1 : 0]}), none);

@@ -3,6 +3,7 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
+#include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "core/view/Lexm_translateForm.h"
@@ -97,10 +98,11 @@ void TForm2::editNewString(const QString &newstring) {
   tSkyStr *sk = focusedNode.fstring;
   if (!sk)
     return;
-  Memo2->setReadOnly(sk->has(sStrInternalParam::pexNoTrans));
-  Memo1->setText(sk->gS);
-  Memo2->setText(newstring.isEmpty() ? sk->gTrans : newstring);
+  m_transReadOnly = sk->has(sStrInternalParam::pexNoTrans);
+  // Before the texts: the checks that run as the translation changes measure this string.
   m_shownString = sk;
+  showEntryText(Memo1, sk->gS);
+  showEntryText(Memo2, newstring.isEmpty() ? sk->gTrans : newstring);
   // The strip offered translations of a word of the string shown before: Ctrl+1..5 would put
   // them into this one. It fills again when a word of this string is chosen.
   ListBox1->clear();
@@ -128,6 +130,45 @@ void TForm2::editNewString(const QString &newstring) {
   }
 }
 
+bool TForm2::setMemoText(QsciScintilla *memo, const QString &text) {
+  using S = QsciScintillaBase;
+  const bool cut = text.size() > memoShowRoom;
+  const bool wrapped = text.size() <= memoWrapRoom;
+  memo->setWrapMode(wrapped ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+  // Wrapping asks the view for a layout of every line of the document; the lines on screen
+  // are all it draws.
+  memo->SendScintilla(S::SCI_SETLAYOUTCACHE, S::SC_CACHE_PAGE);
+  if (auto *lexer = qobject_cast<tEditorLexer *>(memo->lexer()))
+    lexer->setPlain(!wrapped);
+  memo->SendScintilla(S::SCI_SETUNDOCOLLECTION, 0UL);
+  if (cut) {
+    qsizetype n = memoShowRoom;
+    if (text.at(n - 1).isHighSurrogate())
+      --n;
+    memo->setText(text.left(n));
+  } else {
+    memo->setText(text);
+  }
+  memo->SendScintilla(S::SCI_SETUNDOCOLLECTION, 1UL);
+  memo->SendScintilla(S::SCI_EMPTYUNDOBUFFER);
+  return cut;
+}
+
+void TForm2::showEntryText(QsciScintilla *memo, const QString &text) {
+  // Known before the text goes in, for the checks its change runs.
+  const bool cut = text.size() > memoShowRoom;
+  (memo == Memo1 ? m_sourceCut : m_transCut) = cut;
+  setMemoText(memo, text);
+  memo->setReadOnly(cut || (memo == Memo1 ? m_sourceReadOnly : m_transReadOnly));
+  if (cut)
+    addLog(getResFmt(QStringLiteral("Fbk_EditorTextCut"), {text.size(), memoShowRoom}));
+}
+
+QString TForm2::memoTextOrStored(QsciScintilla *memo, const QString &stored) const {
+  const bool cut = memo == Memo1 ? m_sourceCut : m_transCut;
+  return cut ? stored : memo->text();
+}
+
 void TForm2::refreshStringPages() {
   getEspData();
   getDiff(QString());
@@ -149,8 +190,9 @@ bool TForm2::valideStringChange(bool forceValid, bool confirm, bool autotrim, sS
     return false;
 
   const bool sourceEditable = currentMode == modeVkbEditCustom;
-  QString source = Memo1->text();
-  QString trans = Memo2->text();
+  // A memo that shows its text cut gives the stored text back whole.
+  QString source = memoTextOrStored(Memo1, sk->gS);
+  QString trans = memoTextOrStored(Memo2, sk->gTrans);
   // Only a text the translator changed is trimmed: an untouched one ending in a blank is
   // what the game file holds, and trimming it would turn moving on into a change.
   if (autotrim && ToolButton10->isChecked()) {
@@ -231,7 +273,8 @@ void TForm2::closeEditor() {
 }
 
 void TForm2::setSourceReadOnly(bool readOnly) {
-  Memo1->setReadOnly(readOnly);
+  m_sourceReadOnly = readOnly;
+  Memo1->setReadOnly(readOnly || m_sourceCut);
 }
 
 void TForm2::setAutoTrim(bool down, bool enabled) {
@@ -266,7 +309,7 @@ void TForm2::Validate2Click() {
 void TForm2::RestoreStrClick() {
   if (!focusedNode.fstring || focusedNode.fstring != m_shownString)
     return;
-  Memo2->setText(focusedNode.fstring->gTrans);
+  showEntryText(Memo2, focusedNode.fstring->gTrans);
   // The diff goes back to what the stored translation is compared with, not the entry whose
   // text was just discarded.
   getDiff(QString());

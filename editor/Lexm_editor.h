@@ -40,6 +40,16 @@ class trecord;
 class tField;
 struct tEspNode;
 
+// How much of a text the memos lay out as the translator expects. A memo keeps the layouts of
+// the lines on screen only, but a wrapped line is measured whole, and Scintilla lays out a
+// line whole even unwrapped, some ten bytes and most of a microsecond a character, again at
+// every key typed into it. A real book text (tens of thousands of characters) stays well
+// within memoWrapRoom and is wrapped, highlighted and checked as always; a longer one is shown
+// unwrapped and plain. Past memoShowRoom, which no real text comes near, a memo shows the
+// text's start only, read-only, and the string keeps its stored text.
+inline constexpr qsizetype memoWrapRoom = 200 * 1000;
+inline constexpr qsizetype memoShowRoom = 2000 * 1000;
+
 // Pages of PageControl1 by index; hidden pages keep theirs.
 enum : int {
   pageEspRecord = 0,
@@ -254,6 +264,13 @@ private:
   void memo2Changed();
   void addDiffRun(QByteArray &text, std::vector<std::pair<int, int>> &runs, const QString &c, int kind);
   void showPopupMenu(QsciScintilla *memo, const QPoint &pos);
+  // Puts text into memo as memoWrapRoom and memoShowRoom ask; a load is no edit, so it leaves
+  // no undo step and no copy of the text in the undo history. True when the text was cut.
+  bool setMemoText(QsciScintilla *memo, const QString &text);
+  // Memo1 or Memo2 with what the string holds; a cut text is named in the log.
+  void showEntryText(QsciScintilla *memo, const QString &text);
+  // The memo's text, or the stored one when the memo shows it cut.
+  QString memoTextOrStored(QsciScintilla *memo, const QString &stored) const;
 
   tEditorMainLink *m_mainLink = nullptr;
   tSkyStrRefs m_searchRows;
@@ -261,6 +278,12 @@ private:
   tSkyStrRefs m_dialogRows;
   // The entry the memos were filled from; a commit writes only to it.
   const tSkyStr *m_shownString = nullptr;
+  // Whether the translator may edit Memo1 and Memo2, apart from a cut text.
+  bool m_sourceReadOnly = true;
+  bool m_transReadOnly = false;
+  // Memo1 and Memo2 show their text cut at memoShowRoom.
+  bool m_sourceCut = false;
+  bool m_transCut = false;
   tSkyStrDelegate *m_delegate = nullptr;
   int m_wantedPanel1Height = 300;
   bool m_panel1Applied = false;

@@ -342,6 +342,10 @@ void TForm2::setupMemo(QsciScintilla *memo, bool readOnly) {
   memo->setUtf8(true);
   memo->setEolMode(QsciScintilla::EolWindows);
   memo->setWrapMode(QsciScintilla::WrapWord);
+  // Wrapping would keep a layout for every line of the document; the screen's are enough.
+  memo->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
+  // An unwrapped long line can be scrolled to its end.
+  memo->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
   // A narrow gutter for the line-break marks in place of line numbers; a click in it lines
   // the other memo up with this line.
   // In this order: turning the line numbers off makes the margin a symbol margin.

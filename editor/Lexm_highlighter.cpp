@@ -197,6 +197,13 @@ void tEditorLexer::styleText(int start, int end) {
   if (!ed)
     return;
   using S = QsciScintillaBase;
+  if (m_plain) {
+    if (end > start) {
+      startStyling(start);
+      setStyling(end - start, styleIdentifier);
+    }
+    return;
+  }
   int line = int(ed->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
   const int lastLine = int(ed->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
   const int lines = ed->lines();

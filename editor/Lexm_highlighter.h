@@ -42,6 +42,13 @@ public:
   void styleText(int start, int end) override;
   // The memo font on every style, with each attribute's own bold or italic.
   void setBaseFont(const QFont &f);
+  // Plain: every character in the identifier style, with no scan, for a text too long to
+  // scan at every key (its lines may be millions of characters long).
+  void setPlain(bool plain) { m_plain = plain; }
+  bool isPlain() const { return m_plain; }
 
   static int styleOf(TtkTokenKind kind);
+
+private:
+  bool m_plain = false;
 };

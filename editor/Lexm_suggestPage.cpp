@@ -154,7 +154,7 @@ void TForm2::connectPages() {
   connect(esprecordTree, &QTreeView::doubleClicked, this, [this] { chooseEntryRow(esprecordTree); });
   connect(DialogTree, &QTreeView::doubleClicked, this, [this] { chooseEntryRow(DialogTree); });
   connect(espCompareTree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
-    Memo2->setText(index.data(Qt::UserRole).toString());
+    showEntryText(Memo2, index.data(Qt::UserRole).toString());
     Memo2->setFocus();
     CheckAlias();
     updateLengthLabel();
@@ -209,9 +209,9 @@ void TForm2::searchRowFocused(const QModelIndex &index) {
   if (!e)
     return;
   if (index.column() == vtColSource)
-    Memo3->setText(e->gS);
+    setMemoText(Memo3, e->gS);
   else if (index.column() == vtColTrans)
-    Memo3->setText(e->gTrans);
+    setMemoText(Memo3, e->gTrans);
 }
 
 void TForm2::UseTransClick() {
@@ -222,7 +222,7 @@ void TForm2::UseTransClick() {
   // Copied first: the entry is a dictionary's, and nothing below may reach it again.
   const QString trans = e->gTrans;
   const QString source = e->gS;
-  Memo2->setText(trans);
+  showEntryText(Memo2, trans);
   Memo2->setFocus();
   getDiff(source);
   CheckAlias();

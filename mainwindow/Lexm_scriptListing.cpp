@@ -87,9 +87,10 @@ void TForm1::pexBuildListing(int topLine) {
     return;
   pexClearListing();
   try {
-    QStringList lines;
-    pexGenerateListing(*pexScript, lines);
-    pexShowListing(SynEdit1, std::move(lines), topLine);
+    // The lines go straight into the view as they are made.
+    tPexListingFeed feed(SynEdit1);
+    pexGenerateListing(*pexScript, [&feed](const QString &line) { feed.add(line); });
+    feed.finish(topLine);
   } catch (const std::bad_alloc &) {
     // The listing only shows the script: without it the script stays loaded and can be saved.
     pexClearListing();

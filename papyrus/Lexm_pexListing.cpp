@@ -48,8 +48,8 @@ QString pexFoldSign(bool open) {
   return open ? QStringLiteral("[-]") : QStringLiteral("[+]");
 }
 
-tPexListingWriter::tPexListingWriter(tPexScript &script, QStringList &lines)
-    : sc(script), out(lines), room(tPexTextRoom::forListing(script.fileSize)) {}
+tPexListingWriter::tPexListingWriter(tPexScript &script, tPexLineSink sink)
+    : sc(script), out(std::move(sink)), room(tPexTextRoom::forListing(script.fileSize)) {}
 
 void tPexListingWriter::add(quint8 kind, void *object, const QString &text) {
   if (room.spent())
@@ -62,7 +62,7 @@ void tPexListingWriter::add(quint8 kind, void *object, const QString &text) {
   tpexObjLine line;
   line.init(kind, object);
   sc.pexFeedback.LineList.push_back(line);
-  out.append(room.spent() ? pexCutLine() : pexLineMarks(text));
+  out(room.spent() ? pexCutLine() : pexLineMarks(text));
 }
 
 QString pexOperandText(const tPexScript &sc, std::span<const TpexVarData> args, size_t i) {
@@ -267,10 +267,14 @@ void pexListFunction(tPexListingWriter &w, TpexFunc *func, const QString &indent
 }
 
 void pexGenerateListing(tPexScript &sc, QStringList &lines) {
+  lines.clear();
+  pexGenerateListing(sc, [&lines](const QString &line) { lines.append(line); });
+}
+
+void pexGenerateListing(tPexScript &sc, const tPexLineSink &sink) {
   tpexFeedbackData &fb = sc.pexFeedback;
   fb.clearLineList();
-  lines.clear();
-  tPexListingWriter w(sc, lines);
+  tPexListingWriter w(sc, sink);
   const QStringList header = fb.header; // the writer appends to LineList, not to header
   for (const QString &h : header)
     w.add(pexLinePlain, nullptr, h);

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -28,12 +29,15 @@ enum : quint8 {
 // "[-]" for an open section, "[+]" for a closed one.
 QString pexFoldSign(bool open);
 
-// Collects the lines of one build: each added text gets its line record in LineList. When the
-// listing's room is spent, the line that did not fit is replaced by the cut line and later
-// lines are dropped.
+// Where the lines of a listing go, one by one, as they are made.
+using tPexLineSink = std::function<void(const QString &line)>;
+
+// Collects the lines of one build: each added text gets its line record in LineList and goes
+// to the sink. When the listing's room is spent, the line that did not fit is replaced by the
+// cut line and later lines are dropped.
 class tPexListingWriter {
 public:
-  tPexListingWriter(tPexScript &script, QStringList &lines);
+  tPexListingWriter(tPexScript &script, tPexLineSink sink);
   void add(quint8 kind, void *object, const QString &text);
   // Whether the listing was cut: nothing more is added, so the build may stop.
   bool full() const { return room.spent(); }
@@ -41,7 +45,7 @@ public:
 
 private:
   tPexScript &sc;
-  QStringList &out;
+  tPexLineSink out;
   tPexTextRoom room;
 };
 
@@ -84,6 +88,9 @@ void pexListFunction(tPexListingWriter &w, TpexFunc *func, const QString &indent
 
 // Clears the line records and generates the whole listing into lines (one record each).
 void pexGenerateListing(tPexScript &sc, QStringList &lines);
+// The same, each line handed to sink as it is made, so that a view can take the listing
+// without a second whole copy of it standing beside its own.
+void pexGenerateListing(tPexScript &sc, const tPexLineSink &sink);
 
 // CR, LF and NUL inside one listing line as the marks U+240D, U+240A and U+2400, so that a
 // view that breaks lines at them keeps one line per record. Search texts get the same marks.

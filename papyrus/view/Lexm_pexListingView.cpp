@@ -67,31 +67,62 @@ void pexSetTopLine(QsciScintilla *view, int line) {
   view->setFirstVisibleLine(int(display));
 }
 
-void pexShowListing(QsciScintilla *view, QStringList lines, int topLine) {
-  qsizetype length = 0;
-  for (const QString &line : lines)
-    length += line.size() + 1;
-  // The view's own text is UTF-8: each line goes over as it is converted and is dropped then,
-  // so that no joined copy of the whole listing stands beside the lines and the view's text.
-  QByteArray text;
-  text.reserve(length);
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (i > 0)
-      text += '\n';
-    text += lines[i].toUtf8();
-    lines[i] = QString();
-  }
-  lines.clear();
+namespace {
+// The converted lines go over in batches of at least this many bytes, and of a quarter of what
+// the view holds already: each hand-over costs the view a walk over what it holds, so that
+// batches of one size would make a long listing quadratic.
+constexpr qsizetype feedBatch = 256 * 1024;
+} // namespace
+
+tPexListingFeed::tPexListingFeed(QsciScintilla *view) : view(view), readOnly(view->isReadOnly()) {
   view->setUpdatesEnabled(false);
-  setWrapped(view, length <= wrapRoom);
-  const bool readOnly = view->isReadOnly();
+  // Unwrapped while it fills: wrapping would lay out each batch as it comes.
+  setWrapped(view, false);
   view->setReadOnly(false);
   send(view, QsciScintillaBase::SCI_CLEARALL);
-  view->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, ulong(text.size()), text.constData());
+  batch.reserve(feedBatch + 4096);
+}
+
+tPexListingFeed::~tPexListingFeed() {
+  if (finished)
+    return;
   view->setReadOnly(readOnly);
-  text = QByteArray();
+  view->setUpdatesEnabled(true);
+}
+
+void tPexListingFeed::add(const QString &line) {
+  if (lineCount > 0)
+    batch += '\n';
+  batch += line.toUtf8();
+  length += line.size() + 1;
+  ++lineCount;
+  if (batch.size() >= qMax(feedBatch, given / 4))
+    flush();
+}
+
+void tPexListingFeed::flush() {
+  if (batch.isEmpty())
+    return;
+  view->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, ulong(batch.size()), batch.constData());
+  given += batch.size();
+  batch.clear();
+}
+
+void tPexListingFeed::finish(int topLine) {
+  flush();
+  batch = QByteArray();
+  view->setReadOnly(readOnly);
+  setWrapped(view, length <= wrapRoom);
   pexSetTopLine(view, topLine);
   view->setUpdatesEnabled(true);
+  finished = true;
+}
+
+void pexShowListing(QsciScintilla *view, const QStringList &lines, int topLine) {
+  tPexListingFeed feed(view);
+  for (const QString &line : lines)
+    feed.add(line);
+  feed.finish(topLine);
 }
 
 bool pexPositionAt(const QsciScintilla *view, const QPoint &pos, int &line, int &column) {

@@ -2,6 +2,7 @@
 // The listing page's text view: its look, the text set once per rebuild with the top line
 // kept, the gutter jump with bookmark 0, and the search. Line numbers here count from 1, as
 // the listing's line records do.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,10 +29,36 @@ void pexSetupListingView(QsciScintilla *view);
 int pexTopLine(const QsciScintilla *view);
 void pexSetTopLine(QsciScintilla *view, int line);
 
-// Shows the lines (joined with LF, none after the last) and scrolls topLine to the top; the
-// lines are spent on the way. A listing past what the view wraps in good time is shown with
-// its lines unwrapped.
-void pexShowListing(QsciScintilla *view, QStringList lines, int topLine);
+// Fills the view with a listing line by line, as the generator makes them: each line is
+// converted and handed over in batches, so that the listing is never held whole beside the
+// view's own text. Made, it clears the view and stops its painting; finish() shows the
+// listing with topLine at the top. A listing past what the view wraps in good time is shown
+// with its lines unwrapped. Destroyed unfinished (the build failed), it leaves the view
+// painting again with what it was given.
+class tPexListingFeed {
+public:
+  explicit tPexListingFeed(QsciScintilla *view);
+  ~tPexListingFeed();
+  tPexListingFeed(const tPexListingFeed &) = delete;
+  tPexListingFeed &operator=(const tPexListingFeed &) = delete;
+
+  void add(const QString &line);
+  void finish(int topLine);
+
+private:
+  void flush();
+  QsciScintilla *view;
+  QByteArray batch;
+  qsizetype length = 0; // characters so far, a line break each
+  qsizetype lineCount = 0;
+  qsizetype given = 0; // bytes handed to the view
+  bool readOnly;
+  bool finished = false;
+};
+
+// Shows the lines (joined with LF, none after the last) through a feed and scrolls topLine to
+// the top.
+void pexShowListing(QsciScintilla *view, const QStringList &lines, int topLine);
 
 // The document line (from 1) and character column (from 1) under a point of the viewport;
 // false outside the text.

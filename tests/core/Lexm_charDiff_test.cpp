@@ -73,3 +73,69 @@ TEST(CharDiff, TotalsAddUpOnGeneratedPairs) {
 }
 
 } // namespace
+
+// Texts longer together than the room: a long text compares line by line and then exactly
+// within the changed lines, as a book against its dictionary source must; one line longer
+// than the room with differences at both ends is one changed region, not a search.
+TEST(CharDiff, LongTexts) {
+  QRandomGenerator rng(5);
+  QString book;
+  for (int line = 0; line < 700; ++line) {
+    for (int i = 0; i < 59; ++i)
+      book += QChar(u"abcd "[rng.bounded(5)]);
+    book += u'\n';
+  }
+  ASSERT_GT(book.size(), charDiffRoom);
+  // Two characters replaced between neighbours found nowhere else, so that the shortest
+  // script is one modify each and nothing else.
+  const qsizetype first = 10 * 60 + 5;
+  const qsizetype last = 690 * 60 + 7;
+  for (const qsizetype at : {first, last}) {
+    book[at - 1] = u'P';
+    book[at] = u'Q';
+    book[at + 1] = u'R';
+  }
+  QString edited = book;
+  edited[first] = u'Z';
+  edited[last] = u'Y';
+
+  QString flood1, flood2;
+  for (int i = 0; i < 25000; ++i) {
+    flood1 += QStringLiteral("ab");
+    flood2 += QStringLiteral("ba");
+  }
+  const QString frame = QStringLiteral("same\n");
+
+  const struct {
+    const char *name;
+    QString a, b;
+    int matches, modifies, adds, deletes;
+  } cases[] = {
+      {"book", book, edited, int(book.size()) - 2, 2, 0, 0},
+      {"flood", flood1, flood2, 0, 50000, 0, 0},
+      {"framed flood", frame + flood1 + u'x' + frame, frame + flood2 + frame, 2 * int(frame.size()), 50000, 0, 1},
+  };
+  for (const auto &c : cases) {
+    const rCharDiff d = charDiff(c.a, c.b);
+    EXPECT_EQ(d.matches, c.matches) << c.name;
+    EXPECT_EQ(d.modifies, c.modifies) << c.name;
+    EXPECT_EQ(d.adds, c.adds) << c.name;
+    EXPECT_EQ(d.deletes, c.deletes) << c.name;
+    // The records still spell both texts out.
+    QString one, two;
+    for (const rCharChange &ch : d.changes) {
+      if (ch.kind != TChangeKind::ckAdd)
+        one += ch.c1;
+      if (ch.kind != TChangeKind::ckDelete)
+        two += ch.c2;
+    }
+    EXPECT_TRUE(one == c.a) << c.name;
+    EXPECT_TRUE(two == c.b) << c.name;
+  }
+  const rCharDiff d = charDiff(book, edited);
+  ASSERT_EQ(d.changes.size(), size_t(book.size()));
+  EXPECT_EQ(d.changes[size_t(first)].kind, TChangeKind::ckModify);
+  EXPECT_EQ(d.changes[size_t(first)].c2, QChar(u'Z'));
+  EXPECT_EQ(d.changes[size_t(last)].kind, TChangeKind::ckModify);
+  EXPECT_EQ(d.changes[size_t(last)].c1, book[last]);
+}

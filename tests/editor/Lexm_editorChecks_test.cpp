@@ -63,6 +63,34 @@ TEST_F(EditorChecks, AliasRowsAndPageImage) {
   }
 }
 
+// Texts of many tags: the rows stop at a thousand pairs; past the length a memo wraps, no rows
+// are listed at all. The page's image compares every tag either way.
+TEST_F(EditorChecks, AliasCheckOfManyTags) {
+  auto tags = [](int count, int skipped) {
+    QString t;
+    for (int i = 0; i < count; ++i)
+      if (i != skipped)
+        t += QStringLiteral("<Alias=T%1> ").arg(i, 5, 10, QLatin1Char('0'));
+    return t;
+  };
+  const struct {
+    int count;
+    qsizetype rows;
+  } cases[] = {{3000, 1000}, {16000, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.count);
+    // The translation lacks the last tag but one.
+    tSkyStr *sk = add(0, tags(c.count, -1), tags(c.count, c.count - 2));
+    ASSERT_EQ(sk->gS.size() > memoWrapRoom, c.rows == 0);
+    open(sk);
+    const QStringList rows = aliasRows();
+    EXPECT_EQ(rows.size(), c.rows);
+    if (!rows.isEmpty())
+      EXPECT_EQ(rows.first(), QStringLiteral("<Alias=T00000>|<Alias=T00000>|0|0"));
+    EXPECT_TRUE(pageFlagged(pageAlias));
+  }
+}
+
 TEST_F(EditorChecks, AliasRightClickInsertsTheSourceTagOnly) {
   tSkyStr *sk = add(0, QStringLiteral("Take it"), QStringLiteral("Prends <Alias=Item> vite"));
   open(sk);
@@ -205,6 +233,23 @@ TEST_F(EditorChecks, DiffSourcesAndDirection) {
   EXPECT_TRUE(diffText().endsWith(QStringLiteral("cut")));
   form->InvertSourceDest1->trigger();
   EXPECT_EQ(diffText(), first);
+}
+
+// A text past the length a memo wraps is not compared character by character: the view says
+// so, once, whichever side is long.
+TEST_F(EditorChecks, DiffOfALongText) {
+  const QString longText(memoWrapRoom + 1, u'a');
+  const QString shortText = QStringLiteral("aaa");
+  const struct {
+    QString source, other;
+  } cases[] = {{longText, shortText}, {shortText, longText}};
+  for (const auto &c : cases) {
+    tSkyStr *sk = add(0, c.source, QStringLiteral("x"));
+    open(sk);
+    form->getDiff(c.other);
+    EXPECT_EQ(diffText(), QStringLiteral("Fbk_DiffTooLong"));
+    EXPECT_EQ(form->backupOriginalSourceString.size(), c.other.size());
+  }
 }
 
 TEST_F(EditorChecks, DiffStylesMultiByteRuns) {

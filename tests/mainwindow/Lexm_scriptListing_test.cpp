@@ -431,4 +431,46 @@ TEST_F(HostileScriptListing, ManyShortLinesStayWrappedWithLayoutsOfOnePage) {
   EXPECT_EQ(line(view->lines()), QStringLiteral("   endState"));
 }
 
+// Calls that each pass one long string fill the room with lines of the shortened text: the
+// view, filled as the lines are made, holds the listing as generated, cut at the room's end,
+// unwrapped; and the page shows it the same way again after a fold click.
+TEST_F(HostileScriptListing, CallsPassingOneLongStringListAsGenerated) {
+  QByteArray text;
+  for (int i = 0; text.size() < 60000; ++i)
+    text += "Word" + QByteArray::number(i % 97) + ' ';
+  tPexBuilder b;
+  tPexObjectDef o;
+  tPexFuncDef f;
+  f.name = "F";
+  for (int i = 0; i < 40000; ++i)
+    f.code.push_back({23, {V::id("Show"), V::id("Debug"), V::id("::NoneVar"), V::integer(1), V::str(text)}});
+  o.states.push_back({"", {f}});
+  b.objects.push_back(o);
+  const QByteArray bytes = b.build();
+  ASSERT_NO_FATAL_FAILURE(loadBuilt(bytes));
+
+  tPexScript own;
+  ASSERT_TRUE(pexLoadFile(own, mods.filePath(QStringLiteral("Data/Scripts/Built.pex")), {}));
+  QStringList lines;
+  pexGenerateListing(own, lines);
+  ASSERT_EQ(lines.last(), pexCutLine());
+  const QString expected = lines.join(u'\n');
+  EXPECT_TRUE(view->text() == expected) << view->text().size() << " against " << expected.size();
+  expectOneLinePerRecord();
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapNone);
+  expectLayoutsOfOnePage();
+  const int function = lineOf(QStringLiteral("[-]\t function F()  "));
+  ASSERT_GT(function, 0);
+  EXPECT_TRUE(line(function + 2).contains(u'"' + pexShownText(QString::fromLatin1(text)) + u'"'))
+      << line(function + 2).left(80).toStdString();
+
+  // Folded and opened again: the same listing, from the top line it had.
+  clickAt(function, 2);
+  EXPECT_TRUE(line(function).startsWith(QStringLiteral("[+]")));
+  clickAt(function, 2);
+  EXPECT_TRUE(view->text() == expected);
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapNone);
+  EXPECT_TRUE(view->isReadOnly());
+}
+
 } // namespace
