@@ -83,8 +83,10 @@ bool keepNoReplace(const QString &source, const QString &target, QString *keptAs
 namespace {
 
 bool sameContent(const QString &a, const QString &b) {
-  struct stat sa {}, sb {};
-  if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+  struct stat sa {
+  }, sb{};
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+      ::stat(QFile::encodeName(b).constData(), &sb) != 0)
     return false;
   if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
     return true;
@@ -158,7 +160,8 @@ bool backupEsp(const QString &fileName, QString *backupPath) {
     if (espBackupOptFolder)
       done = keepBackup(source, joinFolder(espBackupFolder, name), hooks.keepInFolder, backupPath, &why);
     else
-      done = keepBackup(source, QDir(info.absolutePath()).filePath(name), hooks.keepInPlace, backupPath, &why);
+      done =
+          keepBackup(source, QDir(info.absolutePath()).filePath(name), hooks.keepInPlace, backupPath, &why);
   } catch (const std::exception &e) {
     done = false;
     why = exceptionCause(e);

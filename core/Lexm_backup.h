@@ -58,9 +58,9 @@ void resetGameFileBackupHooks();
 // The backup before a plugin or script is exported over itself. With espBackupOptSimple off
 // nothing happens and the answer is True. Otherwise the file's content is kept under its own
 // name + "." + the time stamp, in its folder, or with espBackupOptFolder in espBackupFolder;
-// the file itself stays in place (behind a link, the content of the file the link names). A failure logs "Fbk_RenameErrorWhy" naming the file and the cause with
-// the dialog and answers False.
-// backupPath gets the backup's path (empty when none was made).
+// the file itself stays in place (behind a link, the content of the file the link names). A failure logs
+// "Fbk_RenameErrorWhy" naming the file and the cause with the dialog and answers False. backupPath gets the
+// backup's path (empty when none was made).
 bool backupEsp(const QString &fileName, QString *backupPath = nullptr);
 // After an export over a backed-up file: logs where the backup is ("Fbk_BackupSaved");
 // nothing for an empty path (no backup made).

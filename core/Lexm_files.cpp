@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -19,10 +19,10 @@
 #include <fcntl.h>
 #include <new>
 #include <stdio.h>
-#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -611,8 +611,10 @@ public:
 
   void create(const QString &folder, const QString &name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QString candidate = QDir(folder).filePath(
-          QStringLiteral(".%1.%2.part").arg(name).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+      const QString candidate =
+          QDir(folder).filePath(QStringLiteral(".%1.%2.part")
+                                    .arg(name)
+                                    .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
       const QByteArray native = QFile::encodeName(candidate);
       // 0666 less the umask, as any new file of the program gets.
       fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);

@@ -40,9 +40,9 @@ bool mergeReplacesAnother(const QString &name, const QStringList &names);
 // "Fbk_Saved" as a notice, the target's backups pruned, and only then each source other than
 // the target moved into the backup folder when vkbBackupCount > 0 (moveVkbToBackups) and its
 // backups pruned; or "Fbk_SavedErrorWhy" naming the target and the cause with the dialog, the
-// target's backup dropped and every source left in place. A target whose backup failed is not written over: its "Fbk_RenameErrorWhy" is
-// the one dialog, the unwritten merge a log line. Nothing at all for an empty name. True
-// when written.
+// target's backup dropped and every source left in place. A target whose backup failed is not written over:
+// its "Fbk_RenameErrorWhy" is the one dialog, the unwritten merge a log line. Nothing at all for an empty
+// name. True when written.
 bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks &hooks);
 
 // ---- deleting --------------------------------------------------------------------------

@@ -109,7 +109,8 @@ bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks) {
     cause.clear();
   }
   if (!done)
-    addLog(backupErrorText(source, cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_NotMoved"), {target}) : cause),
+    addLog(backupErrorText(source,
+                           cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_NotMoved"), {target}) : cause),
            true, mbOk);
   return done;
 }

@@ -1,7 +1,7 @@
 #include "core/Lexm_backup.h"
+#include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
-#include "core/Lexm_files.h"
 #include "support/Lexm_childProcess.h"
 #include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
@@ -58,7 +58,8 @@ TEST_F(GameFileBackupTest, InPlaceBackupWithTheFileNameAndStamp) {
 
   // The backup is the same content, not a second copy of its bytes, where the file system
   // allows a link.
-  struct stat original {}, kept {};
+  struct stat original {
+  }, kept{};
   ASSERT_EQ(::stat(QFile::encodeName(at("Data/Mod.esp")).constData(), &original), 0);
   ASSERT_EQ(::stat(QFile::encodeName(backup).constData(), &kept), 0);
   EXPECT_EQ(original.st_ino, kept.st_ino);

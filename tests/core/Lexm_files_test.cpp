@@ -612,7 +612,8 @@ TEST_F(AtomicWriteTest, AKeptCopyNeverReplacesAndLeavesTheSourceInPlace) {
   EXPECT_TRUE(keepFileCopy(at("Mod.esp"), at("Mod.esp.bak")));
   EXPECT_EQ(readFile(at("Mod.esp")), QByteArray("content"));
   EXPECT_EQ(readFile(at("Mod.esp.bak")), QByteArray("content"));
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ASSERT_EQ(::stat(QFile::encodeName(at("Mod.esp")).constData(), &a), 0);
   ASSERT_EQ(::stat(QFile::encodeName(at("Mod.esp.bak")).constData(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);

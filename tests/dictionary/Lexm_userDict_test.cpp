@@ -2,11 +2,11 @@
 #include "dictionary/Lexm_userDictSave.h"
 
 #include "Lexm_dictTestSupport.h"
+#include "core/Lexm_files.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_vocabCatalog.h"
-#include "core/Lexm_files.h"
 #include "support/Lexm_childProcess.h"
 
 #include <QFileInfo>

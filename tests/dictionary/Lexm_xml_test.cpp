@@ -367,8 +367,9 @@ TEST_F(XmlTest, AnExportOnAFullDiskKeepsTheEarlierFileAndSaysWhy) {
     sendReport(fd, QByteArray(ok ? "1" : "0") + QByteArray(shown().c_str()));
   });
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(QString::fromUtf8(r.report),
-            QStringLiteral("0write %1: %2").arg(xmlPath("old.xml"), QString::fromLocal8Bit(::strerror(EFBIG))));
+  EXPECT_EQ(
+      QString::fromUtf8(r.report),
+      QStringLiteral("0write %1: %2").arg(xmlPath("old.xml"), QString::fromLocal8Bit(::strerror(EFBIG))));
   EXPECT_EQ(readFile(xmlPath("old.xml")), "earlier export");
   EXPECT_EQ(QDir(QFileInfo(xmlPath("old.xml")).absolutePath()).entryList(QDir::Files | QDir::Hidden),
             QStringList{"old.xml"});

@@ -452,9 +452,9 @@ TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
   EXPECT_TRUE(QFileInfo(out + QStringLiteral("/MyMod_french.ILSTRINGS")).isFile());
   // The question, then one message for the table that failed, naming it and the cause.
   ASSERT_EQ(fake.dialogs.size(), 2);
-  EXPECT_EQ(fake.dialogs[1].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
-                                            {out + QStringLiteral("/MyMod_french.DLSTRINGS"),
-                                             QString::fromLocal8Bit(::strerror(EISDIR))}));
+  EXPECT_EQ(fake.dialogs[1].text,
+            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {out + QStringLiteral("/MyMod_french.DLSTRINGS"),
+                                                            QString::fromLocal8Bit(::strerror(EISDIR))}));
   EXPECT_EQ(fake.dialogs[1].flags, mbOk);
   EXPECT_TRUE(isIdle);
 

@@ -541,8 +541,8 @@ TEST_F(TypicalRoad, CtrlSOnAFullDiskKeepsTheSavedDictionaryAndTheUnsavedWork) {
     key(Qt::Key_S, Qt::ControlModifier);
   }
   ASSERT_EQ(questions->dialogs.size(), 1);
-  EXPECT_EQ(questions->dialogs[0].text,
-            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {userDict(), QString::fromLocal8Bit(::strerror(EFBIG))}));
+  EXPECT_EQ(questions->dialogs[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                                                  {userDict(), QString::fromLocal8Bit(::strerror(EFBIG))}));
   EXPECT_EQ(questions->dialogs[0].flags, mbOk);
   for (const QString &line : questions->logLines.mid(logBefore))
     EXPECT_FALSE(line == getResFmt(QStringLiteral("Fbk_Saved"), {vkbName}) ||
@@ -579,8 +579,8 @@ TEST_F(TypicalRoad, ASaveThatCannotWriteKeepsTheWorkAndStopsTheCommand) {
   const qsizetype logBefore = questions->logLines.size();
   key(Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(questions->dialogs.size(), 1);
-  EXPECT_EQ(questions->dialogs[0].text,
-            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {userDict(), QString::fromLocal8Bit(::strerror(EISDIR))}));
+  EXPECT_EQ(questions->dialogs[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                                                  {userDict(), QString::fromLocal8Bit(::strerror(EISDIR))}));
   EXPECT_EQ(questions->dialogs[0].flags, mbOk);
   const QStringList saveLog = questions->logLines.mid(logBefore);
   const qsizetype message = saveLog.indexOf(questions->dialogs[0].text);

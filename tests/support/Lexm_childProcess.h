@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 struct rChildResult {
-  QByteArray report; // everything the child wrote to its pipe
+  QByteArray report;   // everything the child wrote to its pipe
   bool killed = false; // ended by the parent's SIGKILL
   int exitCode = -1;   // when it ended by itself
 };
