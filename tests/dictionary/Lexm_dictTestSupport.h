@@ -77,6 +77,7 @@ protected:
         "Log_Size=Size %d",
         "Log_codepage=Codepage %s",
         "Fbk_ReadError=Read error",
+        "Fbk_TransTooMuchText=%s: too much, %d left",
     });
     ASSERT_TRUE(tmp.isValid());
     appFolder = tmp.path() + u'/';
