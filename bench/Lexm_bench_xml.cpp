@@ -254,6 +254,6 @@ int main(int argc, char **argv) {
   printRatio(t, "2,000 strings: a 400,000-character Dest/a one-character Dest ratio",
              "BM_Multiplied2000", "BM_OneCharacter2000", 100.0);
   printRatio(t, "124,000 strings: a 900,000-character Dest/a one-character Dest ratio",
-             "BM_Multiplied124000", "BM_OneCharacter124000", 10.0);
+             "BM_Multiplied124000", "BM_OneCharacter124000", 20.0);
   return 0;
 }

@@ -29,9 +29,9 @@ using tOriginName = std::function<QString(tTreeNode origin)>;
 // of its own, so one long translation of a source as common as "a" made the loaded file stand
 // for gigabytes. The texts given are counted: the first floorChars characters freely, past
 // them each origin (the dictionary file its entries came from, told by their pNode) at most
-// originRatio times its own entries' text, sources and translations. Real dictionaries give
-// a few times their text at most: a source repeated in a file is repeated in theirs, or their
-// other entries outweigh it.
+// originRatio times its own entries' text, sources and translations. A dictionary whose
+// sources each meet one string gives less than its own text; the ratio leaves room for
+// sources that meet many, and the floor for small dictionaries over large files.
 class tTakeBudget {
 public:
   static constexpr qint64 floorChars = 4 * 1024 * 1024;
