@@ -3,12 +3,20 @@
 // against reading the same file with QXmlStreamReader alone into the same entries plus one
 // exact-translation pass over them: at most 2 times. Exporting (gather, check every text, write,
 // commit) against writing the same elements alone: at most 2 times.
+// A translation that multiplies: loaded plugin strings of one source "a" and a file of one
+// String from "a" into a long Dest, imported, exported and searched and replaced (x into y);
+// against the same road with a Dest of one character. 2,000 strings and 400,000 characters:
+// every string used to take the text (800 MB exported); 124,000 strings and 900,000
+// characters: each string checked the whole text (two minutes). Run one shape alone
+// (--benchmark_filter=Multiplied2000) under /usr/bin/time -v for its peak memory.
 #include "Lexm_benchSupport.h"
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictJob.h"
 #include "dictionary/Lexm_exactTranslate.h"
+#include "dictionary/Lexm_searchReplace.h"
+#include "gamedata/Lexm_espRecord.h"
 #include "dictionary/Lexm_xmlExport.h"
 #include "dictionary/Lexm_xmlImport.h"
 
@@ -154,8 +162,80 @@ void BM_WriteElements(benchmark::State &state) {
   }
 }
 
+// ---- a translation that multiplies ----------------------------------------------------------
+
+// Loaded strings of source "a", each linked to a plugin field that allows no line break (as a
+// FULL), and an exchange file of one String "a" whose Dest is destChars long.
+struct rMultiplied {
+  QTemporaryDir dir;
+  QString file;
+  QString exportFile;
+  trecord rec;
+  tSkyStrLists strings;
+};
+
+std::unique_ptr<rMultiplied> multiplied(int strings, int destChars) {
+  auto r = std::make_unique<rMultiplied>();
+  auto field = std::make_unique<tField>();
+  field->header.name = {'F', 'U', 'L', 'L'};
+  field->hasCR = false;
+  tField *full = field.get();
+  r->rec.fList.push_back(std::move(field));
+  for (int i = 0; i < strings; ++i) {
+    r->strings[0].push_back(tSkyStr::init(QStringLiteral("a"), QStringLiteral("a"), 0, quint32(i), 99, {}, {},
+                                          nullptr, true));
+    r->strings[0].back()->esp = {&r->rec, full};
+  }
+  r->file = r->dir.filePath(QStringLiteral("multiplied.xml"));
+  r->exportFile = r->dir.filePath(QStringLiteral("out.xml"));
+  QFile f(r->file);
+  if (!f.open(QIODevice::WriteOnly) ||
+      f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VKBXMLRessources><Content><String "
+              "List=\"0\"><Source>a</Source><Dest>" +
+              QByteArray(destChars, 'x') + "</Dest></String></Content></VKBXMLRessources>") < 0)
+    std::fprintf(stderr, "cannot write the bench file\n");
+  return r;
+}
+
+// Import, export and replace over the shape; the loaded strings are the shape's own for the
+// run, and untranslated again before each.
+void runMultiplied(benchmark::State &state, int strings, int destChars) {
+  const std::unique_ptr<rMultiplied> shape = multiplied(strings, destChars);
+  std::swap(stringLists, shape->strings);
+  const rSearchData xIntoY{QStringLiteral("x"), QStringLiteral("y"), scopeAll, methodReplaceInTrans, true};
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto &sk : stringLists[0]) {
+      sk->resetStatus({}, anyStatus);
+      sk->setTrans(sk->gS);
+    }
+    state.ResumeTiming();
+    importXml(shape->file, noDictJobHooks());
+    benchmark::DoNotOptimize(exportXml(shape->exportFile));
+    benchmark::DoNotOptimize(replaceInTable(0, xIntoY));
+  }
+  std::swap(stringLists, shape->strings);
+}
+
+void BM_Multiplied2000(benchmark::State &state) {
+  runMultiplied(state, 2000, 400000);
+}
+void BM_OneCharacter2000(benchmark::State &state) {
+  runMultiplied(state, 2000, 1);
+}
+void BM_Multiplied124000(benchmark::State &state) {
+  runMultiplied(state, 124000, 900000);
+}
+void BM_OneCharacter124000(benchmark::State &state) {
+  runMultiplied(state, 124000, 1);
+}
+
 } // namespace
 
+BENCHMARK(BM_Multiplied2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OneCharacter2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Multiplied124000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OneCharacter124000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ReadAndTranslate)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_ImportXml)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_WriteElements)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
@@ -171,5 +251,9 @@ int main(int argc, char **argv) {
   printRatio(t, "XML import/(read+construct+exact translation) ratio", "BM_ImportXml", "BM_ReadAndTranslate",
              2.0);
   printRatio(t, "XML export/(write the elements) ratio", "BM_ExportXml", "BM_WriteElements", 2.0);
+  printRatio(t, "2,000 strings: a 400,000-character Dest/a one-character Dest ratio",
+             "BM_Multiplied2000", "BM_OneCharacter2000", 100.0);
+  printRatio(t, "124,000 strings: a 900,000-character Dest/a one-character Dest ratio",
+             "BM_Multiplied124000", "BM_OneCharacter124000", 20.0);
   return 0;
 }

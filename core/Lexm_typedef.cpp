@@ -6,6 +6,7 @@
 #include "core/Lexm_slabPool.h"
 #include "core/Lexm_text.h"
 #include "core/Lexm_textAnalysis.h"
+#include "core/Lexm_transScan.h"
 
 #include <QSet>
 
@@ -211,15 +212,7 @@ void tSkyStr::checkAliases() {
 }
 
 void tSkyStr::checkStringIntegrity() {
-  sInternalparams -= {sStrInternalParam::stringSizeError, sStrInternalParam::stringCRError};
-  if (!isEspAssigned())
-    return;
-  const tField &f = *esp.field;
-  if (!espFieldAllowsCR(f) && gTrans.contains(QLatin1StringView("\r\n")))
-    sInternalparams.include(sStrInternalParam::stringCRError);
-  const int maxSize = espFieldMaxSize(f);
-  if (maxSize > 0 && gTrans.size() > maxSize)
-    sInternalparams.include(sStrInternalParam::stringSizeError);
+  checkTransIntegrity(*this, nullptr);
 }
 
 void tSkyStr::resetStatus(sStrParams v1, sStrParams v2) {

@@ -197,12 +197,16 @@ QStringList applySelectedVkb(tVocabCatalog &catalog, QList<int> rows, tUserDictH
 void applyVkbList(const QStringList &names, tUserDictHooks &hooks) {
   freeTempLists();
   tDictJobGuard job(hooks, getRes(QStringLiteral("Fbk_applyVKB")));
+  QStringList read;
   for (const QString &name : names) {
     const QString path = existingFile(joinFolder(userDictFolder, userDictFileOf(name)));
-    if (!path.isEmpty())
-      readForMergeOrApply(path);
+    if (path.isEmpty())
+      continue;
+    // A damaged file keeps what was read before the damage: it is applied too.
+    readForMergeOrApply(path);
+    read.append(QFileInfo(path).fileName());
   }
-  applyTempLists(hooks);
+  applyTempLists(hooks, read.join(QStringLiteral(", ")));
   keepAmbiguousUserEntries();
   addLog(QString(41, u'-'));
   exactTranslateAll(hooks);

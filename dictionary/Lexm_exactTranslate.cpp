@@ -8,9 +8,17 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
+#include "core/Lexm_transScan.h"
+#include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_exactIndex.h"
+#include "dictionary/Lexm_userDict.h"
 
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -31,7 +39,8 @@ bool translateBlank(tSkyStr *sk) {
   return false;
 }
 
-void takeEntry(tSkyStr *sk, const tSkyStr *e) {
+// The status a string takes with an entry's translation.
+void takeStatus(tSkyStr *sk, const tSkyStr *e) {
   if (e->has(sStrInternalParam::nTrans)) {
     sk->sInternalparams.include(sStrInternalParam::nTrans);
     sk->sparams.include(sStrParam::incompleteTrans);
@@ -45,7 +54,6 @@ void takeEntry(tSkyStr *sk, const tSkyStr *e) {
   }
   if (!sk->has(sStrParam::incompleteTrans))
     sk->sparams.include(sStrParam::translated);
-  sk->setTransOf(*e);
   sk->LDResult = 0;
   sk->LDFound = 0;
 }
@@ -69,20 +77,106 @@ bool prepareString(tSkyStr *sk) {
   return !translateBlank(sk);
 }
 
-void applyLookup(tSkyStr *sk, const tSkyStr *e, int &notFound, tSourceMatch match) {
-  sk->LDResult = 99.0f;
-  if (e && match == tSourceMatch::breaksAsCrLf) {
-    const QString stored = sk->gTrans;
-    takeEntry(sk, e);
-    if (QString text = lineBreaksLike(sk->gTrans, stored, sk->gS); text != sk->gTrans)
-      sk->setTrans(text);
-  } else if (e) {
-    takeEntry(sk, e);
-  } else {
+// Texts shorter than this are checked again for each string: a look-up in the cache costs more.
+constexpr qsizetype scanOnceFrom = 256;
+
+class tTaking {
+public:
+  tTaking(const tSkyStrList &dictionary, tSourceMatch match) : match(match), budget(dictionary) {}
+
+  const tSourceMatch match;
+  int notFound = 0;
+  tTakeBudget budget;
+
+  // sk, looked up, takes e's translation (or its own source when e is null).
+  void apply(tSkyStr *sk, const tSkyStr *e) {
+    sk->LDResult = 99.0f;
+    if (!e) {
+      takeOwnSource(sk);
+      ++notFound;
+      return;
+    }
+    if (match == tSourceMatch::breaksAsCrLf) {
+      applyWithBreaks(sk, e);
+      return;
+    }
+    if (!budget.charge(*e, e->gTrans.size()))
+      return leaveOut(sk, *e);
+    takeStatus(sk, e);
+    if (e->gTrans.size() < scanOnceFrom) {
+      sk->setTransOf(*e);
+      return;
+    }
+    rGiven &given = givenOf(e, QString());
+    setTransShared(*sk, given.text, given.hash, given.scan);
+  }
+
+private:
+  // One text as given: the entry's translation, or one copy of it with other line breaks.
+  struct rGiven {
+    QString text;
+    quint32 hash = 0;
+    rTransScan scan;
+  };
+  struct rKey {
+    const tSkyStr *entry;
+    QString lineBreak;
+    bool operator==(const rKey &o) const { return entry == o.entry && lineBreak == o.lineBreak; }
+  };
+  struct rKeyHash {
+    size_t operator()(const rKey &k) const noexcept {
+      return std::hash<const void *>()(k.entry) ^ size_t(qHash(k.lineBreak));
+    }
+  };
+
+  // The translation of e with the breaks lineBreak (none: as the entry holds it), made once.
+  rGiven &givenOf(const tSkyStr *e, const QString &lineBreak) {
+    auto [it, made] = given.try_emplace(rKey{e, lineBreak});
+    if (made) {
+      it->second.text = e->gTrans;
+      it->second.hash = e->hashTrans;
+      if (!lineBreak.isEmpty()) {
+        if (QString text = withLineBreaks(e->gTrans, lineBreak); text != e->gTrans) {
+          it->second.hash = strHash(text);
+          it->second.text = std::move(text);
+        }
+      }
+    }
+    return it->second;
+  }
+
+  // The translation taken gets the breaks the string uses (lineBreaksLike).
+  void applyWithBreaks(tSkyStr *sk, const tSkyStr *e) {
+    if (e->gTrans.size() < scanOnceFrom) {
+      const QString text = lineBreaksLike(e->gTrans, sk->gTrans, sk->gS);
+      if (!budget.charge(*e, text.size()))
+        return leaveOut(sk, *e);
+      takeStatus(sk, e);
+      sk->setTransOf(*e);
+      if (text != sk->gTrans)
+        sk->setTrans(text);
+      return;
+    }
+    QString lineBreak = lineBreakOf(sk->gTrans);
+    if (lineBreak.isEmpty())
+      lineBreak = lineBreakOf(sk->gS);
+    if (lineBreak.isEmpty())
+      lineBreak = QStringLiteral("\r\n");
+    rGiven &taken = givenOf(e, lineBreak);
+    if (!budget.charge(*e, taken.text.size()))
+      return leaveOut(sk, *e);
+    takeStatus(sk, e);
+    setTransShared(*sk, taken.text, taken.hash, taken.scan);
+  }
+
+  void leaveOut(tSkyStr *sk, const tSkyStr &e) {
     takeOwnSource(sk);
     ++notFound;
+    budget.leaveOut(e);
   }
-}
+
+  std::unordered_map<rKey, rGiven, rKeyHash> given;
+};
 
 const tSkyStr *findSource(const tSkyStrList &dictionary, const tSkyStr *sk) {
   qsizetype index = 0;
@@ -91,8 +185,8 @@ const tSkyStr *findSource(const tSkyStrList &dictionary, const tSkyStr *sk) {
 
 // Matched as breaksAsCrLf asks, a source that holds a lone LF or CR is looked up with its
 // breaks as CR LF (a binary search: such sources are few). False for any other source.
-bool lookUpWithCrLf(const tSkyStrList &dictionary, tSkyStr *sk, tSourceMatch match, int &notFound) {
-  if (match != tSourceMatch::breaksAsCrLf)
+bool lookUpWithCrLf(const tSkyStrList &dictionary, tSkyStr *sk, tTaking &taking) {
+  if (taking.match != tSourceMatch::breaksAsCrLf)
     return false;
   QString key = withCrLf(sk->gS);
   if (key == sk->gS)
@@ -100,21 +194,19 @@ bool lookUpWithCrLf(const tSkyStrList &dictionary, tSkyStr *sk, tSourceMatch mat
   const quint32 keyHash = strHash(key);
   const tSkyStr probe(rHashedText{std::move(key), keyHash}, rHashedText{QString(), strHash(QString())},
                       sk->listIndex, 0, 0, {}, {}, nullptr);
-  applyLookup(sk, findSource(dictionary, &probe), notFound, match);
+  taking.apply(sk, findSource(dictionary, &probe));
   return true;
 }
 
 // Few look-ups, or a small dictionary without an index: a binary search each.
-int translateOneByOne(const tSkyStrList &dictionary, tSkyStrList &strings, tSourceMatch match) {
-  int notFound = 0;
+void translateOneByOne(const tSkyStrList &dictionary, tSkyStrList &strings, tTaking &taking) {
   for (size_t i = 0; i < strings.size(); ++i) {
     stepProgress(int(i), progressInterval);
     tSkyStr *sk = strings[i].get();
-    if (!prepareString(sk) || lookUpWithCrLf(dictionary, sk, match, notFound))
+    if (!prepareString(sk) || lookUpWithCrLf(dictionary, sk, taking))
       continue;
-    applyLookup(sk, findSource(dictionary, sk), notFound, match);
+    taking.apply(sk, findSource(dictionary, sk));
   }
-  return notFound;
 }
 
 // Taking a text shares it: an atomic increment of the count in its block's header (which a
@@ -134,9 +226,8 @@ struct rCandidate {
 // Two passes in list order. The first settles every string the index alone can answer (no
 // entry has its hash); the second reads the entries of the rest, each asked for some
 // look-ups ahead along with the texts it compares and takes, so that the misses overlap.
-int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tSkyStrList &strings,
-                     tSourceMatch match) {
-  int notFound = 0;
+void translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tSkyStrList &strings,
+                      tTaking &taking) {
   std::vector<rCandidate> found;
   // A string's entry is asked for well ahead of its hash's bucket, which is read from it.
   constexpr size_t stringAhead = 32;
@@ -151,11 +242,11 @@ int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tS
       prefetchShared(ahead->gS);
     }
     tSkyStr *sk = strings[i].get();
-    if (!prepareString(sk) || lookUpWithCrLf(dictionary, sk, match, notFound))
+    if (!prepareString(sk) || lookUpWithCrLf(dictionary, sk, taking))
       continue;
     const quint32 pos = index.candidate(sk->hash);
     if (pos == tExactIndex::none)
-      applyLookup(sk, nullptr, notFound, match);
+      taking.apply(sk, nullptr);
     else
       found.push_back({quint32(i), pos});
   }
@@ -176,14 +267,14 @@ int translateByIndex(const tSkyStrList &dictionary, const tExactIndex &index, tS
       __builtin_prefetch(strings[found[k + textAhead].string]->gS.constData());
     }
     tSkyStr *sk = strings[found[k].string].get();
-    applyLookup(sk, index.matchFrom(dictionary, found[k].pos, sk), notFound, match);
+    taking.apply(sk, index.matchFrom(dictionary, found[k].pos, sk));
   }
-  return notFound;
 }
 
 } // namespace
 
-int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings, tSourceMatch match) {
+int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings, tSourceMatch match,
+                       const tOriginName &originName) {
   host().setProgressMax(int(strings.size()));
   if (sameLanguages()) {
     for (size_t i = 0; i < strings.size(); ++i) {
@@ -198,13 +289,70 @@ int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings, tSou
     }
     return 0;
   }
+  tTaking taking(dictionary, match);
   // The loaded dictionaries keep their index. Any other list (an applied user dictionary)
   // gets one for this call when that pass over its entries pays for itself.
   if (const std::shared_ptr<const tExactIndex> kept = exactIndexOf(dictionary))
-    return translateByIndex(dictionary, *kept, strings, match);
-  if (strings.size() < 64 || dictionary.size() < 1024)
-    return translateOneByOne(dictionary, strings, match);
-  return translateByIndex(dictionary, tExactIndex(dictionary), strings, match);
+    translateByIndex(dictionary, *kept, strings, taking);
+  else if (strings.size() < 64 || dictionary.size() < 1024)
+    translateOneByOne(dictionary, strings, taking);
+  else
+    translateByIndex(dictionary, tExactIndex(dictionary), strings, taking);
+  taking.budget.report(originName);
+  return taking.notFound;
+}
+
+// ---- what translations given may make the strings stand for ------------------------------
+
+bool tTakeBudget::charge(const tSkyStr &e, qsizetype chars) {
+  if (floorLeft >= chars) {
+    floorLeft -= chars;
+    return true;
+  }
+  if (!measured)
+    measureOrigins();
+  const auto it = room.find(e.pNode);
+  if (it == room.end() || it->second < chars)
+    return false;
+  it->second -= chars;
+  return true;
+}
+
+void tTakeBudget::measureOrigins() {
+  measured = true;
+  tTreeNode last = nullptr;
+  qint64 *lastRoom = nullptr;
+  for (const std::unique_ptr<tSkyStr> &e : dictionary) {
+    if (!lastRoom || e->pNode != last) {
+      last = e->pNode;
+      lastRoom = &room[last];
+    }
+    *lastRoom += originRatio * (e->gS.size() + e->gTrans.size());
+  }
+}
+
+void tTakeBudget::leaveOut(const tSkyStr &e) {
+  auto it = std::find_if(leftOut.begin(), leftOut.end(), [&e](const rCut &c) { return c.origin == e.pNode; });
+  if (it == leftOut.end())
+    leftOut.push_back({e.pNode, 1});
+  else
+    ++it->count;
+}
+
+void tTakeBudget::report(const tOriginName &originName) const {
+  for (const rCut &cut : leftOut)
+    addLog(getResFmt(QStringLiteral("Fbk_TransTooMuchText"),
+                     {originName ? originName(cut.origin) : QString(), cut.count}),
+           true, mbOk);
+}
+
+QString loadedDictionaryFile(tTreeNode origin) {
+  // The loaded dictionaries' entries point at their row of the vocabulary tree.
+  const auto *f = static_cast<const tSkyFolder *>(origin);
+  if (!f)
+    return QString();
+  return f->fparams.contains(sFdrParam::fdrUser) ? userDictFileOf(f->s)
+                                                  : QFileInfo(cacheFileName(f->s)).fileName();
 }
 
 void exactTranslateAll(tDictJobHooks &hooks) {
@@ -212,7 +360,8 @@ void exactTranslateAll(tDictJobHooks &hooks) {
   qint32 totalNotFound = 0;
   qint32 totalStrings = 0;
   for (int t = 0; t < 3; ++t) {
-    const int n = exactTranslateList(vocabLists[size_t(t)], stringLists[size_t(t)]);
+    const int n = exactTranslateList(vocabLists[size_t(t)], stringLists[size_t(t)], tSourceMatch::exact,
+                                     loadedDictionaryFile);
     const qint32 count = qint32(stringLists[size_t(t)].size());
     totalNotFound += n;
     totalStrings += count;

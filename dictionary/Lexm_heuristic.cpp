@@ -7,6 +7,7 @@
 #include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
+#include "dictionary/Lexm_exactTranslate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,8 @@ bool heuristicTranslate(int t) {
   // Held for the pass: the pass lets events run, and a drop must not free it under us.
   const std::shared_ptr<const tHeuristicTableIndex> index = heuristicIndexFor(t);
   qint32 notFound = 0;
+  // A guess is a translation given like an exact one: one text may be the best of thousands.
+  tTakeBudget budget(dictionary);
   rLdScore score;
   for (size_t i = 0; i < strings.size(); ++i) {
     tSkyStr *s = strings[i].get();
@@ -233,10 +236,16 @@ bool heuristicTranslate(int t) {
       ++notFound;
       continue;
     }
+    if (!budget.charge(*score.best, score.best->gTrans.size())) {
+      budget.leaveOut(*score.best);
+      ++notFound;
+      continue;
+    }
     s->LDResult = score.bestDistance == 0 ? 0.6f : float(score.bestDistance);
     s->setTransOf(*score.best);
     addPair(s, score.best);
   }
+  budget.report(loadedDictionaryFile);
   addLog(getResFmt(QStringLiteral("Fbk_LDResult"), {notFound, count, ratio(notFound, count) * 100.0}));
   return true;
 }

@@ -136,11 +136,12 @@ bool mayUseListedDictionary(tVocabCatalog &catalog, tSkyFolder *f) {
 
 } // namespace
 
-void applyTempLists(tDictJobHooks &hooks, tSourceMatch match) {
+void applyTempLists(tDictJobHooks &hooks, const QString &source, tSourceMatch match) {
   // A source these dictionaries translate in more than one way.
   markEqualHashes(tempLists, sStrInternalParam::nTransUser);
+  const tOriginName named = [&source](tTreeNode) { return source; };
   for (int t = 0; t < 3; ++t) {
-    const int notFound = exactTranslateList(tempLists[size_t(t)], stringLists[size_t(t)], match);
+    const int notFound = exactTranslateList(tempLists[size_t(t)], stringLists[size_t(t)], match, named);
     addLog(getResFmt(QStringLiteral("Fbk_TransResultVKB"), {QString(stringTableExts[size_t(t)]), notFound}));
     hooks.tableTranslated(t);
   }
@@ -179,7 +180,7 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
   // A damaged file has been reported by the reader; what was read before the damage is
   // applied all the same.
   loadVkbFile(tempLists, path, nullptr, 0, count, {}, {}, true);
-  applyTempLists(hooks);
+  applyTempLists(hooks, path);
   keepAmbiguousUserEntries();
   for (tSkyStrList &list : tempLists)
     list.clear();

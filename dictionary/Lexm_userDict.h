@@ -76,8 +76,9 @@ void computeAddonHash();
 // tempLists: sources translated in more than one way are flagged nTransUser, then each table
 // is translated exactly from tempLists, its not-found count logged ("Fbk_TransResultVKB") and
 // re-sorted through hooks.tableTranslated, the sources met as match says. tempLists keeps its
-// entries.
-void applyTempLists(tDictJobHooks &hooks, tSourceMatch match = tSourceMatch::exact);
+// entries. source names the file (or files) they were read from, in the message of strings
+// left without a translation that would make the loaded file hold too much text.
+void applyTempLists(tDictJobHooks &hooks, const QString &source, tSourceMatch match = tSourceMatch::exact);
 // After applyTempLists: the entries flagged nTransUser leave tempLists for
 // userDictAlternatives, so that a save of the add-on's dictionary can write every
 // translation of an ambiguous source again (partial ones included, which the loaded

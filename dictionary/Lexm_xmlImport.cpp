@@ -323,7 +323,7 @@ bool importXml(const QString &fileName, tDictJobHooks &hooks) {
       ok = true;
     // The file could not keep the kind of the loaded sources' line breaks.
     if (ok)
-      applyTempLists(hooks, tSourceMatch::breaksAsCrLf);
+      applyTempLists(hooks, fileName, tSourceMatch::breaksAsCrLf);
   } catch (const std::exception &e) {
     ok = false;
     message = getResFmt(QStringLiteral("XML_ReadError"), {fileName, QString::fromLocal8Bit(e.what())});

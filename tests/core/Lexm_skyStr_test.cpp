@@ -1,5 +1,6 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_textAnalysis.h"
+#include "core/Lexm_transScan.h"
 #include "core/Lexm_typedef.h"
 #include "gamedata/Lexm_espRecord.h"
 
@@ -246,6 +247,62 @@ TEST(SkyStr, IntegrityChecksFollowThePluginField) {
   // Without a plugin link nothing is tested.
   auto unlinked = full(QStringLiteral("src"), QStringLiteral("a\r\nb"));
   EXPECT_FALSE(unlinked->has(SI::stringCRError));
+}
+
+// A text given to many strings is checked once, through one scan, and every string that
+// takes it must end with the flags setTrans gives it: the text's own checks (tags, CR LF) are
+// the scan's, the size and the aliases are each string's own.
+TEST(SkyStr, ATextGivenThroughOneScanGetsTheFlagsOfItsOwnCheck) {
+  const QString longTags = QStringLiteral("<Alias=Foe> ") + QString(600, QLatin1Char('x'));
+  struct rText {
+    const char *what;
+    QString trans;
+  };
+  const rText texts[] = {
+      {"plain", QStringLiteral("Salut")},
+      {"a CR LF", QStringLiteral("ab\r\ncd")},
+      {"a lone LF", QStringLiteral("ab\ncd")},
+      {"the source's tags", QStringLiteral("Salut <Alias=Hero>")},
+      {"another tag", QStringLiteral("Salut <Alias=Hreo>")},
+      {"long, a tag and a CR LF", longTags + QStringLiteral("\r\n")},
+      {"empty", QString()},
+  };
+  // Each text goes to these strings in turn: sources with and without its tags, the same
+  // source again after another, and plugin fields with and without breaks and a limit.
+  struct rTaker {
+    QString source;
+    bool linked;
+    bool hasCR;
+    int maxSize;
+  };
+  const rTaker takers[] = {
+      {QStringLiteral("Hello <Alias=Hero>"), true, false, 10},
+      {QStringLiteral("Hello <Alias=Hero>"), true, true, 0},
+      {QStringLiteral("<Alias=Foe>"), false, false, 0},
+      {QStringLiteral("Hello <Alias=Hero>"), true, false, 1000},
+      {QStringLiteral("<Alias=Foe>"), true, false, 5},
+      {QStringLiteral("plain"), true, false, 0},
+  };
+  for (const rText &text : texts) {
+    rTransScan scan;
+    for (size_t k = 0; k < std::size(takers); ++k) {
+      const rTaker &t = takers[k];
+      SCOPED_TRACE(std::string(text.what) + ", taker " + std::to_string(k));
+      tLinkedField fieldOfChecked(t.hasCR, t.maxSize), fieldOfShared(t.hasCR, t.maxSize);
+      auto checked = full(t.source, QStringLiteral("before"));
+      auto shared = full(t.source, QStringLiteral("<before>"));
+      if (t.linked) {
+        fieldOfChecked.link(*checked);
+        fieldOfShared.link(*shared);
+      }
+      checked->setTrans(text.trans);
+      setTransShared(*shared, text.trans, strHash(text.trans), scan);
+      EXPECT_EQ(shared->gTrans, text.trans);
+      EXPECT_EQ(shared->hashTrans, checked->hashTrans);
+      EXPECT_EQ(shared->transTags, checked->transTags);
+      EXPECT_EQ(shared->sInternalparams.bits(), checked->sInternalparams.bits());
+    }
+  }
 }
 
 TEST(SkyStr, ResetStatusValidateAndPartial) {

@@ -84,6 +84,7 @@ protected:
         "Fbk_VkbEmpty=empty",
         "Fbk_VkbZeros=zeros",
         "Fbk_VkbNotVkb=not a user dictionary",
+        "Fbk_TransTooMuchText=%s: too much, %d left",
     });
     ASSERT_TRUE(tmp.isValid());
     appFolder = tmp.path() + u'/';

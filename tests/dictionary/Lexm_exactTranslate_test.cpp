@@ -4,6 +4,7 @@
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_textAnalysis.h"
 #include "dictionary/Lexm_exactIndex.h"
+#include "dictionary/Lexm_vocabCatalog.h"
 #include "gamedata/Lexm_espRecord.h"
 
 using namespace dicttest;
@@ -341,4 +342,60 @@ TEST_F(ExactTranslateTest, TakenTranslationsAreStillChecked) {
   // The string that got its own source is scanned when a tagged translation comes later.
   ownSource->setTransOf(*wrongAlias);
   EXPECT_TRUE(ownSource->has(si::aliasError));
+}
+
+// One long translation of a source that thousands of strings share: every string that takes
+// it shares its text, and what the strings are given is bounded by the dictionary it came
+// from. The first 4 Mi characters are free; past them the hostile dictionary may give 16
+// times its own text (1 + 400,000 characters), so 10 + 16 strings take it and the rest are
+// left as not found, named in one message. Another dictionary's short translations, met
+// after the bound was reached, still apply. The same with the look-up index (padding).
+TEST_F(ExactTranslateTest, OneLongTranslationGivenToManyStringsIsSharedAndBoundedByItsDictionary) {
+  for (const int padding : {0, 1100}) {
+    SCOPED_TRACE(padding);
+    freeVocabLists();
+    stringLists[0].clear();
+    fakeHost.dialogs.clear();
+    tSkyFolder hostile(QStringLiteral("Hostile"), {sFdrParam::fdrUser});
+    tSkyFolder game(QStringLiteral("game"), {});
+    const QString longText(400'000, QLatin1Char('x'));
+    vocabLists[0].push_back(tSkyStr::init("a", longText, 0, 0, 0, {}, {si::isCache}, &hostile, false));
+    vocabLists[0].push_back(
+        tSkyStr::init("Sword", QStringLiteral("Épée"), 0, 0, 0, {}, {si::isCache}, &game, false));
+    for (int i = 0; i < padding; ++i)
+      vocabLists[0].push_back(tSkyStr::init(QStringLiteral("entry %1").arg(i), "x", 0, 0, 0, {},
+                                            {si::isCache}, &game, false));
+    finishVocab();
+    for (int i = 0; i < 2000; ++i)
+      addString("a", "a");
+    for (int i = 0; i < 3; ++i)
+      addString("Sword", "Sword");
+
+    tTableRecorder hooks;
+    exactTranslateAll(hooks);
+
+    const tSkyStr *given = nullptr;
+    for (const auto &e : vocabLists[0])
+      if (e->gS == QLatin1StringView("a"))
+        given = e.get();
+    ASSERT_TRUE(given);
+    int took = 0, leftOut = 0;
+    for (const auto &sk : stringLists[0]) {
+      if (sk->gS == QLatin1StringView("Sword")) {
+        EXPECT_EQ(sk->gTrans, QStringLiteral("Épée"));
+      } else if (sk->has(sp::translated)) {
+        ++took;
+        EXPECT_EQ(sk->gTrans.constData(), given->gTrans.constData()) << "a shared text, not a copy";
+      } else {
+        ++leftOut;
+        EXPECT_EQ(sk->gTrans, QStringLiteral("a"));
+        EXPECT_EQ(sk->LDResult, 99.0f);
+      }
+    }
+    EXPECT_EQ(took, 26);
+    EXPECT_EQ(leftOut, 1974);
+    EXPECT_TRUE(fakeHost.logLines.contains(".strings: 1974 not found of 2003 (98.6%)"));
+    ASSERT_EQ(fakeHost.dialogs.size(), 1);
+    EXPECT_EQ(fakeHost.dialogs[0].text, QStringLiteral("hostile_english_french.vkb: too much, 1974 left"));
+  }
 }

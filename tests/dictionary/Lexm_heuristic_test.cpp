@@ -35,6 +35,7 @@ protected:
     resList().setLines({
         "Fbk_LDLaunch=Heuristic %s",
         "Fbk_LDResult=LDResult %d of %d (%.1f%%)",
+        "Fbk_TransTooMuchText=%s: too much, %d left",
     });
   }
 
@@ -453,4 +454,34 @@ TEST_F(HeuristicTest, AStoppedWalkReturnsFalse) {
       true, score));
   EXPECT_EQ(seen, (QList<int>{0, 15, 30}));
   EXPECT_EQ(score.found, 30);
+}
+
+// A guess is given like an exact translation: one long translation may be the best candidate of
+// thousands of strings. They share it, within the bound of what its dictionary may make the
+// strings stand for (4 Mi characters, then 16 times its text: 10 + 16 strings here); the rest
+// keep their text as strings without a candidate, and one message names the dictionary.
+TEST_F(HeuristicTest, OneLongGuessForManyStringsIsBoundedByItsDictionary) {
+  tSkyFolder hostile(QStringLiteral("hostile"), {sFdrParam::fdrUser});
+  const QString near = QStringLiteral("The dragon burns the northern cit");
+  vocabLists[0].push_back(
+      tSkyStr::init(near, QString(400'000, QLatin1Char('x')), 0, 0, 99, {}, {}, &hostile, false));
+  for (int i = 0; i < 2000; ++i)
+    addString(0, QStringLiteral("The dragon burns the northern city"));
+  tRecordingHooks hooks(fakeHost);
+  heuristicLaunch(hooks, false, 0);
+  int took = 0;
+  for (const auto &s : stringLists[0]) {
+    if (s->LDResult == 1.0f) {
+      ++took;
+      EXPECT_EQ(s->gTrans.constData(), vocabLists[0][0]->gTrans.constData());
+    } else {
+      EXPECT_EQ(s->gTrans, s->gS);
+      EXPECT_EQ(s->LDResult, 99.0f);
+      EXPECT_TRUE(pairSource(s.get()).isEmpty());
+    }
+  }
+  EXPECT_EQ(took, 26);
+  EXPECT_TRUE(fakeHost.logged(QStringLiteral("LDResult 1974 of 2000")));
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text, QStringLiteral("hostile_english_french.vkb: too much, 1974 left"));
 }

@@ -45,6 +45,7 @@ protected:
         "XML_BadCharId=id %s list %s U+%.4x",
         "XML_BadCharSource=source %s list %s U+%.4x",
         "Fbk_TransResultVKB=%s: %d not found",
+        "Fbk_TransTooMuchText=%s: too much, %d left",
     });
     currentAddon = QStringLiteral("Tiny.esp");
   }
@@ -759,6 +760,53 @@ TEST_F(XmlTest, LfCrLfAndLoneCrSourcesRoundTripThroughExportAndImport) {
   }
   EXPECT_TRUE(fakeHost.logged(QStringLiteral(".strings: 0 not found")));
   EXPECT_TRUE(fakeHost.logged(QStringLiteral(".dlstrings: 0 not found")));
+}
+
+// An exchange file of one String whose Dest is long, over a loaded file of 2,000 strings of its
+// source: the strings that take it share one text for each kind of line break they use, and
+// the import stops at what the file may make the strings stand for (4 Mi characters free, then
+// 16 times the file's text), naming the file and the strings left out.
+TEST_F(XmlTest, ALongDestGivenToManyStringsIsSharedPerKindOfBreakAndBoundedNamingTheFile) {
+  std::vector<tSkyStr *> lf, crLf;
+  for (int i = 0; i < 2000; ++i) {
+    // The first few keep a translation with a lone LF: they take the Dest with LF breaks.
+    if (i < 5)
+      lf.push_back(load(0, QStringLiteral("a"), QStringLiteral("b\nc")));
+    else
+      crLf.push_back(load(0, QStringLiteral("a"), QStringLiteral("a")));
+  }
+  const QByteArray half(200'000, 'x');
+  ASSERT_TRUE(writeFile(xmlPath("long.xml"), document("<String List=\"0\"><Source>a</Source><Dest>" + half +
+                                                      "\n" + half + "</Dest></String>")));
+  tSortHooks hooks;
+  ASSERT_TRUE(importXml(xmlPath("long.xml"), hooks));
+
+  const QString withLf = QString::fromLatin1(half + "\n" + half);
+  const QString withCrLf = QString::fromLatin1(half + "\r\n" + half);
+  const auto takers = [](const std::vector<tSkyStr *> &strings, const QString &text) {
+    std::vector<tSkyStr *> out;
+    for (tSkyStr *sk : strings)
+      if (sk->has(sp::translated)) {
+        EXPECT_EQ(sk->gTrans, text);
+        out.push_back(sk);
+      }
+    return out;
+  };
+  const std::vector<tSkyStr *> tookLf = takers(lf, withLf), tookCrLf = takers(crLf, withCrLf);
+  // In list order: the 5 LF strings (400,001 characters each) and 5 more fit in the free
+  // 4,194,304; the file's text, 1 + 400,002 characters, allows 16 x 400,003 / 400,002 = 16 more.
+  EXPECT_EQ(tookLf.size(), 5u);
+  ASSERT_EQ(tookCrLf.size(), 5u + 16u);
+  for (const tSkyStr *sk : tookLf)
+    EXPECT_EQ(sk->gTrans.constData(), tookLf[0]->gTrans.constData());
+  for (const tSkyStr *sk : tookCrLf)
+    EXPECT_EQ(sk->gTrans.constData(), tookCrLf[0]->gTrans.constData());
+  for (const tSkyStr *sk : crLf)
+    if (!sk->has(sp::translated))
+      EXPECT_EQ(sk->gTrans, QStringLiteral("a"));
+  EXPECT_TRUE(fakeHost.logged(QStringLiteral(".strings: 1974 not found")));
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text, xmlPath("long.xml") + QStringLiteral(": too much, 1974 left"));
 }
 
 // Exact translation meets texts as they are; only the import's match looks past the kind of a

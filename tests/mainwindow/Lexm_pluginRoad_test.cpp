@@ -11,6 +11,9 @@
 #include "core/view/Lexm_fileDialogs.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "dictionary/Lexm_dictFiles.h"
+#include "dictionary/Lexm_userDict.h"
+#include "dictionary/Lexm_xmlExport.h"
+#include "dictionary/Lexm_xmlImport.h"
 #include "gamedata/Lexm_bsa.h"
 #include "gamedata/Lexm_espRead.h"
 #include "gamedata/Lexm_espStrings.h"
@@ -730,6 +733,85 @@ TEST_F(PluginRoad, ACacheTranslationReachesEveryFieldOfThatSourceAndNoOther) {
   EXPECT_EQ(seen, 1039);
   EXPECT_EQ(french, translated);
   clearEsp();
+}
+
+// Every translation of a real plugin comes back whole, through an exchange file imported and
+// through the add-on's user dictionary applied at load: what translations brought in may make
+// the loaded file stand for leaves real files untouched.
+TEST_F(PluginRoad, CampfiresTranslationsComeBackWholeThroughAnExchangeFileAndItsUserDictionary) {
+  REQUIRE_TEST_DATA();
+  const QString file = copyReal("Campfire.esm");
+  start();
+  form->loadEsp(file, false);
+  ASSERT_EQ(currentMode, modeEsp);
+  // Each source's translation differs from it, and strings of one source share one. A blank
+  // source is not looked up: it always gets its fixed translation.
+  const auto blank = [](const tSkyStr &sk) { return sk.gS.isEmpty() || sk.gS == QLatin1StringView(" "); };
+  const auto pairs = [&blank] {
+    QStringList out;
+    for (const tSkyStrList &list : stringLists)
+      for (const auto &sk : list)
+        if (!blank(*sk))
+          out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(sk->listIndex)
+                   .arg(sk->gS, sk->gTrans)
+                   .arg(sk->has(sStrParam::translated) ? "T" : "-");
+    out.sort();
+    return out;
+  };
+  int strings = 0;
+  for (const tSkyStrList &list : stringLists)
+    for (const auto &sk : list)
+      if (!blank(*sk)) {
+        sk->setTrans(QStringLiteral("FR ") + sk->gS);
+        sk->sparams = {sStrParam::translated};
+        ++strings;
+      }
+  ASSERT_EQ(strings, 849); // of its 1,039 strings, 190 are empty
+  const QStringList translated = pairs();
+  const QString xml = dataFile(QStringLiteral("campfire.xml"));
+  ASSERT_TRUE(exportXml(xml));
+  ASSERT_TRUE(QDir().mkpath(userDictFolder));
+  QString why;
+  ASSERT_TRUE(saveVkbFile(joinFolder(userDictFolder, userDictFileOf(savedUserDictName())), false, &why))
+      << why.toStdString();
+
+  // The strings whose translation or status differs from the one given, for the failure message.
+  const auto differing = [&translated](const QStringList &now) {
+    QStringList out;
+    for (qsizetype i = 0; i < now.size() && i < translated.size() && out.size() < 5; ++i)
+      if (now[i] != translated[i])
+        out << now[i] + QStringLiteral(" instead of ") + translated[i];
+    if (now.size() != translated.size())
+      out << QStringLiteral("%1 strings instead of %2").arg(now.size()).arg(translated.size());
+    return out.join(u'\n').toStdString();
+  };
+  const auto noneLeftOut = [](const tFakeHost &fake) {
+    for (const tAskedQuestion &d : fake.dialogs)
+      EXPECT_FALSE(d.text.contains(QStringLiteral("too much text"))) << d.text.toStdString();
+  };
+  {
+    SCOPED_TRACE("the user dictionary applied at load");
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    isModified = false;
+    form->loadEsp(file, false);
+    ASSERT_EQ(currentMode, modeEsp);
+    EXPECT_EQ(differing(pairs()), "");
+    noneLeftOut(fake);
+  }
+  {
+    SCOPED_TRACE("the exchange file imported");
+    for (const tSkyStrList &list : stringLists)
+      for (const auto &sk : list)
+        sk->resetTrans();
+    ASSERT_NE(pairs(), translated);
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    ASSERT_TRUE(importXml(xml, noDictJobHooks()));
+    EXPECT_EQ(differing(pairs()), "");
+    noneLeftOut(fake);
+  }
 }
 
 // ---- exporting a plain plugin --------------------------------------------------------
