@@ -159,12 +159,14 @@ QString skyrimDataPath() {
   return steamDataTail;
 }
 
-bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo, QString *why) {
-  if (movedTo)
-    movedTo->clear();
-  const QString src = resolvePathNoCase(source);
-  if (src.isEmpty() || target.isEmpty() || !nameTaken(src))
-    return false;
+namespace {
+
+// Puts a file at target, in its folder made as needed, or at "target (2)", "target (3)"... when
+// the name is taken: the counter goes at the end of the name, not before an extension, as backup
+// names end in a time stamp and the pruning of old backups finds them by their leading part.
+// place(candidate, why) does the putting; a name someone took in between is passed over.
+template <class Place>
+bool placeUnderFreeName(const QString &target, QString *placedAs, QString *why, Place &&place) {
   const QString dst = resolvePathNoCase(target);
   const QString folder = QFileInfo(dst).absolutePath();
   if (!QDir().mkpath(folder)) {
@@ -172,28 +174,50 @@ bool moveFileToFolder(const QString &source, const QString &target, QString *mov
       *why = getResFmt(QStringLiteral("Fbk_FolderNotMade"), {folder});
     return false;
   }
-  // The counter goes at the end of the name, not before an extension: backup names end in
-  // a time stamp, and the pruning of old backups finds them by their leading part.
   for (int n = 1; n < 10000; ++n) {
     const QString candidate = n == 1 ? dst : dst + QStringLiteral(" (%1)").arg(n);
     if (nameTaken(resolvePathNoCase(candidate)))
       continue;
-    // QFile::rename never replaces an existing file; across file systems it copies and
-    // removes the source.
-    QFile file(src);
-    if (!file.rename(candidate)) {
-      if (nameTaken(candidate))
-        continue; // someone took the name in between
-      if (why)
-        *why = file.errorString();
-      return false;
+    QString cause;
+    if (place(candidate, &cause)) {
+      if (placedAs)
+        *placedAs = candidate;
+      return true;
     }
-    const bool ok = nameTaken(candidate) && !nameTaken(src);
-    if (ok && movedTo)
-      *movedTo = candidate;
-    return ok;
+    if (nameTaken(candidate))
+      continue;
+    if (why)
+      *why = cause;
+    return false;
   }
+  if (why)
+    *why = QString::fromLocal8Bit(::strerror(EEXIST));
   return false;
+}
+
+} // namespace
+
+bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo, QString *why) {
+  if (movedTo)
+    movedTo->clear();
+  const QString src = resolvePathNoCase(source);
+  if (src.isEmpty() || target.isEmpty() || !nameTaken(src))
+    return false;
+  // QFile::rename never replaces an existing file; across file systems it copies and removes the
+  // source.
+  QString placedAs;
+  if (!placeUnderFreeName(target, &placedAs, why, [&src](const QString &candidate, QString *cause) {
+        QFile file(src);
+        if (file.rename(candidate))
+          return true;
+        *cause = file.errorString();
+        return false;
+      }))
+    return false;
+  const bool ok = nameTaken(placedAs) && !nameTaken(src);
+  if (ok && movedTo)
+    *movedTo = placedAs;
+  return ok;
 }
 
 namespace {
@@ -825,31 +849,9 @@ bool keepFileCopyInFolder(const QString &source, const QString &target, QString 
     keptAs->clear();
   if (source.isEmpty() || target.isEmpty() || !nameTaken(source))
     return guardedWrite(why, [] { failWith(ENOENT); });
-  const QString dst = resolvePathNoCase(target);
-  const QString folder = QFileInfo(dst).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    if (why)
-      *why = getResFmt(QStringLiteral("Fbk_FolderNotMade"), {folder});
-    return false;
-  }
-  // The counter goes at the end of the name, as moveFileToFolder puts it.
-  for (int n = 1; n < 10000; ++n) {
-    const QString candidate = n == 1 ? dst : dst + QStringLiteral(" (%1)").arg(n);
-    if (nameTaken(resolvePathNoCase(candidate)))
-      continue;
-    QString cause;
-    if (keepFileCopy(source, candidate, &cause)) {
-      if (keptAs)
-        *keptAs = candidate;
-      return true;
-    }
-    if (nameTaken(candidate))
-      continue; // someone took the name in between
-    if (why)
-      *why = cause;
-    return false;
-  }
-  return guardedWrite(why, [] { failWith(EEXIST); });
+  return placeUnderFreeName(target, keptAs, why, [&source](const QString &candidate, QString *cause) {
+    return keepFileCopy(source, candidate, cause);
+  });
 }
 
 QString joinFolder(const QString &folder, const QString &file) {
