@@ -49,8 +49,7 @@ rTable makeTable(int page) {
                                           "\xEF\xF3\xF2\xFC"};
   static const char *const words1252[] = {"the",
                                           "dragon",
-                                          "\xE9p\xE9"
-                                          "e",
+                                          "\xE9p\xE9\x65",
                                           "of",
                                           "fire",
                                           "b\xE2ton",
