@@ -161,6 +161,10 @@ QString skyrimDataPath() {
 
 namespace {
 
+QString systemCause(int err) {
+  return QString::fromLocal8Bit(::strerror(err));
+}
+
 // Puts a file at target, in its folder made as needed, or at "target (2)", "target (3)"... when
 // the name is taken: the counter goes at the end of the name, not before an extension, as backup
 // names end in a time stamp and the pruning of old backups finds them by their leading part.
@@ -191,7 +195,7 @@ bool placeUnderFreeName(const QString &target, QString *placedAs, QString *why, 
     return false;
   }
   if (why)
-    *why = QString::fromLocal8Bit(::strerror(EEXIST));
+    *why = systemCause(EEXIST);
   return false;
 }
 
@@ -605,10 +609,6 @@ void reachStep(tWriteStep step, const QString &target) {
     hook(step, target);
 }
 
-QString systemCause(int err) {
-  return QString::fromLocal8Bit(::strerror(err));
-}
-
 // A failure of the write, with the system's word for its cause.
 struct eWriteFailed {
   QString cause;
@@ -616,6 +616,10 @@ struct eWriteFailed {
 
 [[noreturn]] void failWith(int err) {
   throw eWriteFailed{systemCause(err)};
+}
+
+[[noreturn]] void failNameTaken(const QString &target) {
+  throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
 }
 
 // A temporary file beside the file it will replace (a rename is atomic only within one file
@@ -705,19 +709,19 @@ void publishNoReplace(tTempFile &tmp, const QString &target) {
   if (::link(tmp.nativePath().constData(), native.constData()) == 0)
     return; // the temporary name goes with tmp
   if (errno == EEXIST)
-    throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+    failNameTaken(target);
   if (::renameat2(AT_FDCWD, tmp.nativePath().constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) ==
       0) {
     tmp.release();
     return;
   }
   if (errno == EEXIST)
-    throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+    failNameTaken(target);
   if (errno != EINVAL && errno != ENOSYS)
     failWith(errno);
   // Neither links nor a refusing rename: the test and the rename are two steps.
   if (nameTaken(target))
-    throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+    failNameTaken(target);
   if (::rename(tmp.nativePath().constData(), native.constData()) != 0)
     failWith(errno);
   tmp.release();
@@ -803,11 +807,11 @@ bool keepFileCopy(const QString &source, const QString &target, QString *why) {
     const QByteArray from = QFile::encodeName(writeTargetOf(source));
     const QByteArray to = QFile::encodeName(target);
     if (nameTaken(target))
-      throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+      failNameTaken(target);
     if (::link(from.constData(), to.constData()) == 0)
       return;
     if (errno == EEXIST)
-      throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+      failNameTaken(target);
     // Another file system, or one without links: a copy, whole or not at all.
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (in < 0)
