@@ -130,6 +130,19 @@ QString xmlFaultText(const QString &fileName, const rXmlFault &fault, const QStr
   return getResFmt(QStringLiteral("XML_BadCharId"), {stringIdText(*sk), list, int(fault.code)});
 }
 
+// The whole document in memory; out is left empty when it cannot be written, fault saying why.
+bool documentBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByteArray &out,
+                   rXmlFault &fault) {
+  out.clear();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!writeXmlDocument(buffer, lists, params, fault))
+    return false;
+  out = std::move(bytes);
+  return true;
+}
+
 } // namespace
 
 bool isXmlText(const QString &text) {
@@ -137,15 +150,8 @@ bool isXmlText(const QString &text) {
 }
 
 bool buildXmlBytes(const tSkyStrRefLists &lists, const rXmlParams &params, QByteArray &out) {
-  out.clear();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
   rXmlFault fault;
-  if (!writeXmlDocument(buffer, lists, params, fault))
-    return false;
-  out = std::move(bytes);
-  return true;
+  return documentBytes(lists, params, out, fault);
 }
 
 void collectXmlStrings(tSkyStrRefLists &lists) {
@@ -163,11 +169,8 @@ bool exportXml(const QString &fileName) {
     // The whole document first, then one atomic write: a file that was there stays whole
     // until the new one replaces it.
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ok = writeXmlDocument(buffer, lists, {currentAddon, sourceLang, destLang}, fault);
-    buffer.close();
-    ok = ok && saveBytesAtomic(resolvePathNoCase(fileName), bytes, &deviceError);
+    ok = documentBytes(lists, {currentAddon, sourceLang, destLang}, bytes, fault) &&
+         saveBytesAtomic(resolvePathNoCase(fileName), bytes, &deviceError);
   } catch (const std::exception &e) {
     ok = false;
     fault = {};
