@@ -43,8 +43,10 @@ bool keepBackup(const QString &source, const QString &target, const tFileKeeper 
   bool done = false;
   try {
     QString keptAs;
+    // A loop of links or no file at all behind the name: nothing to keep, and the cause says why.
+    const QString file = writeTargetOf(source, &cause);
     // The keeper's word is not enough: a backup that is not there protects nothing.
-    if (keeper(writeTargetOf(source), target, &keptAs, &cause)) {
+    if (!file.isEmpty() && keeper(file, target, &keptAs, &cause)) {
       if (keptAs.isEmpty())
         keptAs = target;
       done = QFileInfo(keptAs).isFile() && QFileInfo(source).isFile();
@@ -111,6 +113,8 @@ void restoreBackup(const QString &backupPath, const QString &original) {
     return;
   try {
     const QString target = writeTargetOf(original);
+    if (target.isEmpty())
+      return; // nothing a file could be put back at
     if (!QFileInfo::exists(target)) {
       QFile::rename(backupPath, target);
       return;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -173,11 +174,8 @@ template <class Place>
 bool placeUnderFreeName(const QString &target, QString *placedAs, QString *why, Place &&place) {
   const QString dst = resolvePathNoCase(target);
   const QString folder = QFileInfo(dst).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    if (why)
-      *why = getResFmt(QStringLiteral("Fbk_FolderNotMade"), {folder});
+  if (!makeFolder(folder, why))
     return false;
-  }
   for (int n = 1; n < 10000; ++n) {
     const QString candidate = n == 1 ? dst : dst + QStringLiteral(" (%1)").arg(n);
     if (nameTaken(resolvePathNoCase(candidate)))
@@ -638,11 +636,13 @@ public:
   }
 
   void create(const QString &folder, const QString &name) {
+    target = QDir(folder).filePath(name);
+    // Built by joining, not by QString::arg: a name may hold "%1" itself.
+    const QString stem = tempNameStem(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const QString candidate =
-          QDir(folder).filePath(QStringLiteral(".%1.%2.part")
-                                    .arg(name)
-                                    .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+      const QString candidate = QDir(folder).filePath(
+          stem + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0') +
+          QStringLiteral(".part"));
       const QByteArray native = QFile::encodeName(candidate);
       // 0666 less the umask, as any new file of the program gets.
       fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -650,6 +650,10 @@ public:
         path = native;
         return;
       }
+      if (errno == EACCES || errno == EPERM || errno == EROFS)
+        // The file itself may be writable: what is refused is a new file beside it, which a
+        // save that keeps the old content whole until the end cannot do without.
+        throw eWriteFailed{getResFmt(QStringLiteral("Fbk_FolderNotWritable"), {folder, systemCause(errno)})};
       if (errno != EEXIST)
         failWith(errno);
     }
@@ -676,6 +680,7 @@ public:
   void finish() {
     if (::fsync(fd) != 0 && errno != EINVAL)
       failWith(errno);
+    reachStep(tWriteStep::synced, target);
     const int closing = fd;
     fd = -1;
     if (::close(closing) != 0 && errno != EINTR)
@@ -690,6 +695,7 @@ public:
 private:
   int fd = -1;
   QByteArray path;
+  QString target; // the file this one is to become, for the write-step hook
 };
 
 // The rename's own entry in the folder reaches the disk too; best effort, as some file systems
@@ -761,24 +767,137 @@ QString exceptionCause(const std::exception &e) {
   return QString::fromLocal8Bit(e.what());
 }
 
-QString writeTargetOf(const QString &path) {
-  QString target = path;
-  // As the system's own limit on a chain of links; a loop ends there.
-  for (int depth = 0; depth < 40; ++depth) {
-    const QFileInfo info(target);
-    if (!info.isSymLink())
-      break;
-    const QString next = info.symLinkTarget();
-    if (next.isEmpty())
-      break;
-    target = next;
+namespace {
+
+// The folder a path names as the system walks it, every link and ".." in it resolved. A
+// failure is the system's cause, as a write there would meet it.
+QByteArray realFolder(const QByteArray &folder) {
+  char *real = ::realpath(folder.constData(), nullptr);
+  if (!real)
+    failWith(errno);
+  QByteArray result(real);
+  ::free(real);
+  return result;
+}
+
+// The text of the link at path, as the system stores it.
+QByteArray linkText(const QByteArray &path, qsizetype sizeHint) {
+  QByteArray text(std::max<qsizetype>(sizeHint, 255) + 1, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+    if (n < 0)
+      failWith(errno);
+    if (n < text.size())
+      return text.left(n);
+    text.resize(text.size() * 2); // changed since its lstat
   }
+}
+
+// Follows path as the system follows a write to it (see writeTargetOf); raises eWriteFailed.
+QString resolveWriteTarget(const QString &path) {
+  // The system's own limit on a chain of links (MAXSYMLINKS); a loop ends there.
+  constexpr int maxLinks = 40;
+  QByteArray current = QFile::encodeName(path);
+  for (int links = 0;; ++links) {
+    const qsizetype slash = current.lastIndexOf('/');
+    const QByteArray name = current.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..") {
+      // A name that can only be a folder ("Data/", "Data/.."): no file of that name exists.
+      struct stat st {};
+      failWith(::stat(current.constData(), &st) == 0 && !S_ISDIR(st.st_mode) ? ENOTDIR : EISDIR);
+    }
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : current.left(slash);
+    const QByteArray real = realFolder(folder);
+    const QByteArray here = (real.endsWith('/') ? real : real + '/') + name;
+    struct stat st {};
+    if (::lstat(here.constData(), &st) != 0) {
+      if (errno != ENOENT)
+        failWith(errno);
+    } else if (S_ISLNK(st.st_mode)) {
+      if (links == maxLinks)
+        failWith(ELOOP);
+      const QByteArray text = linkText(here, qsizetype(st.st_size));
+      // A relative target counts from the folder the link lies in, which the path as typed
+      // may reach through other links or "..".
+      current = text.startsWith('/') ? text : real + '/' + text;
+      continue;
+    } else if (S_ISDIR(st.st_mode)) {
+      failWith(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+      // A pipe, a device or a socket: a file renamed over it would take its place.
+      throw eWriteFailed{getRes(QStringLiteral("Fbk_NotRegularFile"))};
+    }
+    const QString target = QFile::decodeName(here);
+    // A link's text in bytes that are no UTF-8 would name another file once it is a QString.
+    if (QFile::encodeName(target) != here)
+      throw eWriteFailed{getRes(QStringLiteral("Fbk_NameNotUtf8"))};
+    return target;
+  }
+}
+
+} // namespace
+
+QString writeTargetOf(const QString &path, QString *why) {
+  QString target;
+  if (!guardedWrite(why, [&] { target = resolveWriteTarget(path); }))
+    return QString();
   return target;
+}
+
+QString tempNameStem(const QString &name) {
+  // NAME_MAX of the usual file systems, less the dots around the name, the eight hex digits
+  // and ".part".
+  constexpr qsizetype room = 255 - 2 - 8 - 5;
+  qsizetype used = 0;
+  qsizetype keep = 0;
+  while (keep < name.size()) {
+    const bool pair = keep + 1 < name.size() && name.at(keep).isHighSurrogate() &&
+                      name.at(keep + 1).isLowSurrogate();
+    const qsizetype units = pair ? 2 : 1;
+    const qsizetype bytes = QFile::encodeName(name.mid(keep, units)).size();
+    if (used + bytes > room)
+      break;
+    used += bytes;
+    keep += units;
+  }
+  QString stem;
+  stem.reserve(keep + 2);
+  stem += u'.';
+  stem += QStringView(name).left(keep);
+  stem += u'.';
+  return stem;
+}
+
+bool makeFolder(const QString &folder, QString *why) {
+  if (folder.isEmpty() || QFileInfo(folder).isDir())
+    return true;
+  // QDir::mkpath keeps the cause to itself: each folder on the way is made here, and the first
+  // refusal is the one that counts (a read-only file system, no right to write in the folder
+  // above); the folders below it then only fail for want of it.
+  const QByteArray native = QFile::encodeName(folder);
+  QByteArray failedAt;
+  int cause = 0;
+  for (qsizetype end = 1; end <= native.size(); ++end) {
+    if (end < native.size() && native.at(end) != '/')
+      continue;
+    const QByteArray part = native.left(end);
+    if (::mkdir(part.constData(), 0777) == 0 || errno == EEXIST || !failedAt.isEmpty())
+      continue;
+    failedAt = part;
+    cause = errno;
+  }
+  if (QFileInfo(folder).isDir())
+    return true;
+  if (why)
+    *why = getResFmt(QStringLiteral("Fbk_FolderNotMadeWhy"),
+                     {failedAt.isEmpty() ? folder : QFile::decodeName(failedAt),
+                      systemCause(cause != 0 ? cause : ENOTDIR)});
+  return false;
 }
 
 bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText) {
   return guardedWrite(errorText, [&] {
-    const QString target = writeTargetOf(fileName);
+    const QString target = resolveWriteTarget(fileName);
     const QByteArray native = QFile::encodeName(target);
     struct stat old {};
     const bool existed = ::stat(native.constData(), &old) == 0;
@@ -804,7 +923,7 @@ bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *
 bool keepFileCopy(const QString &source, const QString &target, QString *why) {
   return guardedWrite(why, [&] {
     // link() would link a symbolic link itself, not the file it names.
-    const QByteArray from = QFile::encodeName(writeTargetOf(source));
+    const QByteArray from = QFile::encodeName(resolveWriteTarget(source));
     const QByteArray to = QFile::encodeName(target);
     if (nameTaken(target))
       failNameTaken(target);

@@ -119,11 +119,16 @@ QString tooLargeText(const QString &path, qint64 size, qint64 limit);
 // failure is logged with the message dialog and gives what was read.
 QStringList loadTextList(const QString &fileName, bool sorted, bool keyValueOnly);
 
-// The file a write to path lands in: path itself, or for a symbolic link the file it names,
-// through any chain of links (a mod manager links plugins into the game's folder; the link
-// stays a link and its target gets the new content). A dangling link names the file it would
-// create.
-QString writeTargetOf(const QString &path);
+// The file a write to path lands in, resolved as the system resolves it: path itself, or for a
+// symbolic link the file it names, through any chain of links (a mod manager links plugins
+// into the game's folder, and folders too; the link stays a link and its target gets the new
+// content). A link's relative target is taken from the folder the link really lies in, not from
+// the path as typed, and the folder of the result is its real one. A dangling link names the
+// file it would create. Empty, with the cause in why, when no file can be written there: a
+// loop of links (the system's "Too many levels of symbolic links"), a folder ("Is a
+// directory"), a named pipe, device or socket ("Fbk_NotRegularFile"), a folder on the way that
+// is missing or may not be entered.
+QString writeTargetOf(const QString &path, QString *why = nullptr);
 
 // Writes bytes to fileName (through a link to its target): a temporary file beside the target
 // gets the whole content, every write checked, is flushed to the disk and closed, and only then
@@ -131,6 +136,18 @@ QString writeTargetOf(const QString &path);
 // the new one, whole, at every moment, a crash included. False with the system's cause in
 // errorText otherwise, the temporary file removed; never raises.
 bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText = nullptr);
+
+// The leading part of the name of a temporary file that will replace the file name:
+// "." + name + ".", name cut at a whole character where needed so that the stem, eight hex
+// digits and ".part" fit in the 255 bytes a file system allows a name (in the bytes of
+// QFile::encodeName). The temporary file is tempNameStem(name) + eight lowercase hex digits
+// + ".part": a name the file system takes is never refused for its temporary's length.
+QString tempNameStem(const QString &name);
+
+// Makes folder and the folders above it as needed. False with why saying which folder could not
+// be made and the system's cause ("Fbk_FolderNotMadeWhy"): a read-only file system, no right
+// to write in the folder above.
+bool makeFolder(const QString &folder, QString *why = nullptr);
 
 // Makes target a second name of source's content without touching source: a hard link where
 // the file system allows one, else a copy written as saveBytesAtomic writes. Never replaces
@@ -144,9 +161,11 @@ bool keepFileCopyInFolder(const QString &source, const QString &target, QString 
 
 // The steps of saveBytesAtomic a test can stop at (a kill there stands in for a crash) or fail
 // from (a throw stands in for memory running out): the content is in the temporary file (not
-// yet flushed); the temporary file is flushed and closed, and the rename over the target comes
-// next.
-enum class tWriteStep { written, replacing };
+// yet flushed); the temporary file is flushed to the disk and not yet closed (keepFileCopy's
+// copy reaches it too); the temporary file is flushed and closed, and the rename over the
+// target comes next. The temporary's descriptor is open at the first two, so a test can make
+// the sync or the close fail for real.
+enum class tWriteStep { written, synced, replacing };
 using tWriteStepHook = std::function<void(tWriteStep step, const QString &target)>;
 tWriteStepHook &writeStepHook();
 void resetWriteStepHook();

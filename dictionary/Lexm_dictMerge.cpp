@@ -100,7 +100,12 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
     return false;
   freeTempLists();
   tDictJobGuard job(hooks, getRes(QStringLiteral("Fbk_MergeVkb")));
-  QDir().mkpath(userDictFolder);
+  QString folderWhy;
+  if (!makeFolder(userDictFolder, &folderWhy)) {
+    addLog(saveErrorText(joinFolder(userDictFolder, userDictFileOf(name)), folderWhy), true, mbOk);
+    freeTempLists();
+    return false;
+  }
   QDir().mkpath(userDictBackups());
 
   QStringList read;

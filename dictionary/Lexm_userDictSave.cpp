@@ -168,8 +168,13 @@ tSaveResult runSave(tVocabCatalog &catalog, tUserDictHooks &hooks, const rSavePl
   const QString original = resolvePathNoCase(path);
   // The folders may have gone while the program ran; a save that could not write for want
   // of them would leave the close question no way out but losing the work.
-  QDir().mkpath(userDictFolder);
-  QDir().mkpath(userDictBackups());
+  QString folderWhy;
+  if (!makeFolder(userDictFolder, &folderWhy)) {
+    // The folder's own cause (a read-only file system), not the file's "No such file".
+    addLog(saveErrorText(original, folderWhy), plan.errorDialog, mbOk);
+    return tSaveResult::failed;
+  }
+  QDir().mkpath(userDictBackups()); // a backup that cannot be made there says why itself
   QString backupPath;
   QString backupWhy;
   const bool backupFailed = vkbBackupCount > 0 && QFileInfo(original).isFile() &&

@@ -97,7 +97,11 @@ void TForm1::saveMcm(const QString &folder, const QString &addonName) {
       host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {name, QString()}), mbYes | mbNo,
                         0) != mrYes)
     return;
-  QDir().mkpath(resolvePathNoCase(folder));
+  QString folderWhy;
+  if (!makeFolder(resolvePathNoCase(folder), &folderWhy)) {
+    addLog(saveErrorText(mcmExportName(folder, addonName, destLang), folderWhy), true, mbOk);
+    return;
+  }
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SaveMCM")));
   if (!job.active())
     return;

@@ -185,7 +185,11 @@ bool TForm1::saveStringTables(const QString &folder, const QString &addonName) {
   if (anyExists && host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {name, QString()}),
                                      mbYes | mbNo, 0) != mrYes)
     return false;
-  QDir().mkpath(resolvePathNoCase(folder));
+  QString folderWhy;
+  if (!makeFolder(resolvePathNoCase(folder), &folderWhy)) {
+    addLog(saveErrorText(base, folderWhy), true, mbOk);
+    return false;
+  }
 
   tJobGuard job(this, getRes(QStringLiteral("Fbk_SaveStr")));
   if (!job.active())

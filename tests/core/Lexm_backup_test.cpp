@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
 
   void SetUp() override {
     resList().setLines({"Fbk_RenameError=No backup made", "Fbk_RenameErrorWhy=No backup of %s: %s.",
-                        "Fbk_NameTaken=%s is taken", "Fbk_FolderNotMade=no folder %s",
+                        "Fbk_NameTaken=%s is taken", "Fbk_FolderNotMadeWhy=no folder %s (%s)",
                         "Fbk_NotMoved=nothing at %s", "Fbk_NoMemoryCause=no memory left"});
     host.answerAllWith(mbOk);
     gameFileBackupHooks().now = [this] { return stamp; };
@@ -157,7 +158,8 @@ TEST_F(GameFileBackupTest, TheRealKeepersSayWhyTheBackupFailed) {
   EXPECT_EQ(host.dialogs[0].text,
             getResFmt(QStringLiteral("Fbk_RenameErrorWhy"),
                       {at("Data/Mod.esp"),
-                       getResFmt(QStringLiteral("Fbk_FolderNotMade"), {at("NotAFolder/Backups")})}));
+                       "no folder " + at("NotAFolder/Backups") + " (" +
+                           QString::fromLocal8Bit(::strerror(ENOTDIR)) + ")"}));
   EXPECT_EQ(readTestFile(at("Data/Mod.esp")), QByteArray("x"));
 
   // Renamed in place: the system's word on a file that is not there.

@@ -8,16 +8,24 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -641,4 +649,322 @@ TEST_F(AtomicWriteTest, AKeptCopyNeverReplacesAndLeavesTheSourceInPlace) {
   EXPECT_TRUE(keepFileCopy(at("Big.esp"), shm.path() + "/Big.esp.bak"));
   EXPECT_EQ(readFile(shm.path() + "/Big.esp.bak"), big);
   EXPECT_EQ(folderEntries(shm.path()), QStringList{"Big.esp.bak"});
+}
+
+// ---- the writer's edges: links, names, folders, the sync and the close -----------------
+
+namespace {
+
+class WriteEdgesTest : public AtomicWriteTest {
+protected:
+  void SetUp() override {
+    resList().setLines({"Fbk_NotRegularFile=not a file", "Fbk_FolderNotWritable=may not write in %s (%s)",
+                        "Fbk_FolderNotMadeWhy=no folder %s (%s)"});
+  }
+  void TearDown() override {
+    AtomicWriteTest::TearDown();
+    resetUiTexts();
+  }
+  QByteArray native(const QString &rel) const { return QFile::encodeName(at(rel)); }
+  // The text of a link as the system stores it.
+  QByteArray linkTextAt(const QString &rel) const {
+    char text[4096];
+    const ssize_t n = ::readlink(native(rel).constData(), text, sizeof text);
+    return n < 0 ? QByteArray() : QByteArray(text, n);
+  }
+  bool isLink(const QString &rel) const { return QFileInfo(at(rel)).isSymLink(); }
+};
+
+// The temporary files a save has open in folder at this moment (for a hook).
+QStringList partFilesIn(const QString &folder) {
+  QStringList parts;
+  for (const QString &name : folderEntries(folder))
+    if (name.endsWith(QStringLiteral(".part")))
+      parts << name;
+  return parts;
+}
+
+// The descriptor this process holds on a temporary file of a save, found as the system lists
+// it; -1 when there is none.
+int openTemporaryDescriptor() {
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+    if (n <= 0)
+      continue;
+    target[n] = 0;
+    if (QByteArray(target).endsWith(".part"))
+      return fd.toInt();
+  }
+  return -1;
+}
+
+} // namespace
+
+// A mod manager links a mod's folder into another folder, and its plugin to a file elsewhere:
+// the system follows a relative link from the folder the link really lies in, not from the
+// path as typed, so "x/modlink/f.esp" is real/data/f.esp. A decoy where the typed path would
+// lead stays as it is.
+TEST_F(WriteEdgesTest, LinksLeadWhereTheSystemFollowsThem) {
+  ASSERT_TRUE(QDir().mkpath(at("real/mods")));
+  ASSERT_TRUE(QDir().mkpath(at("x")));
+  ASSERT_EQ(::symlink("../data/f.esp", native("real/mods/f.esp")), 0);
+  ASSERT_EQ(::symlink("../real/mods", native("x/modlink")), 0);
+  ASSERT_EQ(::symlink("modlink/f.esp", native("x/chain.esp")), 0);
+  ASSERT_EQ(::symlink("modlink/../data/f.esp", native("x/up.esp")), 0);
+  const std::tuple<const char *, const char *, bool> cases[] = {
+      {"a file link behind a folder link", "x/modlink/f.esp", false},
+      {"the same with a decoy where the typed path leads", "x/modlink/f.esp", true},
+      {"a chain through the folder link", "x/chain.esp", true},
+      {"a link whose text goes up out of a folder link", "x/up.esp", true},
+      {"a typed path that goes up out of a folder link", "x/modlink/../data/f.esp", true},
+  };
+  for (const auto &[what, path, decoy] : cases) {
+    SCOPED_TRACE(what);
+    writeFile(at("real/data/f.esp"), "old");
+    QFile::remove(at("x/data/f.esp"));
+    if (decoy)
+      writeFile(at("x/data/f.esp"), "decoy");
+    QString why;
+    EXPECT_EQ(writeTargetOf(at(path), &why), QDir(root()).canonicalPath() + "/real/data/f.esp");
+    EXPECT_TRUE(saveBytesAtomic(at(path), "new", &why)) << why.toStdString();
+    EXPECT_EQ(readFile(at("real/data/f.esp")), QByteArray("new"));
+    if (decoy)
+      EXPECT_EQ(readFile(at("x/data/f.esp")), QByteArray("decoy"));
+    else
+      EXPECT_FALSE(QFileInfo::exists(at("x/data/f.esp")));
+    // A backup copy of the path holds what the user opened, not the decoy.
+    QFile::remove(at("kept.esp"));
+    EXPECT_TRUE(keepFileCopy(at(path), at("kept.esp")));
+    EXPECT_EQ(readFile(at("kept.esp")), QByteArray("new"));
+    for (const char *link : {"real/mods/f.esp", "x/modlink", "x/chain.esp", "x/up.esp"})
+      EXPECT_TRUE(isLink(link)) << link;
+    EXPECT_EQ(folderEntries(at("real/data")), QStringList{"f.esp"});
+  }
+}
+
+// A loop of links names no file: the system's word for it, and both links stay links. A link
+// to a folder, relative or not, is a folder; a pipe, a device or a socket at the path or behind
+// a link is no file to replace. Each stays what it was and no temporary file is left.
+TEST_F(WriteEdgesTest, WhatIsNoFileIsLeftAsItIs) {
+  ASSERT_TRUE(QDir().mkpath(at("a")));
+  ASSERT_TRUE(QDir().mkpath(at("Data/Sub")));
+  ASSERT_EQ(::symlink("loop2", native("a/loop1")), 0);
+  ASSERT_EQ(::symlink("loop1", native("a/loop2")), 0);
+  ASSERT_EQ(::symlink("../Data/Sub", native("a/relative.esp")), 0);
+  ASSERT_EQ(::symlink(native("Data/Sub").constData(), native("a/absolute.esp")), 0);
+  ASSERT_EQ(::mkfifo(native("a/pipe.esp").constData(), 0644), 0);
+  ASSERT_EQ(::symlink("pipe.esp", native("a/topipe.esp")), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray sockPath = native("a/socket.esp");
+  ASSERT_LT(size_t(sockPath.size()), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sockPath.constData(), size_t(sockPath.size()));
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr *>(&addr), sizeof addr), 0);
+  ::close(sock);
+  const bool device = ::mknod(native("a/device.esp").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+  struct rCase {
+    const char *path;
+    QString cause;
+    mode_t kind; // what lstat finds there before and after
+  };
+  std::vector<rCase> cases = {
+      {"a/loop1", systemWord(ELOOP), S_IFLNK},
+      {"a/loop2", systemWord(ELOOP), S_IFLNK},
+      {"a/relative.esp", systemWord(EISDIR), S_IFLNK},
+      {"a/absolute.esp", systemWord(EISDIR), S_IFLNK},
+      {"a/pipe.esp", QStringLiteral("not a file"), S_IFIFO},
+      {"a/topipe.esp", QStringLiteral("not a file"), S_IFLNK},
+      {"a/socket.esp", QStringLiteral("not a file"), S_IFSOCK},
+  };
+  if (device)
+    cases.push_back({"a/device.esp", QStringLiteral("not a file"), S_IFCHR});
+  else
+    std::cout << "[ note ] no device node case: this machine does not let the tests make one\n";
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.path);
+    QString why;
+    EXPECT_FALSE(saveBytesAtomic(at(c.path), "x", &why));
+    EXPECT_EQ(why, c.cause);
+    why.clear();
+    EXPECT_TRUE(writeTargetOf(at(c.path), &why).isEmpty());
+    EXPECT_EQ(why, c.cause);
+    struct stat st {};
+    ASSERT_EQ(::lstat(native(c.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+  }
+  EXPECT_EQ(linkTextAt("a/loop1"), QByteArray("loop2"));
+  EXPECT_EQ(linkTextAt("a/loop2"), QByteArray("loop1"));
+  EXPECT_TRUE(QFileInfo(at("Data/Sub")).isDir());
+  EXPECT_TRUE(partFilesIn(at("a")).isEmpty());
+  EXPECT_TRUE(partFilesIn(at("Data")).isEmpty());
+  // A backup of a loop has nothing to keep and says why.
+  QString why;
+  EXPECT_FALSE(keepFileCopy(at("a/loop1"), at("a/loop1.bak"), &why));
+  EXPECT_EQ(why, systemWord(ELOOP));
+  EXPECT_FALSE(QFileInfo::exists(at("a/loop1.bak")));
+}
+
+// The temporary name adds a dot, eight hex digits and ".part" to the target's: for a name the
+// file system takes (255 bytes at most) the part taken from it is cut at a whole character.
+TEST(TempNames, TheStemLeavesRoomForTheTemporarysTail) {
+  const QString cyr(1, QChar(0x416));                   // 2 bytes in UTF-8
+  const QString emoji = QString::fromUcs4(U"\U0001F600"); // 4 bytes, two UTF-16 units
+  const std::tuple<const char *, QString, QString> cases[] = {
+      {"a short name", "Mod.esp", "Mod.esp"},
+      {"240 bytes fit whole", QString(240, u'a'), QString(240, u'a')},
+      {"241 bytes lose one", QString(241, u'a'), QString(240, u'a')},
+      {"255 bytes", QString(255, u'a'), QString(240, u'a')},
+      {"two-byte letters that fit", cyr.repeated(120), cyr.repeated(120)},
+      {"a two-byte letter is not split", u'a' + cyr.repeated(120), u'a' + cyr.repeated(119)},
+      {"pairs that fit", emoji.repeated(60), emoji.repeated(60)},
+      {"a pair is not split", u'a' + emoji.repeated(60), u'a' + emoji.repeated(59)},
+      {"a name holding %1", "Weapons 50%1 Off.esp", "Weapons 50%1 Off.esp"},
+  };
+  for (const auto &[what, name, kept] : cases)
+    EXPECT_EQ(tempNameStem(name), QStringLiteral(".") + kept + QStringLiteral(".")) << what;
+}
+
+// Names of 241 to 255 bytes, which the file system takes, in one- two- and four-byte
+// characters; and a name holding "%1", which the temporary name keeps as it is.
+TEST_F(WriteEdgesTest, EveryNameTheFileSystemTakesIsSaved) {
+  const QString cyr(1, QChar(0x416));
+  const QString emoji = QString::fromUcs4(U"\U0001F600");
+  const QString names[] = {
+      QString(237, u'a') + ".esp",             // 241 bytes
+      QString(251, u'a') + ".esp",             // 255 bytes
+      u'a' + cyr.repeated(125) + ".esp",       // 255 bytes
+      QStringLiteral("ab") + emoji.repeated(62) + "a.esp", // 2 + 248 + 5 = 255 bytes
+      QStringLiteral("Weapons 50%1 Off.esp"),
+  };
+  for (const QString &name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray encoded = QFile::encodeName(name);
+    ASSERT_LE(encoded.size(), 255);
+    writeFile(at("Data/" + name), "old");
+    QStringList seen;
+    writeStepHook() = [&](tWriteStep step, const QString &) {
+      if (step == tWriteStep::written)
+        seen = partFilesIn(at("Data"));
+    };
+    QString why;
+    EXPECT_TRUE(saveBytesAtomic(at("Data/" + name), "new", &why)) << why.toStdString();
+    EXPECT_EQ(readFile(at("Data/" + name)), QByteArray("new"));
+    EXPECT_EQ(folderEntries(at("Data")), QStringList{name});
+    ASSERT_EQ(seen.size(), 1);
+    // The whole characters of the name that fit, the random part, and nothing of the name's
+    // own lost or replaced.
+    const QString part = seen.front();
+    EXPECT_LE(QFile::encodeName(part).size(), 255);
+    EXPECT_TRUE(part.startsWith(QStringLiteral(".") + name.left(40))) << part.toStdString();
+    EXPECT_FALSE(part.contains(QChar::ReplacementCharacter));
+    if (encoded.size() <= 240)
+      EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                         QRegularExpression::escape(QStringLiteral(".") + name + QStringLiteral(".")) + "[0-9a-f]{8}\\.part"))
+                      .match(part)
+                      .hasMatch())
+          << part.toStdString();
+    resetWriteStepHook();
+    QFile::remove(at("Data/" + name));
+  }
+}
+
+namespace {
+
+// In a forked child: drops to the unprivileged user "nobody". False when there is none or the
+// process may not change its user.
+bool becomeNobody() {
+  const passwd *pw = ::getpwnam("nobody");
+  return pw && ::setgroups(0, nullptr) == 0 && ::setgid(pw->pw_gid) == 0 && ::setuid(pw->pw_uid) == 0;
+}
+
+} // namespace
+
+// A user who may write the file but not its folder: the save writes a new file beside the old
+// one, so the folder is what refuses, and the message names it; nothing is written in place.
+// A folder that cannot be made names itself and the system's cause.
+TEST_F(WriteEdgesTest, AFolderTheUserMayNotWriteIsNamed) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to give a file to another user";
+  const passwd *pw = ::getpwnam("nobody");
+  if (!pw)
+    GTEST_SKIP() << "no user nobody on this machine";
+  ASSERT_EQ(::chmod(QFile::encodeName(root()).constData(), 0755), 0);
+  ASSERT_TRUE(QDir().mkpath(at("Data")));
+  ASSERT_EQ(::chmod(native("Data").constData(), 0755), 0);
+  writeFile(at("Data/Frostfall.esp"), "old");
+  ASSERT_EQ(::chown(native("Data/Frostfall.esp").constData(), pw->pw_uid, pw->pw_gid), 0);
+  ASSERT_EQ(::chmod(native("Data/Frostfall.esp").constData(), 0644), 0);
+
+  const rChildResult r = runInChild([&](int fd) {
+    if (!becomeNobody()) {
+      sendReport(fd, "no nobody");
+      return;
+    }
+    // The user may write the file itself.
+    const bool writable = ::access(native("Data/Frostfall.esp").constData(), W_OK) == 0;
+    QString why;
+    const bool saved = saveBytesAtomic(at("Data/Frostfall.esp"), "new", &why);
+    QString folderWhy;
+    const bool made = makeFolder(at("Data/UserDictionary/Backup"), &folderWhy);
+    sendReport(fd, QByteArray(writable ? "w" : "-") + (saved ? "1" : "0") + (made ? "1" : "0") + why.toUtf8() +
+                       '\n' + folderWhy.toUtf8());
+  });
+  ASSERT_EQ(r.exitCode, 0);
+  if (r.report == "no nobody")
+    GTEST_SKIP() << "the child could not become nobody";
+  EXPECT_EQ(QString::fromUtf8(r.report), "w00may not write in " + at("Data") + " (" + systemWord(EACCES) +
+                                             ")\nno folder " + at("Data/UserDictionary") + " (" +
+                                             systemWord(EACCES) + ")");
+  EXPECT_EQ(readFile(at("Data/Frostfall.esp")), QByteArray("old"));
+  EXPECT_EQ(folderEntries(at("Data")), QStringList{"Frostfall.esp"});
+}
+
+// The sync and the close of the temporary file are where a full disk or a lost network share
+// may show on a file system that writes late: each refusal is a failure with the system's
+// cause, the old content stays and no temporary file is left. The descriptor is made to fail
+// for real: at the sync it is one that cannot be synced (opened only as a path), at the close
+// it is already closed.
+TEST_F(WriteEdgesTest, ASyncOrACloseThatFailsIsAFailedSave) {
+  struct rCase {
+    const char *what;
+    tWriteStep step;
+  };
+  const rCase cases[] = {{"the sync", tWriteStep::written}, {"the close", tWriteStep::synced}};
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = at("Data/Mod.esp");
+    writeFile(path, "old");
+    const rChildResult r = runInChild([&](int fd) {
+      writeStepHook() = [&](tWriteStep reached, const QString &) {
+        if (reached != c.step)
+          return;
+        const int tmpFd = openTemporaryDescriptor();
+        if (tmpFd < 0) {
+          sendReport(fd, "no descriptor;");
+          return;
+        }
+        if (c.step == tWriteStep::written) {
+          char target[4096];
+          const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(tmpFd)).constData(),
+                                       target, sizeof target - 1);
+          target[std::max<ssize_t>(n, 0)] = 0;
+          const int pathOnly = ::open(target, O_PATH | O_CLOEXEC);
+          ::dup2(pathOnly, tmpFd);
+          ::close(pathOnly);
+        } else {
+          ::close(tmpFd);
+        }
+      };
+      sendReport(fd, saveInChildReport(path, QByteArray(5000, 'n')));
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.report, QByteArray("0") + systemWord(EBADF).toUtf8());
+    EXPECT_EQ(readFile(path), QByteArray("old"));
+    EXPECT_EQ(folderEntries(at("Data")), QStringList{"Mod.esp"});
+  }
 }

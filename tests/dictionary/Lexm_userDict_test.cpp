@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace dicttest;
 
@@ -90,7 +93,7 @@ protected:
              "Fbk_RenameError=No backup made",
              "Fbk_RenameErrorWhy=No backup of %s (%s)",
              "Fbk_NotMoved=not moved to %s",
-             "Fbk_FolderNotMade=no folder %s",
+             "Fbk_FolderNotMadeWhy=no folder %s (%s)",
          })
       resList().append(QString::fromUtf8(line));
     userDictBackupFolder = userDictFolder + QStringLiteral("Backup/");
@@ -808,7 +811,7 @@ TEST_F(UserDictTest, AFailedBackupIsReportedAndTheSaveGoesOn) {
   const rCase cases[] = {
       {"the move fails", tHooks::tMove::fail, false, "device busy"},
       {"the move claims success and does nothing", tHooks::tMove::lie, false, "not moved to " + backupAt(2)},
-      {"a file stands where the backup folder goes", tHooks::tMove::real, true, "no folder " + backupFolder},
+      {"a file stands where the backup folder goes", tHooks::tMove::real, true, "no folder " + backupFolder + " (" + QString::fromLocal8Bit(::strerror(ENOTDIR)) + ")"},
   };
   for (const rCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -831,6 +834,36 @@ TEST_F(UserDictTest, AFailedBackupIsReportedAndTheSaveGoesOn) {
     EXPECT_FALSE(isModified);
     EXPECT_TRUE(dialogShown("Saved: mymod_english_french.vkb", mbNotice));
   }
+}
+
+// A program folder the user may not write (installed by another user, or read-only): the
+// dictionary folder cannot be made again, and the message names it with the system's cause
+// instead of the dictionary's "No such file or directory".
+TEST_F(UserDictTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to leave the program folder to another user";
+  resList().append(QStringLiteral("Fbk_FolderNotMadeWhy=no folder %s (%s)"));
+  ASSERT_TRUE(QDir(userDictFolder).removeRecursively());
+  ASSERT_EQ(::chmod(QFile::encodeName(appFolder).constData(), 0755), 0);
+  const rChildResult r = runInChild([&](int fd) {
+    const passwd *pw = ::getpwnam("nobody");
+    if (!pw || ::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) {
+      sendReport(fd, "no nobody");
+      return;
+    }
+    const tSaveResult result = saveAgain("Sword", "Lame");
+    QByteArray report = result == tSaveResult::failed ? "failed" : "not failed";
+    for (const tAskedQuestion &q : fakeHost.dialogs)
+      report += '\n' + q.text.toUtf8();
+    sendReport(fd, report);
+  });
+  ASSERT_EQ(r.exitCode, 0);
+  if (r.report == "no nobody")
+    GTEST_SKIP() << "the child could not become nobody";
+  const QString folder = userDictFolder.chopped(1);
+  EXPECT_EQ(QString::fromUtf8(r.report), "failed\nNot saved: " + userPath("mymod") + " (no folder " + folder +
+                                             " (" + QString::fromLocal8Bit(::strerror(EACCES)) + "))");
+  EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 // ---- the save question -----------------------------------------------------------------
