@@ -806,7 +806,9 @@ QString resolveWriteTarget(const QString &path) {
       struct stat st {};
       failWith(::stat(current.constData(), &st) == 0 && !S_ISDIR(st.st_mode) ? ENOTDIR : EISDIR);
     }
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : current.left(slash);
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : current.left(slash);
     const QByteArray real = realFolder(folder);
     const QByteArray here = (real.endsWith('/') ? real : real + '/') + name;
     struct stat st {};
@@ -851,8 +853,8 @@ QString tempNameStem(const QString &name) {
   qsizetype used = 0;
   qsizetype keep = 0;
   while (keep < name.size()) {
-    const bool pair = keep + 1 < name.size() && name.at(keep).isHighSurrogate() &&
-                      name.at(keep + 1).isLowSurrogate();
+    const bool pair =
+        keep + 1 < name.size() && name.at(keep).isHighSurrogate() && name.at(keep + 1).isLowSurrogate();
     const qsizetype units = pair ? 2 : 1;
     const qsizetype bytes = QFile::encodeName(name.mid(keep, units)).size();
     if (used + bytes > room)

@@ -280,9 +280,10 @@ bool readWholeFile(const QString &fileName, QByteArray &bytes) {
 void reportDictDamageOnce(const QString &fileName, const QString &text) {
   const QFileInfo info(resolvePathNoCase(fileName));
   // One arg() call: a name holding "%1" would take the numbers chained calls fill in.
-  const QString stamp = QStringLiteral("%1|%2|%3").arg(
-      info.absoluteFilePath(), QString::number(info.size()),
-      QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0));
+  const QString stamp =
+      QStringLiteral("%1|%2|%3")
+          .arg(info.absoluteFilePath(), QString::number(info.size()),
+               QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0));
   if (reportedDictDamage.contains(stamp))
     return;
   reportedDictDamage.append(stamp);

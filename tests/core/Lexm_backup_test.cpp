@@ -157,9 +157,8 @@ TEST_F(GameFileBackupTest, TheRealKeepersSayWhyTheBackupFailed) {
   ASSERT_EQ(host.dialogs.size(), 1);
   EXPECT_EQ(host.dialogs[0].text,
             getResFmt(QStringLiteral("Fbk_RenameErrorWhy"),
-                      {at("Data/Mod.esp"),
-                       "no folder " + at("NotAFolder/Backups") + " (" +
-                           QString::fromLocal8Bit(::strerror(ENOTDIR)) + ")"}));
+                      {at("Data/Mod.esp"), "no folder " + at("NotAFolder/Backups") + " (" +
+                                               QString::fromLocal8Bit(::strerror(ENOTDIR)) + ")"}));
   EXPECT_EQ(readTestFile(at("Data/Mod.esp")), QByteArray("x"));
 
   // Renamed in place: the system's word on a file that is not there.

@@ -727,7 +727,8 @@ TEST_F(WriteEdgesTest, LinksLeadWhereTheSystemFollowsThem) {
     if (decoy)
       writeFile(at("x/data/f.esp"), "decoy");
     QString why;
-    EXPECT_EQ(writeTargetOf(at(path), &why), QDir(root()).canonicalPath() + "/real/data/f.esp");
+    EXPECT_EQ(writeTargetOf(at(path), &why).toStdString(),
+              (QDir(root()).canonicalPath() + "/real/data/f.esp").toStdString());
     EXPECT_TRUE(saveBytesAtomic(at(path), "new", &why)) << why.toStdString();
     EXPECT_EQ(readFile(at("real/data/f.esp")), QByteArray("new"));
     if (decoy)
@@ -754,6 +755,11 @@ TEST_F(WriteEdgesTest, WhatIsNoFileIsLeftAsItIs) {
   ASSERT_EQ(::symlink("loop1", native("a/loop2")), 0);
   ASSERT_EQ(::symlink("../Data/Sub", native("a/relative.esp")), 0);
   ASSERT_EQ(::symlink(native("Data/Sub").constData(), native("a/absolute.esp")), 0);
+  // Behind a folder link, where the link's text read from the typed path leads nowhere.
+  ASSERT_TRUE(QDir().mkpath(at("real/mods")));
+  ASSERT_TRUE(QDir().mkpath(at("real/data/Sub")));
+  ASSERT_EQ(::symlink("../real/mods", native("a/modlink")), 0);
+  ASSERT_EQ(::symlink("../data/Sub", native("real/mods/sub.esp")), 0);
   ASSERT_EQ(::mkfifo(native("a/pipe.esp").constData(), 0644), 0);
   ASSERT_EQ(::symlink("pipe.esp", native("a/topipe.esp")), 0);
   const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -777,6 +783,7 @@ TEST_F(WriteEdgesTest, WhatIsNoFileIsLeftAsItIs) {
       {"a/loop2", systemWord(ELOOP), S_IFLNK},
       {"a/relative.esp", systemWord(EISDIR), S_IFLNK},
       {"a/absolute.esp", systemWord(EISDIR), S_IFLNK},
+      {"a/modlink/sub.esp", systemWord(EISDIR), S_IFLNK},
       {"a/pipe.esp", QStringLiteral("not a file"), S_IFIFO},
       {"a/topipe.esp", QStringLiteral("not a file"), S_IFLNK},
       {"a/socket.esp", QStringLiteral("not a file"), S_IFSOCK},
@@ -789,10 +796,10 @@ TEST_F(WriteEdgesTest, WhatIsNoFileIsLeftAsItIs) {
     SCOPED_TRACE(c.path);
     QString why;
     EXPECT_FALSE(saveBytesAtomic(at(c.path), "x", &why));
-    EXPECT_EQ(why, c.cause);
+    EXPECT_EQ(why.toStdString(), c.cause.toStdString());
     why.clear();
     EXPECT_TRUE(writeTargetOf(at(c.path), &why).isEmpty());
-    EXPECT_EQ(why, c.cause);
+    EXPECT_EQ(why.toStdString(), c.cause.toStdString());
     struct stat st {};
     ASSERT_EQ(::lstat(native(c.path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
@@ -812,7 +819,7 @@ TEST_F(WriteEdgesTest, WhatIsNoFileIsLeftAsItIs) {
 // The temporary name adds a dot, eight hex digits and ".part" to the target's: for a name the
 // file system takes (255 bytes at most) the part taken from it is cut at a whole character.
 TEST(TempNames, TheStemLeavesRoomForTheTemporarysTail) {
-  const QString cyr(1, QChar(0x416));                   // 2 bytes in UTF-8
+  const QString cyr(1, QChar(0x416));                     // 2 bytes in UTF-8
   const QString emoji = QString::fromUcs4(U"\U0001F600"); // 4 bytes, two UTF-16 units
   const std::tuple<const char *, QString, QString> cases[] = {
       {"a short name", "Mod.esp", "Mod.esp"},
@@ -835,9 +842,9 @@ TEST_F(WriteEdgesTest, EveryNameTheFileSystemTakesIsSaved) {
   const QString cyr(1, QChar(0x416));
   const QString emoji = QString::fromUcs4(U"\U0001F600");
   const QString names[] = {
-      QString(237, u'a') + ".esp",             // 241 bytes
-      QString(251, u'a') + ".esp",             // 255 bytes
-      u'a' + cyr.repeated(125) + ".esp",       // 255 bytes
+      QString(237, u'a') + ".esp",                         // 241 bytes
+      QString(251, u'a') + ".esp",                         // 255 bytes
+      u'a' + cyr.repeated(125) + ".esp",                   // 255 bytes
       QStringLiteral("ab") + emoji.repeated(62) + "a.esp", // 2 + 248 + 5 = 255 bytes
       QStringLiteral("Weapons 50%1 Off.esp"),
   };
@@ -855,16 +862,18 @@ TEST_F(WriteEdgesTest, EveryNameTheFileSystemTakesIsSaved) {
     EXPECT_TRUE(saveBytesAtomic(at("Data/" + name), "new", &why)) << why.toStdString();
     EXPECT_EQ(readFile(at("Data/" + name)), QByteArray("new"));
     EXPECT_EQ(folderEntries(at("Data")), QStringList{name});
-    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.size(), 1);
     // The whole characters of the name that fit, the random part, and nothing of the name's
     // own lost or replaced.
-    const QString part = seen.front();
+    const QString part = seen.value(0);
     EXPECT_LE(QFile::encodeName(part).size(), 255);
     EXPECT_TRUE(part.startsWith(QStringLiteral(".") + name.left(40))) << part.toStdString();
     EXPECT_FALSE(part.contains(QChar::ReplacementCharacter));
     if (encoded.size() <= 240)
-      EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
-                                         QRegularExpression::escape(QStringLiteral(".") + name + QStringLiteral(".")) + "[0-9a-f]{8}\\.part"))
+      EXPECT_TRUE(QRegularExpression(
+                      QRegularExpression::anchoredPattern(
+                          QRegularExpression::escape(QStringLiteral(".") + name + QStringLiteral(".")) +
+                          "[0-9a-f]{8}\\.part"))
                       .match(part)
                       .hasMatch())
           << part.toStdString();
@@ -911,15 +920,16 @@ TEST_F(WriteEdgesTest, AFolderTheUserMayNotWriteIsNamed) {
     const bool saved = saveBytesAtomic(at("Data/Frostfall.esp"), "new", &why);
     QString folderWhy;
     const bool made = makeFolder(at("Data/UserDictionary/Backup"), &folderWhy);
-    sendReport(fd, QByteArray(writable ? "w" : "-") + (saved ? "1" : "0") + (made ? "1" : "0") + why.toUtf8() +
-                       '\n' + folderWhy.toUtf8());
+    sendReport(fd, QByteArray(writable ? "w" : "-") + (saved ? "1" : "0") + (made ? "1" : "0") +
+                       why.toUtf8() + '\n' + folderWhy.toUtf8());
   });
   ASSERT_EQ(r.exitCode, 0);
   if (r.report == "no nobody")
     GTEST_SKIP() << "the child could not become nobody";
-  EXPECT_EQ(QString::fromUtf8(r.report), "w00may not write in " + at("Data") + " (" + systemWord(EACCES) +
-                                             ")\nno folder " + at("Data/UserDictionary") + " (" +
-                                             systemWord(EACCES) + ")");
+  EXPECT_EQ(r.report.toStdString(),
+            ("w00may not write in " + at("Data") + " (" + systemWord(EACCES) + ")\nno folder " +
+             at("Data/UserDictionary") + " (" + systemWord(EACCES) + ")")
+                .toStdString());
   EXPECT_EQ(readFile(at("Data/Frostfall.esp")), QByteArray("old"));
   EXPECT_EQ(folderEntries(at("Data")), QStringList{"Frostfall.esp"});
 }

@@ -811,7 +811,8 @@ TEST_F(UserDictTest, AFailedBackupIsReportedAndTheSaveGoesOn) {
   const rCase cases[] = {
       {"the move fails", tHooks::tMove::fail, false, "device busy"},
       {"the move claims success and does nothing", tHooks::tMove::lie, false, "not moved to " + backupAt(2)},
-      {"a file stands where the backup folder goes", tHooks::tMove::real, true, "no folder " + backupFolder + " (" + QString::fromLocal8Bit(::strerror(ENOTDIR)) + ")"},
+      {"a file stands where the backup folder goes", tHooks::tMove::real, true,
+       "no folder " + backupFolder + " (" + QString::fromLocal8Bit(::strerror(ENOTDIR)) + ")"},
   };
   for (const rCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -861,8 +862,9 @@ TEST_F(UserDictTest, AFolderThatCannotBeMadeIsNamedWithItsCause) {
   if (r.report == "no nobody")
     GTEST_SKIP() << "the child could not become nobody";
   const QString folder = userDictFolder.chopped(1);
-  EXPECT_EQ(QString::fromUtf8(r.report), "failed\nNot saved: " + userPath("mymod") + " (no folder " + folder +
-                                             " (" + QString::fromLocal8Bit(::strerror(EACCES)) + "))");
+  EXPECT_EQ(r.report.toStdString(), ("failed\nNot saved: " + userPath("mymod") + " (no folder " + folder +
+                                     " (" + QString::fromLocal8Bit(::strerror(EACCES)) + "))")
+                                        .toStdString());
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
 

@@ -972,11 +972,10 @@ TEST_F(PluginExport, AnsweringNoOrAFailedBackupWritesNothing) {
   espBackupFolder = mods.filePath(QStringLiteral("NotAFolder/Backups")) + u'/';
   const QList<tAskedQuestion> asked = exportOver();
   ASSERT_EQ(asked.size(), 2);
-  EXPECT_EQ(asked[1].text,
-            getResFmt(QStringLiteral("Fbk_RenameErrorWhy"),
-                      {file, getResFmt(QStringLiteral("Fbk_FolderNotMadeWhy"),
-                                       {mods.filePath(QStringLiteral("NotAFolder/Backups")),
-                                        QString::fromLocal8Bit(::strerror(ENOTDIR))})}));
+  EXPECT_EQ(asked[1].text, getResFmt(QStringLiteral("Fbk_RenameErrorWhy"),
+                                     {file, getResFmt(QStringLiteral("Fbk_FolderNotMadeWhy"),
+                                                      {mods.filePath(QStringLiteral("NotAFolder/Backups")),
+                                                       QString::fromLocal8Bit(::strerror(ENOTDIR))})}));
   EXPECT_EQ(readTestFile(file), original);
   EXPECT_TRUE(backupsBeside().isEmpty());
   EXPECT_FALSE(form->logText().contains(getRes(QStringLiteral("Fbk_Saveesp"))));
