@@ -248,7 +248,7 @@ TEST_F(StringRoadWindow, TheSelectedRowKeepsItsTextsWhileAFailedExportIsReported
   };
   EXPECT_FALSE(form->saveStringTables(notAFolder + QStringLiteral("/Out/"), QStringLiteral("MyMod")));
   onDialog = nullptr;
-  EXPECT_EQ(reported, 3); // one message per table
+  EXPECT_EQ(reported, 1); // one message: the folder that cannot be made
   ASSERT_FALSE(during.isNull());
   // The selected row's texts stand out from its colour as they do when no job runs.
   for (const int column : {0, 1}) {

@@ -458,19 +458,20 @@ TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
   EXPECT_EQ(fake.dialogs[1].flags, mbOk);
   EXPECT_TRUE(isIdle);
 
-  // Under a file, where no folder can be made: each table is its own failure, its own message.
+  // Under a file, where no folder can be made: the folder is the cause, named once with the
+  // system's word, and no table is tried.
   writeTestFile(mods.filePath(QStringLiteral("NotAFolder")), "a file where a folder should be");
   const QString under = mods.filePath(QStringLiteral("NotAFolder/sub"));
   fake.dialogs.clear();
   EXPECT_FALSE(form->saveStringTables(under, QStringLiteral("MyMod")));
-  ASSERT_EQ(fake.dialogs.size(), 3);
-  const char *const exts[3] = {".STRINGS", ".DLSTRINGS", ".ILSTRINGS"};
-  for (int t = 0; t < 3; ++t) {
-    EXPECT_TRUE(namesFileAndCause(fake.dialogs[t].text, QStringLiteral("Fbk_SavedErrorWhy"),
-                                  under + QStringLiteral("/MyMod_french") + QLatin1String(exts[t])))
-        << fake.dialogs[t].text.toStdString();
-    EXPECT_EQ(fake.dialogs[t].flags, mbOk);
-  }
+  ASSERT_EQ(fake.dialogs.size(), 1);
+  EXPECT_EQ(fake.dialogs[0].text.toStdString(),
+            getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                      {under + QStringLiteral("/MyMod_french"),
+                       getResFmt(QStringLiteral("Fbk_FolderNotMadeWhy"),
+                                 {under, QString::fromLocal8Bit(::strerror(ENOTDIR))})})
+                .toStdString());
+  EXPECT_EQ(fake.dialogs[0].flags, mbOk);
   EXPECT_TRUE(QFileInfo(mods.filePath(QStringLiteral("NotAFolder"))).isFile());
   EXPECT_TRUE(isIdle);
 }
