@@ -1,6 +1,7 @@
 #include "core/Lexm_files.h"
 
 #include "core/Lexm_codepage.h"
+#include "core/Lexm_fileAttributes.h"
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
@@ -635,7 +636,10 @@ public:
       ::unlink(path.constData());
   }
 
-  void create(const QString &folder, const QString &name) {
+  // mode: 0666 (less the umask, or as the folder's default ACL says) for a file of its own, 0600
+  // for one that takes its owner and mode from the file it replaces (keepAttributesOf), so that
+  // it never gives wider access than that file, not for a moment.
+  void create(const QString &folder, const QString &name, mode_t mode = 0666) {
     target = QDir(folder).filePath(name);
     // Built by joining, not by QString::arg: a name may hold "%1" itself.
     const QString stem = tempNameStem(name);
@@ -644,8 +648,7 @@ public:
           stem + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0') +
           QStringLiteral(".part"));
       const QByteArray native = QFile::encodeName(candidate);
-      // 0666 less the umask, as any new file of the program gets.
-      fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
       if (fd >= 0) {
         path = native;
         return;
@@ -905,12 +908,16 @@ bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *
     const bool existed = ::stat(native.constData(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
       failWith(EISDIR);
+    if (existed)
+      if (QString refusal = refusalToReplace(target, old); !refusal.isEmpty())
+        throw eWriteFailed{refusal};
     const QFileInfo info(target);
     tTempFile tmp;
-    tmp.create(info.absolutePath(), info.fileName());
-    // A read-only or shared file stays so after the save.
-    if (existed && ::fchmod(tmp.handle(), old.st_mode & 07777) != 0)
-      failWith(errno);
+    tmp.create(info.absolutePath(), info.fileName(), existed ? 0600 : 0666);
+    if (existed) {
+      if (const int err = keepAttributesOf(tmp.handle(), old, native))
+        failWith(err);
+    }
     tmp.writeAll(bytes.constData(), bytes.size());
     reachStep(tWriteStep::written, target);
     tmp.finish();
@@ -948,9 +955,9 @@ bool keepFileCopy(const QString &source, const QString &target, QString *why) {
       failWith(EINVAL);
     const QFileInfo info(target);
     tTempFile tmp;
-    tmp.create(info.absolutePath(), info.fileName());
-    if (::fchmod(tmp.handle(), st.st_mode & 07777) != 0)
-      failWith(errno);
+    tmp.create(info.absolutePath(), info.fileName(), 0600);
+    if (const int err = keepAttributesOf(tmp.handle(), st, from))
+      failWith(err);
     std::vector<char> buffer(1 << 20);
     for (;;) {
       const ssize_t n = ::read(in, buffer.data(), buffer.size());

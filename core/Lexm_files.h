@@ -132,9 +132,12 @@ QString writeTargetOf(const QString &path, QString *why = nullptr);
 
 // Writes bytes to fileName (through a link to its target): a temporary file beside the target
 // gets the whole content, every write checked, is flushed to the disk and closed, and only then
-// renamed over the target, which keeps its permissions. So the path holds the old content or
-// the new one, whole, at every moment, a crash included. False with the system's cause in
-// errorText otherwise, the temporary file removed; never raises.
+// renamed over the target, which keeps its owner, group, mode, ACL and extended attributes as
+// far as the file system and the user's rights allow, never giving wider access
+// (keepAttributesOf). So the path holds the old content or the new one, whole, at every moment,
+// a crash included. A read-only target, or another user's in a sticky folder, is not replaced
+// (refusalToReplace gives the cause). False with the cause in errorText otherwise, the
+// temporary file removed; never raises.
 bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText = nullptr);
 
 // The leading part of the name of a temporary file that will replace the file name:

@@ -71,6 +71,8 @@ const std::vector<tKnownCall> &knownCalls()
       {"Fbk_FolderNotMade", {"/data/Backups"}},
       {"Fbk_FolderNotMadeWhy", {"/opt/lexmora/UserDictionary", "Read-only file system"}},
       {"Fbk_FolderNotWritable", {"/data", "Permission denied"}},
+      {"Fbk_FileReadOnly", {"/data/MyMod.esp"}},
+      {"Fbk_NotOwnerInSharedFolder", {"/data/MyMod.esp", "/data"}},
       {"Fbk_NotMoved", {"/data/Backups/MyMod.esp.2026_03_01_10_20_30"}},
       {"Fbk_Saving", {"/data/strings/mymod_french.strings"}},
       {"Fbk_StrOrphean2", {7, ""}},

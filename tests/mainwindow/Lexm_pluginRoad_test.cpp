@@ -44,6 +44,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -1018,6 +1019,42 @@ TEST_F(PluginExport, AFailedWritePutsTheOriginalBackAtItsPath) {
     EXPECT_EQ(readTestFile(file), original);
     EXPECT_TRUE(backupsBeside().isEmpty());
     EXPECT_TRUE(QDir(espBackupFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(isIdle);
+  }
+}
+
+// Export over a plugin marked read-only, picked from the File menu with the pointer: the mark
+// protects it (a rename over it needs only the folder's write right), one dialog says it is
+// read-only, and the backup made for the write is gone again, beside it or in the backup folder.
+TEST_F(PluginExport, AReadOnlyPluginIsLeftAsItIsWithOneMessage) {
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+  QMenu *fileMenu = form->menu(QStringLiteral("File1"));
+  ASSERT_NE(fileMenu, nullptr);
+  for (const bool intoFolder : {false, true}) {
+    SCOPED_TRACE(intoFolder ? "backup folder" : "beside");
+    espBackupOptFolder = intoFolder;
+    espBackupFolder = mods.filePath(QStringLiteral("Backups")) + u'/';
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    fileMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    QAction *command = form->action(QStringLiteral("Save1"));
+    ASSERT_TRUE(command->isEnabled());
+    QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier, fileMenu->actionGeometry(command).center());
+
+    QList<tAskedQuestion> messages;
+    for (const tAskedQuestion &d : fake.dialogs) {
+      EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
+      if (d.flags == mbOk)
+        messages << d;
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                                          {file, getResFmt(QStringLiteral("Fbk_FileReadOnly"), {file})}));
+    EXPECT_EQ(readTestFile(file), original);
+    EXPECT_TRUE(backupsBeside().isEmpty());
+    EXPECT_TRUE(QDir(espBackupFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"MyMod.esp"});
     EXPECT_TRUE(isIdle);
   }
 }
