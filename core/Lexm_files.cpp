@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <stdio.h>
 #include <sys/file.h>
@@ -900,9 +901,16 @@ bool makeFolder(const QString &folder, QString *why) {
   return false;
 }
 
-bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText) {
-  return guardedWrite(errorText, [&] {
-    const QString target = resolveWriteTarget(fileName);
+namespace {
+
+// One file of a save in its two steps: staged (the whole content in a temporary file beside
+// the target, synced and closed) and published (renamed over the target). A set of files is
+// staged whole before any of them is published, so a failure while staging replaces none.
+// A staged file never published leaves no temporary behind.
+class tStagedFile {
+public:
+  void stage(const QString &fileName, const QByteArray &bytes) {
+    target = resolveWriteTarget(fileName);
     const QByteArray native = QFile::encodeName(target);
     struct stat old {};
     const bool existed = ::stat(native.constData(), &old) == 0;
@@ -912,7 +920,6 @@ bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *
       if (QString refusal = refusalToReplace(target, old); !refusal.isEmpty())
         throw eWriteFailed{refusal};
     const QFileInfo info(target);
-    tTempFile tmp;
     tmp.create(info.absolutePath(), info.fileName(), existed ? 0600 : 0666);
     if (existed) {
       if (const int err = keepAttributesOf(tmp.handle(), old, native))
@@ -921,11 +928,57 @@ bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *
     tmp.writeAll(bytes.constData(), bytes.size());
     reachStep(tWriteStep::written, target);
     tmp.finish();
+  }
+
+  void publish() {
     reachStep(tWriteStep::replacing, target);
-    if (::rename(tmp.nativePath().constData(), native.constData()) != 0)
+    if (::rename(tmp.nativePath().constData(), QFile::encodeName(target).constData()) != 0)
       failWith(errno);
     tmp.release();
-    syncFolder(info.absolutePath());
+    syncFolder(QFileInfo(target).absolutePath());
+  }
+
+private:
+  QString target;
+  tTempFile tmp;
+};
+
+} // namespace
+
+bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText) {
+  return guardedWrite(errorText, [&] {
+    tStagedFile file;
+    file.stage(fileName, bytes);
+    file.publish();
+  });
+}
+
+bool saveBytesAtomicSet(const QList<QPair<QString, QByteArray>> &files, QString *failedFile,
+                        QString *errorText, int *replaced) {
+  if (failedFile)
+    failedFile->clear();
+  if (replaced)
+    *replaced = 0;
+  return guardedWrite(errorText, [&] {
+    // Every temporary is removed with its slot when anything fails before its rename.
+    std::vector<std::unique_ptr<tStagedFile>> staged;
+    staged.reserve(size_t(files.size()));
+    for (const auto &[name, bytes] : files) {
+      if (failedFile)
+        *failedFile = name;
+      staged.push_back(std::make_unique<tStagedFile>());
+      staged.back()->stage(name, bytes);
+    }
+    // Only renames are left: the part of the set that cannot be undone is as short as it gets.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+      if (failedFile)
+        *failedFile = files[i].first;
+      staged[size_t(i)]->publish();
+      if (replaced)
+        ++*replaced;
+    }
+    if (failedFile)
+      failedFile->clear();
   });
 }
 

@@ -3,6 +3,8 @@
 // ("Skyrim_English.STRINGS", "Data/Strings"), so every open, existence test and overwrite
 // of a game, language or dictionary file goes through resolvePathNoCase.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -56,8 +58,8 @@ constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
 // text and a few other characters, in one byte order only), or failing that by text of any
 // script (a line of CJK text) whose every character is assigned and no control and whose
 // Latin-range units, NULs in one byte order, outnumber the units with a NUL in the other; else
-// the bytes are UTF-8 when valid, else windows-1252. The text may still hold NULs (damaged or binary bytes): readers
-// that cannot take them check (isBinaryText tells which).
+// the bytes are UTF-8 when valid, else windows-1252. The text may still hold NULs (damaged or binary bytes):
+// readers that cannot take them check (isBinaryText tells which).
 QString decodeTextBytes(const QByteArray &bytes);
 // Whether decoded text is no text at all rather than damaged text: at least one character in
 // eight is a control character other than tab, line feed and carriage return (NULs, binary
@@ -151,6 +153,16 @@ QString tempNameStem(const QString &name);
 // be made and the system's cause ("Fbk_FolderNotMadeWhy"): a read-only file system, no right
 // to write in the folder above.
 bool makeFolder(const QString &folder, QString *why = nullptr);
+
+// Writes a set of files that belong together (an add-on's three string tables) as
+// saveBytesAtomic writes each one, but every file is written to its temporary file, synced and
+// closed before the first rename: a failure there (a full disk, a quota) replaces none of them
+// and leaves no temporary file. Only the renames remain after that; a rename that fails there
+// leaves the files before it new and the rest old, each whole, which replaced (the count of
+// files renamed) tells. failedFile gets the name (as given) of the file that failed and
+// errorText the system's cause; never raises.
+bool saveBytesAtomicSet(const QList<QPair<QString, QByteArray>> &files, QString *failedFile = nullptr,
+                        QString *errorText = nullptr, int *replaced = nullptr);
 
 // Makes target a second name of source's content without touching source: a hard link where
 // the file system allows one, else a copy written as saveBytesAtomic writes. Never replaces

@@ -1,5 +1,6 @@
 #include "dictionary/Lexm_cacheBuild.h"
 
+#include "core/Lexm_backup.h"
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
@@ -121,6 +122,8 @@ void buildCacheEntry(int i, const QString &folder, const QString &name, bool for
 
 void buildCache(tDictJobHooks &hooks, bool forceUtf8Load) {
   hooks.showStatus(getRes(QStringLiteral("Fbk_BuildingCache")));
+  // A full disk fails every cache alike: the first failure is shown, the others only logged.
+  bool failureShown = false;
   for (qsizetype i = 0; i < vocabularyList.size(); ++i) {
     const QString &line = vocabularyList.at(i);
     const QString name = vocabLineGameFile(line);
@@ -130,7 +133,8 @@ void buildCache(tDictJobHooks &hooks, bool forceUtf8Load) {
     try {
       writeCacheFile(file);
     } catch (const eDictWriteError &e) {
-      addLog(e.message(), true, mbOk);
+      addLog(saveErrorText(file, e.reason()), !failureShown, mbOk);
+      failureShown = true;
     }
     freeVocabLists();
   }

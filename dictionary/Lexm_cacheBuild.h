@@ -15,7 +15,8 @@ void rebuildCacheJob(tVocabCatalog &catalog, tDictJobHooks &hooks, bool forceUtf
 
 // One cache per line of vocabularyList; a line that does not name a game file ("strings"
 // and a separator first) gives a cache without records. A cache that cannot be written is
-// reported with the dialog and the next line goes on.
+// logged as a failed save naming the file and the cause, and the next line goes on; only the
+// first such failure is shown with the dialog.
 void buildCache(tDictJobHooks &hooks, bool forceUtf8Load = false);
 
 // Fills vocabLists with the pairs of one game file (line index i): each of the six tables

@@ -749,46 +749,71 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
   return out;
 }
 
+namespace {
+
+// One table ready to be written: its file, its bytes and the notes said once it is written.
+struct rBuiltTable {
+  QString target;
+  QByteArray bytes;
+  QStringList notes;
+};
+
+// The name a table is written as: upper-case extension, or the case variant it replaces.
+QString tableFileName(const QString &basePath, int listIndex) {
+  const QString ext = stringTableExts[size_t(std::clamp(listIndex, 0, 2))];
+  return resolvePathNoCase(basePath + ext.toUpper());
+}
+
+// Builds list's table for basePath, logging the file and its code page; may raise.
+void buildTableFile(rBuiltTable &table, const QString &basePath, tSkyStrList &list, int listIndex,
+                    bool forceUtf8Export) {
+  const rCodepage codepage = getCodepage(basePath, codepageList, forceUtf8Export);
+  addLog(getResFmt(QStringLiteral("Fbk_Saving"), {table.target}));
+  addLog(getResFmt(QStringLiteral("Fbk_Codepage"), {codepage.s}));
+
+  const quint64 unmappedBefore = unmappedCharacters(codepage);
+  tUndecodedTally undecoded;
+  table.bytes = buildStringTable(list, listIndex, codepage, &undecoded);
+  const quint64 unmapped = unmappedCharacters(codepage) - unmappedBefore;
+  // Written all the same (the table is the translator's to fix), but never silently.
+  if (unmapped > 0)
+    table.notes << getResFmt(QStringLiteral("Fbk_CharsReplaced"),
+                             {table.target, qint64(unmapped), codepage.s});
+  if (undecoded.count() > 0)
+    table.notes << undecoded.note(table.target, codepage);
+}
+
+// The message of an exception in a table's build or write; memory running out is said in
+// words, not as the exception's own name.
+QString tableFailureText(const std::exception &e) {
+  return dynamic_cast<const std::bad_alloc *>(&e) ? exceptionCause(e) : failureText(e, QString());
+}
+
+} // namespace
+
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
                       QString *writtenFile, QString *unmappedNote, QString *why) {
   if (unmappedNote)
     unmappedNote->clear();
   if (why)
     why->clear();
-  const QString ext = stringTableExts[size_t(std::clamp(listIndex, 0, 2))];
-  // The name as it is written: upper-case extension, or the case variant it replaces.
-  const QString target = resolvePathNoCase(basePath + ext.toUpper());
+  rBuiltTable table;
+  table.target = tableFileName(basePath, listIndex);
   if (writtenFile)
-    *writtenFile = target;
+    *writtenFile = table.target;
   try {
-    const rCodepage codepage = getCodepage(basePath, codepageList, forceUtf8Export);
-    addLog(getResFmt(QStringLiteral("Fbk_Saving"), {target}));
-    addLog(getResFmt(QStringLiteral("Fbk_Codepage"), {codepage.s}));
-
-    const quint64 unmappedBefore = unmappedCharacters(codepage);
-    tUndecodedTally undecoded;
-    const QByteArray bytes = buildStringTable(list, listIndex, codepage, &undecoded);
-    const quint64 unmapped = unmappedCharacters(codepage) - unmappedBefore;
-
+    buildTableFile(table, basePath, list, listIndex, forceUtf8Export);
     QString reason;
-    if (!saveBytesAtomic(target, bytes, &reason))
-      throw eFileError(target, reason);
-    // Written all the same (the table is the translator's to fix), but never silently.
-    QStringList notes;
-    if (unmapped > 0)
-      notes << getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), codepage.s});
-    if (undecoded.count() > 0)
-      notes << undecoded.note(target, codepage);
-    for (const QString &note : notes)
+    if (!saveBytesAtomic(table.target, table.bytes, &reason))
+      throw eFileError(table.target, reason);
+    for (const QString &note : table.notes)
       addLog(note);
     if (unmappedNote)
-      *unmappedNote = resLines(notes);
+      *unmappedNote = resLines(table.notes);
     addLog(dashLine());
     return true;
   } catch (const std::exception &e) {
-    // Memory running out is said in words, not as the exception's own name.
-    const QString text =
-        dynamic_cast<const std::bad_alloc *>(&e) ? exceptionCause(e) : failureText(e, QString());
+    const QString text = tableFailureText(e);
     if (!why)
       addLog(text, true, mbOk);
     else if (const auto *file = dynamic_cast<const eFileError *>(&e))
@@ -798,4 +823,59 @@ bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex,
     addLog(dashLine());
     return false;
   }
+}
+
+bool writeStringTableSet(const QString &basePath, std::array<tSkyStrList, 3> &lists, bool forceUtf8Export,
+                         QStringList *notes, QString *failedFile, QString *why, QStringList *replaced) {
+  if (notes)
+    notes->clear();
+  if (replaced)
+    replaced->clear();
+  if (failedFile)
+    failedFile->clear();
+  if (why)
+    why->clear();
+  std::array<rBuiltTable, 3> tables;
+  QList<QPair<QString, QByteArray>> files;
+  int built = 0;
+  try {
+    for (int t = 0; t < 3; ++t) {
+      rBuiltTable &table = tables[size_t(t)];
+      table.target = tableFileName(basePath, t);
+      buildTableFile(table, basePath, lists[size_t(t)], t, forceUtf8Export);
+      ++built;
+    }
+    for (rBuiltTable &table : tables)
+      files.append({table.target, std::exchange(table.bytes, QByteArray())});
+  } catch (const std::exception &e) {
+    if (failedFile)
+      *failedFile = tables[size_t(std::min(built, 2))].target;
+    if (why) {
+      const auto *file = dynamic_cast<const eFileError *>(&e);
+      *why = file ? file->reason() : tableFailureText(e);
+    }
+    addLog(dashLine());
+    return false;
+  }
+  QString failed, reason;
+  int renamed = 0;
+  const bool ok = saveBytesAtomicSet(files, &failed, &reason, &renamed);
+  files.clear();
+  // The tables renamed before a failed rename hold the new content: their notes still hold.
+  for (int t = 0; t < (ok ? 3 : renamed); ++t) {
+    for (const QString &note : tables[size_t(t)].notes)
+      addLog(note);
+    if (notes)
+      *notes << tables[size_t(t)].notes;
+    if (!ok && replaced)
+      *replaced << tables[size_t(t)].target;
+  }
+  if (!ok) {
+    if (failedFile)
+      *failedFile = failed;
+    if (why)
+      *why = reason;
+  }
+  addLog(dashLine());
+  return ok;
 }

@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+#include <array>
 #include <memory>
 
 // Header: count and data size, then count pairs of ID and offset.
@@ -108,3 +110,14 @@ QByteArray buildStringTable(tSkyStrList &list, int listIndex, const rCodepage &c
 bool writeStringTable(const QString &basePath, tSkyStrList &list, int listIndex, bool forceUtf8Export,
                       QString *writtenFile = nullptr, QString *unmappedNote = nullptr,
                       QString *why = nullptr);
+// Writes the three tables of lists (0 STRINGS, 1 DLSTRINGS, 2 ILSTRINGS) as writeStringTable
+// writes each, but as one set (saveBytesAtomicSet): a failure in building or writing any of
+// them replaces none, so the folder never holds old and new tables of one add-on side by side.
+// Only a rename failing after others were done can part the set (each table whole, old or new).
+// False after a failure, with the table that failed in failedFile and the cause in why; nothing
+// is shown, for the caller to say it once. notes gets the lines on characters the code pages
+// could not hold, as unmappedNote does, for the tables written; replaced gets the tables
+// written before a failed rename (empty after any other failure).
+bool writeStringTableSet(const QString &basePath, std::array<tSkyStrList, 3> &lists, bool forceUtf8Export,
+                         QStringList *notes = nullptr, QString *failedFile = nullptr, QString *why = nullptr,
+                         QStringList *replaced = nullptr);

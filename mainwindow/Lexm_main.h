@@ -260,6 +260,13 @@ public:
   virtual void savePex(const QString &folder, const QString &fileName, bool noBackup);
   virtual void saveMcm(const QString &folder, const QString &addonName);
   virtual void saveEsp(const QString &folder, const QString &fileName, bool noBackup);
+  // The export of a plugin or script to target (shown in the question as fileName): the
+  // question over an existing file, its backup unless noBackup, then the job showing jobText
+  // that runs write. A failed or raising write takes the backup back (the write is
+  // atomic: the original is whole at its path) and shows the failure; after a write, written
+  // runs inside the job, after the backup's log line.
+  void exportWithBackup(const QString &target, const QString &fileName, bool noBackup, const QString &jobText,
+                        const std::function<bool(QString *why)> &write, const std::function<void()> &written);
 
   // ---- the two compares (Lexm_espCompareJobs.cpp, Lexm_mcmJobs.cpp) ----------------------
   // The loaded plugin's strings take the texts of the plain plugin fileName (modes 4 and 5).

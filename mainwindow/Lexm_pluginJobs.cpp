@@ -140,64 +140,32 @@ void TForm1::LoadEsp1Click() {
 
 void TForm1::saveEsp(const QString &folder, const QString &fileName, bool noBackup) {
   const QString target = resolvePathNoCase(QDir(folder).filePath(fileName));
-  const bool exists = QFileInfo::exists(target);
-  const QString backupNote =
-      noBackup || !espBackupOptSimple ? QString() : getRes(QStringLiteral("Fbk_FinalizeBackup"));
-  if (exists && host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {fileName, backupNote}),
-                                  mbYes | mbNo, 0) != mrYes)
-    return;
-  // A file that is not there has nothing to back up; a backup that failed writes nothing.
-  QString backupPath;
-  const quint32 backupStart = getTickCount();
-  if (!noBackup && exists && !backupEsp(target, &backupPath)) {
-    // No job began (a failed backup writes nothing), but the log closes this command's lines
-    // as a job would.
-    logJobEnd(backupStart);
-    return;
-  }
-
-  tJobGuard job(this, getRes(QStringLiteral("Fbk_Saveesp")));
-  if (!job.active()) {
-    restoreBackup(backupPath, target);
-    return;
-  }
-  const rCodepage page = pageOfLanguage(destLang, forceUtf8Export());
+  rCodepage page;
   tUndecodedTally undecoded;
   quint64 unmapped = 0;
-  QString why;
-  bool written = false;
-  try {
+  const auto write = [&](QString *why) {
+    page = pageOfLanguage(destLang, forceUtf8Export());
     unmapped = updateEspFields(stringLists, page, &undecoded);
-    written = espWriter ? espWriter(target, &why) : writeEspFile(target, &why);
-  } catch (...) {
-    // Memory run out while the fields were updated or the file built: the plugin was never
-    // touched, and its duplicate goes before the job frame reports.
-    restoreBackup(backupPath, target);
-    throw;
-  }
-  if (!written) {
-    // The write is atomic, so the original is still whole at its path: the backup made for
-    // the write is only a duplicate of it.
-    restoreBackup(backupPath, target);
-    addLog(saveErrorText(target, why), true, mbOk);
-    return;
-  }
-  logBackupPath(backupPath);
-  const QString saved = getResFmt(QStringLiteral("Fbk_Saved"), {target});
-  QStringList notes;
-  if (unmapped > 0)
-    notes << getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), page.s});
-  if (undecoded.count() > 0)
-    notes << undecoded.note(target, page);
-  if (notes.isEmpty()) {
-    addLog(saved, true, mbNotice);
-    return;
-  }
-  // Written all the same (the translator fixes the texts), but never silently.
-  addLog(saved);
-  for (const QString &note : notes)
-    addLog(note);
-  host().showDialog(resLines(QStringList{saved} + notes), mbNotice, 5000);
+    return espWriter ? espWriter(target, why) : writeEspFile(target, why);
+  };
+  const auto written = [&] {
+    const QString saved = getResFmt(QStringLiteral("Fbk_Saved"), {target});
+    QStringList notes;
+    if (unmapped > 0)
+      notes << getResFmt(QStringLiteral("Fbk_CharsReplaced"), {target, qint64(unmapped), page.s});
+    if (undecoded.count() > 0)
+      notes << undecoded.note(target, page);
+    if (notes.isEmpty()) {
+      addLog(saved, true, mbNotice);
+      return;
+    }
+    // Written all the same (the translator fixes the texts), but never silently.
+    addLog(saved);
+    for (const QString &note : notes)
+      addLog(note);
+    host().showDialog(resLines(QStringList{saved} + notes), mbNotice, 5000);
+  };
+  exportWithBackup(target, fileName, noBackup, getRes(QStringLiteral("Fbk_Saveesp")), write, written);
 }
 
 // ---- the plugin tree -----------------------------------------------------------------

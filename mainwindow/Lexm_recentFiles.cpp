@@ -11,6 +11,7 @@
 #include "core/Lexm_text.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -128,7 +129,7 @@ void TForm1::menuOnClick(QAction *sender) {
   const QString path = recentAddon.at(index);
   if (!QFileInfo(path).isFile()) {
     removeRecent(path);
-    addLog(getRes(QStringLiteral("FbK_menuFail")), true, mbOk);
+    addLog(getResFmt(QStringLiteral("FbK_menuFail"), {QDir::toNativeSeparators(path)}), true, mbOk);
     return;
   }
   const QString name = QFileInfo(path).fileName();

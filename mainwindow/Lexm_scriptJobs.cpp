@@ -124,38 +124,8 @@ void TForm1::savePex(const QString &folder, const QString &fileName, bool noBack
     return;
   // An existing file in another letter case is the one written over, not doubled.
   const QString target = resolvePathNoCase(folder + fileName);
-  const QString note =
-      !noBackup && espBackupOptSimple ? getRes(QStringLiteral("Fbk_FinalizeBackup")) : QString();
-  const bool exists = QFileInfo::exists(target);
-  if (exists && host().showDialog(getResFmt(QStringLiteral("Fbk_FinalizeConfirm"), {fileName, note}),
-                                  mbYes | mbNo, 0) != mrYes)
-    return;
-  // A script no longer on disk (moved or deleted since it was loaded) has nothing to back up:
-  // the save writes it again rather than failing on the missing original.
-  QString backupPath;
-  const quint32 backupStart = getTickCount();
-  if (!noBackup && exists && !backupEsp(target, &backupPath)) {
-    // No job began (a failed backup writes nothing), but the log closes this command's lines
-    // as a job would.
-    logJobEnd(backupStart);
-    return;
-  }
-
-  tJobGuard job(this, getRes(QStringLiteral("Fbk_SavePex")));
-  QString why;
-  bool ok = false;
-  try {
-    ok = writePex(target, &why);
-  } catch (...) {
-    // Memory run out while the script was built: the file was never touched.
-    restoreBackup(backupPath, target);
-    throw;
-  }
-  if (!ok)
-    restoreBackup(backupPath, target);
-  if (ok) {
-    logBackupPath(backupPath);
-    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
-  } else
-    addLog(saveErrorText(target, why), true, mbOk);
+  exportWithBackup(
+      target, fileName, noBackup, getRes(QStringLiteral("Fbk_SavePex")),
+      [&](QString *why) { return writePex(target, why); },
+      [&] { addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice); });
 }

@@ -27,6 +27,26 @@ QString withSlash(const QString &folder)
   return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+QString lockFileOf(const QString &folder)
+{
+  return folder + QStringLiteral("lexmora.lock");
+}
+
+// Names the lock file and the process and computer it names as holding it: a lock left by a
+// crash on another computer (a shared or removable folder) is never taken over, and the user
+// needs to know which file to remove once no such program runs there.
+QString folderInUseText(const QString &folder)
+{
+  const QString lockFile = lockFileOf(folder);
+  qint64 pid = 0;
+  QString host, app;
+  const bool known = QLockFile(lockFile).getLockInfo(&pid, &host, &app);
+  const QString unknown = QStringLiteral("?");
+  return getResFmt(QStringLiteral("Fbk_FolderInUse"),
+                   {QDir::toNativeSeparators(folder), QDir::toNativeSeparators(lockFile),
+                    known ? QString::number(pid) : unknown, known && !host.isEmpty() ? host : unknown});
+}
+
 } // namespace
 
 void TForm1::FormCreate(const QString &programFolder)
@@ -41,7 +61,7 @@ void TForm1::FormCreate(const QString &programFolder)
     closed = true;
     loadPrefs();
     loadUiLanguage();
-    addLog(getResFmt(QStringLiteral("Fbk_FolderInUse"), {QDir::toNativeSeparators(appFolder)}), true, mbOk);
+    addLog(folderInUseText(appFolder), true, mbOk);
     return;
   }
   // 2, 3. The progress bar, the log view and the string lists are parts of the layout.
@@ -130,7 +150,7 @@ void TForm1::FormCreate(const QString &programFolder)
 
 bool TForm1::lockProgramFolder()
 {
-  auto lock = std::make_unique<QLockFile>(appFolder + QStringLiteral("lexmora.lock"));
+  auto lock = std::make_unique<QLockFile>(lockFileOf(appFolder));
   // The lock is held as long as the program runs: only the death of its holder makes it stale,
   // never its age.
   lock->setStaleLockTime(0);

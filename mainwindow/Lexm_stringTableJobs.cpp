@@ -195,21 +195,22 @@ bool TForm1::saveStringTables(const QString &folder, const QString &addonName) {
   if (!job.active())
     return false;
   host().setProgressMax(3);
-  int written = 0;
+  // The three tables are one set: written whole, or none replaced, and one message if not.
   QStringList notes; // tables that lost characters to their code page
-  for (int t = 0; t < 3; ++t) {
-    QString note, file, why;
-    if (writeStringTable(base, t, &note, &file, &why))
-      ++written;
-    else
-      addLog(saveErrorText(file, why), true, mbOk);
-    if (!note.isEmpty())
-      notes << note;
-    host().setProgressPos(t + 1);
+  QString failed, why;
+  QStringList replaced; // only when a rename failed after others were done
+  const bool written =
+      ::writeStringTableSet(base, stringLists, forceUtf8Export(), &notes, &failed, &why, &replaced);
+  if (!written) {
+    QStringList message{saveErrorText(failed, why)};
+    if (!replaced.isEmpty())
+      message << getResFmt(QStringLiteral("Fbk_SetPartlyReplaced"), {replaced.join(QStringLiteral(", "))});
+    addLog(resLines(message), true, mbOk);
   }
+  host().setProgressPos(3);
   // A one-character source has just been given its blank translation.
   repaintTrees();
-  if (written == 3) {
+  if (written) {
     const QString saved = getResFmt(QStringLiteral("Fbk_Saved"), {base});
     if (notes.isEmpty()) {
       addLog(saved, true, mbNotice);
@@ -220,5 +221,5 @@ bool TForm1::saveStringTables(const QString &folder, const QString &addonName) {
       host().showDialog(resLines(QStringList{saved} + notes), mbNotice, 5000);
     }
   }
-  return written == 3;
+  return written;
 }

@@ -613,6 +613,153 @@ TEST_F(AtomicWriteTest, AFolderAtThePathIsAFailureWithTheSystemsWord) {
   EXPECT_EQ(folderEntries(root()), QStringList{"Mod.esp"});
 }
 
+// ---- a set of files written together ----------------------------------------------------
+
+namespace {
+
+// Three tables of one add-on, old on disk, and the new set: the second and third larger than
+// the first, so a file-size limit between them fails the set after the first was staged.
+class AtomicSetTest : public AtomicWriteTest {
+protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      writeFile(path(i), olds[i]);
+      files.append({path(i), news[i]});
+    }
+  }
+  QString path(int i) const { return at(QStringLiteral("Strings/mod_french") + QLatin1String(exts[i])); }
+  QByteArray fileAt(int i) const { return readFile(path(i)); }
+
+  static constexpr const char *exts[3] = {".STRINGS", ".DLSTRINGS", ".ILSTRINGS"};
+  const QByteArray olds[3] = {"old strings", "old dlstrings", "old ilstrings"};
+  const QByteArray news[3] = {QByteArray(100, 's'), QByteArray(5000, 'd'), QByteArray(6000, 'i')};
+  QList<QPair<QString, QByteArray>> files;
+};
+
+// The child's result of saveBytesAtomicSet as one report: "1" or "0", the file that failed, the
+// cause and the count of files renamed, separated by "|".
+QByteArray saveSetInChildReport(const QList<QPair<QString, QByteArray>> &files) {
+  QString failed, why;
+  int replaced = -1;
+  const bool ok = saveBytesAtomicSet(files, &failed, &why, &replaced);
+  return QByteArray(ok ? "1" : "0") + '|' + failed.toUtf8() + '|' + why.toUtf8() + '|' +
+         QByteArray::number(replaced);
+}
+
+} // namespace
+
+// A disk that takes the first file but not the second or the third: none of the set is replaced,
+// every file keeps its old bytes, no temporary stays, and the failure names the file and the
+// system's cause.
+TEST_F(AtomicSetTest, AWriteThatFailsReplacesNoneOfTheSet) {
+  struct rCase {
+    const char *what;
+    rlim_t limit;
+    int failing;
+  };
+  const rCase cases[] = {{"the second does not fit", 1000, 1}, {"the third does not fit", 5500, 2}};
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const rChildResult r = runInChild([&](int fd) {
+      limitFileSize(c.limit);
+      sendReport(fd, saveSetInChildReport(files));
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.report, "0|" + path(c.failing).toUtf8() + '|' + systemWord(EFBIG).toUtf8() + "|0");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(fileAt(i), olds[i]) << exts[i];
+    EXPECT_EQ(folderEntries(at("Strings")),
+              QStringList({"mod_french.DLSTRINGS", "mod_french.ILSTRINGS", "mod_french.STRINGS"}));
+  }
+  // The sync and the close of a staged file are checked too: a failure there (memory run out
+  // here) replaces none either.
+  writeStepHook() = [this](tWriteStep step, const QString &target) {
+    if (step == tWriteStep::written && target == path(2))
+      throw std::bad_alloc();
+  };
+  QString failed, why;
+  EXPECT_FALSE(saveBytesAtomicSet(files, &failed, &why));
+  EXPECT_EQ(failed, path(2));
+  EXPECT_EQ(why, getRes(QStringLiteral("Fbk_NoMemoryCause")));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(fileAt(i), olds[i]) << exts[i];
+  EXPECT_EQ(folderEntries(at("Strings")).size(), 3);
+
+  // With room enough the whole set is new.
+  resetWriteStepHook();
+  int replaced = 0;
+  EXPECT_TRUE(saveBytesAtomicSet(files, &failed, &why, &replaced));
+  EXPECT_TRUE(failed.isEmpty());
+  EXPECT_EQ(replaced, 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(fileAt(i), news[i]) << exts[i];
+  EXPECT_EQ(folderEntries(at("Strings")).size(), 3);
+}
+
+// Once every file is staged only the renames are left. A kill before the first leaves the whole
+// set old; a kill between two renames leaves those before it new and the rest old, each whole.
+TEST_F(AtomicSetTest, ASetKilledMidwayLeavesEachFileWholeAndAllOldBeforeTheFirstRename) {
+  struct rCase {
+    const char *what;
+    tWriteStep step;
+    int at;
+    int renamed; // files holding the new content after the kill
+  };
+  const rCase cases[] = {
+      {"while the second is staged", tWriteStep::written, 1, 0},
+      {"while the third is staged", tWriteStep::written, 2, 0},
+      {"before the first rename", tWriteStep::replacing, 0, 0},
+      {"between the first and second rename", tWriteStep::replacing, 1, 1},
+      {"before the last rename", tWriteStep::replacing, 2, 2},
+  };
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i)
+      writeFile(path(i), olds[i]);
+    const rChildResult r = runInChild([&](int fd) {
+      writeStepHook() = [&](tWriteStep reached, const QString &target) {
+        if (reached == c.step && target == path(c.at))
+          reachKillPoint(fd);
+      };
+      sendReport(fd, saveSetInChildReport(files));
+    });
+    EXPECT_TRUE(r.killed);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(fileAt(i), i < c.renamed ? news[i] : olds[i]) << exts[i];
+    for (const QString &name : folderEntries(at("Strings")))
+      EXPECT_TRUE(name.startsWith("mod_french.") ||
+                  (name.startsWith(".mod_french.") && name.endsWith(".part")))
+          << name.toStdString();
+    // The leftovers of the crash are no part of the next case.
+    for (const QString &name : folderEntries(at("Strings")))
+      if (name.startsWith(u'.'))
+        QFile::remove(at("Strings/") + name);
+  }
+}
+
+// A rename that fails after others were done cannot be undone: the files before it are new,
+// the rest old, each whole; the count says how many were replaced and the failure names the
+// file. Here a folder takes the second file's place just before its rename.
+TEST_F(AtomicSetTest, ARenameThatFailsLaterSaysWhichFileAndHowManyWereReplaced) {
+  writeStepHook() = [this](tWriteStep step, const QString &target) {
+    if (step == tWriteStep::replacing && target == path(1)) {
+      QFile::remove(path(1));
+      QDir().mkpath(path(1) + QStringLiteral("/inside"));
+    }
+  };
+  QString failed, why;
+  int replaced = -1;
+  EXPECT_FALSE(saveBytesAtomicSet(files, &failed, &why, &replaced));
+  EXPECT_EQ(failed, path(1));
+  EXPECT_EQ(why, systemWord(EISDIR));
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(fileAt(0), news[0]);
+  EXPECT_TRUE(QFileInfo(path(1)).isDir());
+  EXPECT_EQ(fileAt(2), olds[2]);
+  EXPECT_EQ(folderEntries(at("Strings")),
+            QStringList({"mod_french.DLSTRINGS", "mod_french.ILSTRINGS", "mod_french.STRINGS"}));
+}
+
 // A backup copy is a second name of the same content (a hard link) where the file system
 // allows it, else a copy; it never replaces anything, and the source stays.
 TEST_F(AtomicWriteTest, AKeptCopyNeverReplacesAndLeavesTheSourceInPlace) {

@@ -61,7 +61,9 @@ const std::vector<tKnownCall> &knownCalls()
       {"Fbk_PrefsWriteError", {"/opt/lexmora/prefs.ini"}},
       {"Fbk_PrefsWriteErrorWhy", {"/opt/lexmora/prefs.ini", "Is a directory"}},
       {"Fbk_FolderError", {"/opt/lexmora/Cache/"}},
-      {"Fbk_FolderInUse", {"/opt/lexmora/"}},
+      {"Fbk_FolderInUse", {"/opt/lexmora/", "/opt/lexmora/lexmora.lock", "4242", "other-host"}},
+      {"FbK_menuFail", {"/data/MyMod.esp"}},
+      {"Fbk_SetPartlyReplaced", {"/data/strings/mymod_french.STRINGS"}},
       {"Fbk_RecOrphean", {quint32(0x1234), "EDID [Null]"}},
       {"Fbk_Saved", {"/data/MyMod.esp"}},
       {"Fbk_SavedError", {"/data/MyMod.esp"}},
@@ -197,9 +199,10 @@ QString bracedList(const QString &src, qsizetype open)
 QList<tCodeUse> scanSourceTree(const QString &root)
 {
   QList<tCodeUse> uses;
-  // getRes("Key"), getRes(QStringLiteral("Key")), getResFmt(u"Key"_s, {...}) and the like.
+  // getRes("Key"), getRes(QStringLiteral("Key")), getResFmt(u"Key"_s, {...}) and the like; also
+  // the errors that carry a key their catcher looks up (eUiTextError, ePexError's detail).
   static const QRegularExpression call(QStringLiteral(
-      R"re(\b(getResFmt|getRes)\s*\(\s*(?:(?:QStringLiteral|QLatin1StringView|QLatin1String|QString::fromLatin1|)re"
+      R"re(\b(getResFmt|getRes|eUiTextError|ePexError)\s*\(\s*(?:(?:QStringLiteral|QLatin1StringView|QLatin1String|QString::fromLatin1|)re"
       R"re(QString::fromUtf8)\s*\(\s*)?u?"([^"\\]+)"\s*(?:_s|_L1)?\s*\)?\s*(,\s*\{)?)re"));
   for (const char *dir : {"core", "gamedata", "dictionary", "papyrus", "mainwindow", "editor"}) {
     QDirIterator it(root + u'/' + QLatin1StringView(dir), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
@@ -332,6 +335,7 @@ TEST(ResKeysScan, FindsTheUsualSpellingsOfALookUp)
     addLog(getResFmt("Fbk_Three",
                      {ext, n, ratio(n, c) * 100.0}), true, mbOk);
     QString t = getResFmt("Fbk_Span", args);
+    throw eUiTextError(QStringLiteral("Fbk_Thrown"));
   )");
   f.close();
   QStringList found;
@@ -339,5 +343,5 @@ TEST(ResKeysScan, FindsTheUsualSpellingsOfALookUp)
     found << QStringLiteral("%1 %2 %3").arg(u.key).arg(u.formatted ? "fmt" : "res").arg(u.argCount);
   EXPECT_EQ(found, QStringList({QStringLiteral("Fbk_Plain res -1"), QStringLiteral("Fbk_Wrapped res -1"),
                                 QStringLiteral("Fbk_Two fmt 2"), QStringLiteral("Fbk_Three fmt 3"),
-                                QStringLiteral("Fbk_Span fmt -1")}));
+                                QStringLiteral("Fbk_Span fmt -1"), QStringLiteral("Fbk_Thrown res -1")}));
 }

@@ -1,12 +1,15 @@
 #include "dictionary/Lexm_cacheBuild.h"
 
 #include "Lexm_dictTestSupport.h"
+#include "core/Lexm_resText.h"
 #include "core/Lexm_sortedLists.h"
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_exactTranslate.h"
 #include "dictionary/Lexm_vocabCatalog.h"
 #include "support/Lexm_bsaBuilder.h"
 #include "support/Lexm_stringTableBuilder.h"
+
+#include <cstring>
 
 using namespace dicttest;
 
@@ -186,6 +189,7 @@ TEST_F(CacheBuildTest, AnArchivedTableThatCannotBeReadIsNamedInTheLog) {
 
 TEST_F(CacheBuildTest, ACacheThatCannotBeWrittenIsReportedAndTheBuildGoesOn) {
   makeSkyrim();
+  resList().setLines({"Fbk_SavedErrorWhy=Not saved: %s (%s)"});
   vocabularyList = {"strings\\skyrim", "strings\\missing"};
   // Tests run as root, which ignores write bits: a folder in the cache's place makes it fail.
   ASSERT_TRUE(QDir().mkpath(cachePath("skyrim")));
@@ -193,6 +197,9 @@ TEST_F(CacheBuildTest, ACacheThatCannotBeWrittenIsReportedAndTheBuildGoesOn) {
   EXPECT_EQ(hooks.events.last(), "end");
   ASSERT_EQ(fakeHost.dialogs.size(), 1);
   EXPECT_TRUE(fakeHost.dialogs[0].text.contains("skyrim_english_french.cache"));
+  // Said as a save that failed, with the system's cause.
+  EXPECT_EQ(fakeHost.dialogs[0].text, QStringLiteral("Not saved: %1 (%2)")
+                                          .arg(cachePath("skyrim"), QString::fromLocal8Bit(::strerror(EISDIR))));
   EXPECT_EQ(readFile(cachePath("missing")), QByteArray("VKB2"));
   EXPECT_EQ(totalCount(vocabLists), 0);
 }

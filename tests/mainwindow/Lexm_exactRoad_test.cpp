@@ -14,6 +14,7 @@
 #include "mainwindow/Lexm_prefs.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_bsaBuilder.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_stringTableBuilder.h"
 #include "support/Lexm_testPaths.h"
@@ -32,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <cstring>
 
 namespace {
 
@@ -392,6 +395,36 @@ TEST_F(CacheRebuild, TheWindowBuildsTheCachesAndTranslatesWithThem) {
   EXPECT_EQ(entryOf(0x100)->gTrans, QStringLiteral("Un livre très ancien."));
   EXPECT_EQ(entryOf(0x003)->gTrans, QStringLiteral("Dragon Shield"));
   EXPECT_TRUE(form->logText().contains(QStringLiteral("All tables: 4 of 7 strings not found (57.1%)")));
+}
+
+// A program folder on a full disk (every write past a file-size limit fails): every cache
+// fails alike, and the rebuild says so once, as a failed save naming the cache and the cause;
+// the other caches' failures are in the log, and none is left half written.
+TEST_F(CacheRebuild, AFullDiskSaysOnceThatTheCachesCouldNotBeSaved) {
+  makeGame(false);
+  program.write(QStringLiteral("vocabulary.txt"),
+                "strings\\skyrim\r\nstrings\\update\r\ntextures\\notes\r\nstrings\\dawnguard\r\n");
+  start();
+  tFakeHost fake;
+  {
+    tFileSizeLimitScope fullDisk(2);
+    form->rebuildCaches();
+  }
+  EXPECT_TRUE(isIdle);
+  const QString cause = QString::fromLocal8Bit(::strerror(EFBIG));
+  const auto failedSave = [&](const char *name) {
+    return getResFmt(
+        QStringLiteral("Fbk_SavedErrorWhy"),
+        {program.file(QStringLiteral("Cache/%1_english_french.cache").arg(QLatin1String(name))), cause});
+  };
+  ASSERT_EQ(fake.dialogs.size(), 1);
+  EXPECT_EQ(fake.dialogs[0].text, failedSave("skyrim"));
+  EXPECT_EQ(fake.dialogs[0].flags, mbOk);
+  for (const char *name : {"update", "notes", "dawnguard"})
+    EXPECT_TRUE(fake.logged(failedSave(name))) << name;
+  EXPECT_TRUE(QDir(program.file(QStringLiteral("Cache")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .isEmpty());
 }
 
 TEST_F(CacheRebuild, TheUtf8SwitchReadsTheGameTablesAsUtf8) {

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QSysInfo>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -225,6 +226,8 @@ public:
     pid = -1;
   }
 
+  pid_t processId() const { return pid; }
+
   bool locked = false;
 
 private:
@@ -317,6 +320,51 @@ TEST_F(StartUp, AFolderInUseByAnotherInstanceIsLeftAloneAndFreedWhenItEnds)
   start();
   EXPECT_FALSE(form->folderInUse());
   EXPECT_EQ(answerer.shown.size(), 2);
+}
+
+// A lock left by a crash on another computer (the program folder on a shared, removable or
+// dual-boot disk) cannot be judged stale from here, so it is not taken over: the message names
+// the lock file and the process and computer it names, for the user to remove it once no such
+// program runs there. The same for a holder on this computer.
+TEST_F(StartUp, AFolderInUseNamesItsLockFileAndItsHolder)
+{
+  folder.writeRes(QStringLiteral("english"),
+                  {QStringLiteral("Fbk_FolderInUse=In use: %s; lock %s held by %s on %s")});
+  const QString lockFile = folder.file(QStringLiteral("lexmora.lock"));
+  // As the lock is written: process id, program, host name, machine id, boot id.
+  folder.write(QStringLiteral("lexmora.lock"),
+               "31337\nlexmora\nsome-other-host\n0123456789abcdef0123456789abcdef\nboot\n");
+  const QStringList before = folderState(folder.path());
+  tDialogAnswerer answerer;
+  {
+    tRecordingForm second(folder.path());
+    EXPECT_TRUE(second.folderInUse());
+    second.close();
+  }
+  ASSERT_EQ(answerer.shown.size(), 1);
+  EXPECT_TRUE(answerer.shown[0].contains(QStringLiteral("lock ") + lockFile +
+                                         QStringLiteral(" held by 31337 on some-other-host")))
+      << answerer.shown[0].toStdString();
+  EXPECT_EQ(folderState(folder.path()), before);
+
+
+  // Removed as the message says, the folder is free; an instance running here is named too.
+  ASSERT_TRUE(QFile::remove(lockFile));
+  tOtherInstance other(lockFile);
+  ASSERT_TRUE(other.locked);
+  {
+    tRecordingForm second(folder.path());
+    EXPECT_TRUE(second.folderInUse());
+    second.close();
+  }
+  ASSERT_EQ(answerer.shown.size(), 2);
+  EXPECT_TRUE(answerer.shown[1].contains(QStringLiteral(" held by %1 on %2")
+                                             .arg(other.processId())
+                                             .arg(QSysInfo::machineHostName())))
+      << answerer.shown[1].toStdString();
+  other.crash();
+  start();
+  EXPECT_FALSE(form->folderInUse());
 }
 
 using OpenByExtension = tWindowTest;

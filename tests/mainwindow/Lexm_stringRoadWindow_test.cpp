@@ -3,6 +3,7 @@
 // filter buttons and the status bar show. Screenshots of the lists go to build/screenshots.
 #include "Lexm_windowFixture.h"
 
+#include "core/Lexm_files.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
 #include "core/view/Lexm_fileDialogs.h"
@@ -11,6 +12,7 @@
 #include "core/view/Lexm_treeProcs.h"
 #include "mainwindow/Lexm_exportDispatch.h"
 #include "mainwindow/Lexm_stringFilter.h"
+#include "support/Lexm_childProcess.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_screenshot.h"
 #include "support/Lexm_stringTableBuilder.h"
@@ -31,7 +33,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -258,6 +262,91 @@ TEST_F(StringRoadWindow, TheSelectedRowKeepsItsTextsWhileAFailedExportIsReported
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(inkRows(during, cell), lines);
   }
+}
+
+// Exporting the tables from the File menu, picked with the pointer, where the disk takes the
+// STRINGS table but not the larger DLSTRINGS one (every write past a file-size limit fails, as
+// on a full disk), or where the ILSTRINGS table fails once written (memory run out at its
+// sync): the three tables of the earlier export stay byte for byte, no temporary file is left,
+// one message names the table and the cause, and nothing reads as a save.
+TEST_F(StringRoadWindow, AnExportThatCannotWriteOneTableReplacesNone) {
+  start();
+  showWindow();
+  form->loadStringsFile(writeAddon(QStringLiteral("MyMod")), false);
+  ASSERT_EQ(currentMode, modeStrings);
+  for (int t = 0; t < 3; ++t)
+    for (const auto &sk : stringLists[size_t(t)])
+      sk->setTrans(t == 1 ? QString(2000, u'x') : QStringLiteral("court"));
+  const QString base = addonFolder + QStringLiteral("/MyMod_french");
+  const char *const exts[3] = {".STRINGS", ".DLSTRINGS", ".ILSTRINGS"};
+  QByteArray olds[3];
+  for (int t = 0; t < 3; ++t) {
+    olds[t] = "an earlier export's table " + QByteArray::number(t);
+    writeTestFile(base + QLatin1String(exts[t]), olds[t]);
+  }
+  const QStringList folderBefore =
+      QDir(addonFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+  struct rCase {
+    const char *what;
+    bool fullDisk;
+    int failing;
+    QString cause;
+  };
+  const rCase cases[] = {
+      {"a full disk", true, 1, QString::fromLocal8Bit(::strerror(EFBIG))},
+      {"memory running out at the last table's sync", false, 2, getRes(QStringLiteral("Fbk_NoMemoryCause"))},
+  };
+  QMenu *fileMenu = form->menu(QStringLiteral("File1"));
+  ASSERT_NE(fileMenu, nullptr);
+  for (const rCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.fullDisk)
+      writeStepHook() = [&](tWriteStep step, const QString &target) {
+        if (step == tWriteStep::written && target == base + QLatin1String(exts[2]))
+          throw std::bad_alloc();
+      };
+    tFakeHost fake;
+    fake.answerAllWith(mrYes);
+    fileMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    QAction *command = form->action(QStringLiteral("Save1"));
+    ASSERT_TRUE(command->isEnabled());
+    {
+      std::optional<tFileSizeLimitScope> fullDisk;
+      if (c.fullDisk)
+        fullDisk.emplace(1000);
+      QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier, fileMenu->actionGeometry(command).center());
+    }
+    resetWriteStepHook();
+
+    QList<tAskedQuestion> messages;
+    for (const tAskedQuestion &d : fake.dialogs) {
+      EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
+      if (d.flags == mbOk)
+        messages << d;
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                                          {base + QLatin1String(exts[c.failing]), c.cause}));
+    EXPECT_FALSE(fake.logged(getResFmt(QStringLiteral("Fbk_Saved"), {base})));
+    for (int t = 0; t < 3; ++t)
+      EXPECT_EQ(readTestFile(base + QLatin1String(exts[t])), olds[t]) << exts[t];
+    EXPECT_EQ(QDir(addonFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              folderBefore);
+    EXPECT_TRUE(isIdle);
+  }
+  // With room on the disk the same command writes the whole set.
+  tFakeHost fake;
+  fake.answerAllWith(mrYes);
+  fileMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+  QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier,
+                    fileMenu->actionGeometry(form->action(QStringLiteral("Save1"))).center());
+  EXPECT_TRUE(fake.logged(getResFmt(QStringLiteral("Fbk_Saved"), {base})));
+  for (int t = 0; t < 3; ++t)
+    EXPECT_NE(readTestFile(base + QLatin1String(exts[t])), olds[t]) << exts[t];
+  EXPECT_EQ(readTableBack(base + QLatin1String(exts[1]), 1).value(0x100), QString(2000, u'x'));
 }
 
 // ---- names the loader lower-cases -------------------------------------------------------------

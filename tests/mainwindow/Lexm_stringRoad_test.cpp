@@ -288,11 +288,13 @@ TEST_F(StringRoad, RecentFilesMenuOpensWithoutMovingTheOpenDialogsFolder) {
   expectLoaded(QStringLiteral("MyMod"));
   EXPECT_EQ(stringAddonFolder, QStringLiteral("/elsewhere/"));
 
-  // A file that has gone is dropped from the list and reported; nothing is loaded.
+  // A file that has gone is dropped from the list and reported by its path; nothing is loaded.
   tFakeHost fake;
   recent->actions()[1]->trigger();
   ASSERT_EQ(fake.dialogs.size(), 1);
-  EXPECT_EQ(fake.dialogs[0].text, getRes(QStringLiteral("FbK_menuFail")));
+  const QString gone = QStringLiteral("/gone/Other_english.strings");
+  EXPECT_EQ(fake.dialogs[0].text, getResFmt(QStringLiteral("FbK_menuFail"), {gone}));
+  EXPECT_TRUE(fake.dialogs[0].text.contains(gone)) << fake.dialogs[0].text.toStdString();
   EXPECT_EQ(form->recentAddon, QStringList({table(0)}));
   EXPECT_EQ(recent->actions().size(), 1);
   EXPECT_EQ(currentMode, modeStrings);
@@ -434,7 +436,10 @@ TEST_F(StringRoad, ExistingTargetsAreAskedAboutOnceAndOnlyYesWrites) {
   EXPECT_TRUE(isIdle);
 }
 
-TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
+// The three tables are one set: a table that cannot be written leaves the others unwritten too,
+// so the folder never holds tables of two exports side by side; one message names the table
+// and the cause.
+TEST_F(StringRoad, ATableThatCannotBeWrittenReplacesNoneOfTheSet) {
   start();
   form->loadStringsFile(table(0), false);
   tFakeHost fake;
@@ -448,14 +453,17 @@ TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
   fake.dialogs.clear();
   fake.expectQuestion(QStringLiteral("MyMod_french"), mrYes);
   EXPECT_FALSE(form->saveStringTables(out, QStringLiteral("MyMod")));
-  EXPECT_TRUE(QFileInfo(out + QStringLiteral("/MyMod_french.STRINGS")).isFile());
-  EXPECT_TRUE(QFileInfo(out + QStringLiteral("/MyMod_french.ILSTRINGS")).isFile());
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/MyMod_french.STRINGS")));
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/MyMod_french.ILSTRINGS")));
+  EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"MyMod_french.DLSTRINGS"});
   // The question, then one message for the table that failed, naming it and the cause.
   ASSERT_EQ(fake.dialogs.size(), 2);
   EXPECT_EQ(fake.dialogs[1].text,
             getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {out + QStringLiteral("/MyMod_french.DLSTRINGS"),
                                                             QString::fromLocal8Bit(::strerror(EISDIR))}));
   EXPECT_EQ(fake.dialogs[1].flags, mbOk);
+  EXPECT_FALSE(fake.logged(getResFmt(QStringLiteral("Fbk_Saved"), {out + QStringLiteral("/MyMod_french")})));
   EXPECT_TRUE(isIdle);
 
   // Under a file, where no folder can be made: the folder is the cause, named once with the
@@ -473,6 +481,41 @@ TEST_F(StringRoad, ATableThatCannotBeWrittenDoesNotStopTheOthers) {
                 .toStdString());
   EXPECT_EQ(fake.dialogs[0].flags, mbOk);
   EXPECT_TRUE(QFileInfo(mods.filePath(QStringLiteral("NotAFolder"))).isFile());
+  EXPECT_TRUE(isIdle);
+}
+
+// Once the three tables are written, only their renames are left; one that fails then (here a
+// folder takes the DLSTRINGS table's place just before its rename) cannot take back the
+// STRINGS table renamed before it. Each table is whole, old or new, no temporary file stays,
+// and the one message names the table that failed, its cause and the table already replaced.
+TEST_F(StringRoad, ARenameThatFailsAfterAnotherSaysWhichTablesAreNew) {
+  start();
+  form->loadStringsFile(table(0), false);
+  const QString out = mods.filePath(QStringLiteral("out"));
+  const QByteArray old("an earlier export");
+  for (const char *ext : {".STRINGS", ".DLSTRINGS", ".ILSTRINGS"})
+    writeTestFile(out + QStringLiteral("/MyMod_french") + QLatin1String(ext), old);
+  const QString dl = out + QStringLiteral("/MyMod_french.DLSTRINGS");
+  writeStepHook() = [&](tWriteStep step, const QString &target) {
+    if (step == tWriteStep::replacing && target == dl) {
+      QFile::remove(dl);
+      QDir().mkpath(dl + QStringLiteral("/inside"));
+    }
+  };
+  tFakeHost fake;
+  fake.expectQuestion(QStringLiteral("MyMod_french"), mrYes);
+  EXPECT_FALSE(form->saveStringTables(out, QStringLiteral("MyMod")));
+  resetWriteStepHook();
+  ASSERT_EQ(fake.dialogs.size(), 2);
+  EXPECT_EQ(fake.dialogs[1].flags, mbOk);
+  EXPECT_EQ(fake.dialogs[1].text, resLines({getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
+                                                      {dl, QString::fromLocal8Bit(::strerror(EISDIR))}),
+                                            getResFmt(QStringLiteral("Fbk_SetPartlyReplaced"),
+                                                      {out + QStringLiteral("/MyMod_french.STRINGS")})}));
+  EXPECT_EQ(readTableBack(out + QStringLiteral("/MyMod_french.STRINGS"), 0).size(), 4);
+  EXPECT_EQ(readTestFile(out + QStringLiteral("/MyMod_french.ILSTRINGS")), old);
+  EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"MyMod_french.DLSTRINGS", "MyMod_french.ILSTRINGS", "MyMod_french.STRINGS"}));
   EXPECT_TRUE(isIdle);
 }
 

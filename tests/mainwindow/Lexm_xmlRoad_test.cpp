@@ -125,6 +125,7 @@ TEST_F(XmlRoad, ExportCloseReopenValidateAndImport) {
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(requests[0].kind, tFileDialogRequest::save);
   EXPECT_EQ(requests[0].title, getRes(QStringLiteral("SaveCurrentXML")));
+  EXPECT_NE(requests[0].title, QStringLiteral("SaveCurrentXML")) << "a text, not its key";
   EXPECT_EQ(requests[0].fileName, QStringLiteral("MyMod_english_french.xml"));
   EXPECT_EQ(requests[0].filter, getRes(QStringLiteral("FilterXML")));
   EXPECT_EQ(requests[0].initialDir, program.path() + u'/');
@@ -151,6 +152,7 @@ TEST_F(XmlRoad, ExportCloseReopenValidateAndImport) {
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(requests[0].kind, tFileDialogRequest::open);
   EXPECT_EQ(requests[0].title, getRes(QStringLiteral("LoadCurrentXML")));
+  EXPECT_NE(requests[0].title, QStringLiteral("LoadCurrentXML")) << "a text, not its key";
   EXPECT_EQ(requests[0].initialDir, program.file(QStringLiteral("exchange/")));
   EXPECT_EQ(requests[0].fileName, QStringLiteral("MyMod_english_french.xml"));
   EXPECT_TRUE(questions->logged(textOf("ImportXMLRes") + QStringLiteral("MyMod")));
