@@ -805,7 +805,8 @@ TEST_F(AtomicWriteTest, LeftoversOfKilledSavesGoButATemporaryFileInUseStays) {
   const QStringList notTheWriters = {stem + "part",           stem + "1234567.part",
                                      stem + "123456789.part", stem + "0123ABCD.part",
                                      stem + "0123abcd.partx", "Mod.esp.0123abcd.part"};
-  for (const QString &name : QStringList(notTheWriters) << othersLeftover)
+  const QStringList written = QStringList(notTheWriters) << othersLeftover;
+  for (const QString &name : written)
     writeFile(data + u'/' + name, "x");
   ASSERT_TRUE(QDir().mkpath(data + u'/' + stem + "89abcdef.part"));
   ASSERT_TRUE(QFile::link("Mod.esp", data + u'/' + stem + "fedcba98.part"));
