@@ -4,10 +4,12 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -82,9 +84,7 @@ bool keepNoReplace(const QString &source, const QString &target, QString *keptAs
   return true;
 }
 
-namespace {
-
-bool sameContent(const QString &a, const QString &b) {
+bool sameFileContent(const QString &a, const QString &b) {
   struct stat sa {
   }, sb{};
   if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
@@ -106,8 +106,6 @@ bool sameContent(const QString &a, const QString &b) {
   return fb.atEnd();
 }
 
-} // namespace
-
 void restoreBackup(const QString &backupPath, const QString &original) {
   if (backupPath.isEmpty())
     return;
@@ -116,12 +114,13 @@ void restoreBackup(const QString &backupPath, const QString &original) {
     if (target.isEmpty())
       return; // nothing a file could be put back at
     if (!QFileInfo::exists(target)) {
-      QFile::rename(backupPath, target);
+      // Across file systems too (a backup folder on another disk), whole or not at all.
+      moveFileNoReplace(backupPath, target);
       return;
     }
     // A backup of content that is still in place is only a duplicate: it would count among
     // the kept backups and push an older, different one out.
-    if (sameContent(backupPath, target))
+    if (sameFileContent(backupPath, target))
       QFile::remove(backupPath);
   } catch (...) {
     // Housekeeping after a failure already reported; the original is whole either way.
@@ -129,6 +128,32 @@ void restoreBackup(const QString &backupPath, const QString &original) {
 }
 
 namespace {
+
+// The newest backup of the file named name in folder: name, "." and a time stamp, and a counter
+// " (n)" after a second backup of the same second; empty when there is none.
+QString newestBackupIn(const QString &folder, const QString &name) {
+  static const QRegularExpression stampedTail(
+      QStringLiteral("^\\.([0-9]{4}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2})(?: \\(([0-9]{1,9})\\))?$"));
+  QString newest;
+  QString newestStamp;
+  qint64 newestCounter = 0;
+  const QDir dir(folder);
+  for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+    if (entry.size() <= name.size() || !sameText(entry.left(name.size()), name))
+      continue;
+    const QRegularExpressionMatch m = stampedTail.match(entry.mid(name.size()));
+    if (!m.hasMatch())
+      continue;
+    const QString stamp = m.captured(1);
+    const qint64 counter = m.captured(2).isEmpty() ? 1 : m.captured(2).toLongLong();
+    if (newest.isEmpty() || stamp > newestStamp || (stamp == newestStamp && counter > newestCounter)) {
+      newest = entry;
+      newestStamp = stamp;
+      newestCounter = counter;
+    }
+  }
+  return newest.isEmpty() ? QString() : dir.filePath(newest);
+}
 
 tGameFileBackupHooks defaultHooks() {
   return {[] { return QDateTime::currentDateTime(); }, keepNoReplace,
@@ -161,7 +186,15 @@ bool backupEsp(const QString &fileName, QString *backupPath) {
     source = resolvePathNoCase(fileName);
     const QFileInfo info(source);
     const QString name = info.fileName() + u'.' + backupTimeStamp(hooks.now());
-    if (espBackupOptFolder)
+    // Each export killed after its backup would otherwise leave one more name of the same
+    // unreplaced file, and the distinct older versions would be lost among them.
+    const QString folder = espBackupOptFolder ? resolvePathNoCase(espBackupFolder) : info.absolutePath();
+    const QString newest = folder.isEmpty() ? QString() : newestBackupIn(folder, info.fileName());
+    if (!newest.isEmpty() && sameFileContent(newest, writeTargetOf(source))) {
+      done = true;
+      if (backupPath)
+        *backupPath = newest;
+    } else if (espBackupOptFolder)
       done = keepBackup(source, joinFolder(espBackupFolder, name), hooks.keepInFolder, backupPath, &why);
     else
       done =

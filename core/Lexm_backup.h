@@ -42,8 +42,12 @@ bool keepNoReplace(const QString &source, const QString &target, QString *keptAs
 
 // After a write that did not happen: the backup made for it goes. Only when original holds the
 // same content (the same file or the same bytes), which a failed atomic write leaves there;
-// when nothing is at original, the backup is moved back to it.
+// when nothing is at original, the backup is moved back to it (moveFileNoReplace).
 void restoreBackup(const QString &backupPath, const QString &original);
+
+// Whether a and b hold the same content: one file under two names (the same inode), or files
+// of the same size and the same bytes. False when either cannot be read.
+bool sameFileContent(const QString &a, const QString &b);
 
 // What the game-file backup needs from outside; tests replace members to fail a move or fix
 // the clock, and put the defaults back with resetGameFileBackupHooks.
@@ -58,7 +62,10 @@ void resetGameFileBackupHooks();
 // The backup before a plugin or script is exported over itself. With espBackupOptSimple off
 // nothing happens and the answer is True. Otherwise the file's content is kept under its own
 // name + "." + the time stamp, in its folder, or with espBackupOptFolder in espBackupFolder;
-// the file itself stays in place (behind a link, the content of the file the link names). A failure logs
+// the file itself stays in place (behind a link, the content of the file the link names). When the
+// newest backup of the file there already holds its content (an export killed after its
+// backup left it, and the file was not replaced), that one is the backup and no second name of
+// the same content is made. A failure logs
 // "Fbk_RenameErrorWhy" naming the file and the cause with the dialog and answers False. backupPath gets the
 // backup's path (empty when none was made).
 bool backupEsp(const QString &fileName, QString *backupPath = nullptr);

@@ -25,6 +25,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,7 +172,9 @@ QString systemCause(int err) {
 // Puts a file at target, in its folder made as needed, or at "target (2)", "target (3)"... when
 // the name is taken: the counter goes at the end of the name, not before an extension, as backup
 // names end in a time stamp and the pruning of old backups finds them by their leading part.
-// place(candidate, why) does the putting; a name someone took in between is passed over.
+// place(candidate, why, taken) does the putting. Only a name taken (someone took it in between)
+// is passed over: any other failure ends the walk with its cause, as the next name would fail
+// the same way (a full disk, a folder that may not be written) and leave nothing better.
 template <class Place>
 bool placeUnderFreeName(const QString &target, QString *placedAs, QString *why, Place &&place) {
   const QString dst = resolvePathNoCase(target);
@@ -183,12 +186,13 @@ bool placeUnderFreeName(const QString &target, QString *placedAs, QString *why, 
     if (nameTaken(resolvePathNoCase(candidate)))
       continue;
     QString cause;
-    if (place(candidate, &cause)) {
+    bool taken = false;
+    if (place(candidate, &cause, &taken)) {
       if (placedAs)
         *placedAs = candidate;
       return true;
     }
-    if (nameTaken(candidate))
+    if (taken)
       continue;
     if (why)
       *why = cause;
@@ -207,16 +211,11 @@ bool moveFileToFolder(const QString &source, const QString &target, QString *mov
   const QString src = resolvePathNoCase(source);
   if (src.isEmpty() || target.isEmpty() || !nameTaken(src))
     return false;
-  // QFile::rename never replaces an existing file; across file systems it copies and removes the
-  // source.
   QString placedAs;
-  if (!placeUnderFreeName(target, &placedAs, why, [&src](const QString &candidate, QString *cause) {
-        QFile file(src);
-        if (file.rename(candidate))
-          return true;
-        *cause = file.errorString();
-        return false;
-      }))
+  if (!placeUnderFreeName(target, &placedAs, why,
+                          [&src](const QString &candidate, QString *cause, bool *taken) {
+                            return moveFileNoReplace(src, candidate, cause, taken);
+                          }))
     return false;
   const bool ok = nameTaken(placedAs) && !nameTaken(src);
   if (ok && movedTo)
@@ -609,9 +608,25 @@ void reachStep(tWriteStep step, const QString &target) {
     hook(step, target);
 }
 
-// A failure of the write, with the system's word for its cause.
+tOtherFileSystemHook &otherFileSystemSlot() {
+  static tOtherFileSystemHook hook;
+  return hook;
+}
+
+// Whether a rename or link into target is to fail as across file systems (a test's seam).
+bool onOtherFileSystem(const QString &target) {
+  const tOtherFileSystemHook &hook = otherFileSystemSlot();
+  if (!hook || !hook(target))
+    return false;
+  errno = EXDEV;
+  return true;
+}
+
+// A failure of the write, with the system's word for its cause; taken when that is a name
+// someone else holds.
 struct eWriteFailed {
   QString cause;
+  bool taken = false;
 };
 
 [[noreturn]] void failWith(int err) {
@@ -619,12 +634,15 @@ struct eWriteFailed {
 }
 
 [[noreturn]] void failNameTaken(const QString &target) {
-  throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target})};
+  throw eWriteFailed{getResFmt(QStringLiteral("Fbk_NameTaken"), {target}), true};
 }
 
 // A temporary file beside the file it will replace (a rename is atomic only within one file
 // system). Its name starts with a dot and ends in ".part", so neither the file lists nor the
 // backup pruning take a leftover of a crash for one of theirs. Closed and removed unless kept.
+// It is locked (flock) from its creation until it is renamed or removed, through a second
+// descriptor that outlives the checked close: a clean-up of leftovers, in this process or
+// another, takes only the files no running write holds.
 class tTempFile {
 public:
   tTempFile() = default;
@@ -635,6 +653,8 @@ public:
       ::close(fd);
     if (!path.isEmpty())
       ::unlink(path.constData());
+    if (lockFd >= 0)
+      ::close(lockFd);
   }
 
   // mode: 0666 (less the umask, or as the folder's default ACL says) for a file of its own, 0600
@@ -652,6 +672,10 @@ public:
       fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
       if (fd >= 0) {
         path = native;
+        // A file system without locks only loses the guard against a clean-up, which then
+        // finds the file unlockable too and leaves it.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         return;
       }
       if (errno == EACCES || errno == EPERM || errno == EROFS)
@@ -693,11 +717,17 @@ public:
 
   int handle() const { return fd; }
   const QByteArray &nativePath() const { return path; }
-  // The file now has its final name: nothing to remove.
-  void release() { path.clear(); }
+  // The file now has its final name: nothing to remove, and its lock goes.
+  void release() {
+    path.clear();
+    if (lockFd >= 0)
+      ::close(lockFd);
+    lockFd = -1;
+  }
 
 private:
   int fd = -1;
+  int lockFd = -1;
   QByteArray path;
   QString target; // the file this one is to become, for the write-step hook
 };
@@ -716,7 +746,7 @@ void syncFolder(const QString &folder) {
 // where the file system has no links, a rename that refuses to replace.
 void publishNoReplace(tTempFile &tmp, const QString &target) {
   const QByteArray native = QFile::encodeName(target);
-  if (::link(tmp.nativePath().constData(), native.constData()) == 0)
+  if (!onOtherFileSystem(target) && ::link(tmp.nativePath().constData(), native.constData()) == 0)
     return; // the temporary name goes with tmp
   if (errno == EEXIST)
     failNameTaken(target);
@@ -737,14 +767,19 @@ void publishNoReplace(tTempFile &tmp, const QString &target) {
   tmp.release();
 }
 
-// Runs work; a failure of any kind becomes false with its cause in why.
-template <class F> bool guardedWrite(QString *why, F &&work) {
+// Runs work; a failure of any kind becomes false with its cause in why, and taken (when given)
+// tells whether that was a name someone holds.
+template <class F> bool guardedWrite(QString *why, bool *taken, F &&work) {
+  if (taken)
+    *taken = false;
   QString cause;
   try {
     work();
     return true;
   } catch (const eWriteFailed &e) {
     cause = e.cause;
+    if (taken)
+      *taken = e.taken;
   } catch (const std::exception &e) {
     cause = exceptionCause(e);
   } catch (...) {
@@ -755,6 +790,76 @@ template <class F> bool guardedWrite(QString *why, F &&work) {
   return false;
 }
 
+template <class F> bool guardedWrite(QString *why, F &&work) {
+  return guardedWrite(why, nullptr, std::forward<F>(work));
+}
+
+// The writer's form of a temporary name after its stem: eight lower-case hexadecimal digits and
+// ".part".
+bool hasTempNameTail(QStringView name, qsizetype stemLength) {
+  static constexpr QStringView part = u".part";
+  constexpr qsizetype digits = 8;
+  if (name.size() != stemLength + digits + part.size() || !name.endsWith(part))
+    return false;
+  const QStringView hex = name.mid(stemLength, digits);
+  return std::all_of(hex.begin(), hex.end(),
+                     [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+// Any write's leftover: "." + a name + "." + the tail.
+bool isLeftoverTempName(QStringView name) {
+  constexpr qsizetype tail = 8 + 5;
+  return name.size() >= 3 + tail && name.startsWith(u'.') && name[name.size() - tail - 1] == u'.' &&
+         hasTempNameTail(name, name.size() - tail);
+}
+
+// Removes path unless a running write holds it: the lock is taken without waiting, and the name
+// must still be the file that was locked (a write may have renamed it into place meanwhile).
+void removeUnlessHeld(const QString &path) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return;
+  struct stat held {
+  }, named{};
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(native.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    ::unlink(native.constData());
+  ::close(fd);
+}
+
+// Gives source's file the name target, never replacing: see moveFileNoReplace.
+void moveNoReplace(const QString &source, const QString &target) {
+  const QByteArray from = QFile::encodeName(source);
+  const QByteArray to = QFile::encodeName(target);
+  const QString sourceFolder = QFileInfo(source).absolutePath();
+  const QString targetFolder = QFileInfo(target).absolutePath();
+  if (!onOtherFileSystem(target)) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+      syncFolder(targetFolder);
+      syncFolder(sourceFolder);
+      return;
+    }
+    if (errno == EEXIST)
+      failNameTaken(target);
+    // Across file systems, or a file system whose rename cannot refuse to replace.
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
+      failWith(errno);
+  }
+  QString cause;
+  bool taken = false;
+  if (!keepFileCopy(source, target, &cause, &taken))
+    throw eWriteFailed{cause, taken};
+  if (::unlink(from.constData()) != 0) {
+    // Two whole files are no loss, but the move did not happen: its copy goes again.
+    const int err = errno;
+    ::unlink(to.constData());
+    syncFolder(targetFolder);
+    failWith(err);
+  }
+  syncFolder(sourceFolder);
+}
+
 } // namespace
 
 tWriteStepHook &writeStepHook() {
@@ -763,6 +868,52 @@ tWriteStepHook &writeStepHook() {
 
 void resetWriteStepHook() {
   stepHookSlot() = nullptr;
+  otherFileSystemSlot() = nullptr;
+}
+
+tOtherFileSystemHook &otherFileSystemHook() {
+  return otherFileSystemSlot();
+}
+
+void removeLeftoverTempFiles(const QString &folder, const QString &target) {
+  try {
+    const QString stem = target.isEmpty() ? QString() : tempNameStem(target);
+    const QDir dir(folder);
+    // Hidden, and not followed: a link named like a leftover is no file of the writer's.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString &name : names) {
+      const bool leftover = stem.isEmpty() ? isLeftoverTempName(name)
+                                           : name.startsWith(stem) && hasTempNameTail(name, stem.size());
+      if (leftover)
+        removeUnlessHeld(dir.filePath(name));
+    }
+  } catch (...) {
+    // Housekeeping: the write it follows, or the start, goes on without it.
+  }
+}
+
+bool saveNewFile(const QString &fileName, const QByteArray &bytes, QString *errorText, bool *taken) {
+  return guardedWrite(errorText, taken, [&] {
+    if (nameTaken(fileName))
+      failNameTaken(fileName);
+    const QFileInfo info(fileName);
+    tTempFile tmp;
+    tmp.create(info.absolutePath(), info.fileName());
+    tmp.writeAll(bytes.constData(), bytes.size());
+    reachStep(tWriteStep::written, fileName);
+    tmp.finish();
+    reachStep(tWriteStep::replacing, fileName);
+    publishNoReplace(tmp, fileName);
+    syncFolder(info.absolutePath());
+  });
+}
+
+bool moveFileNoReplace(const QString &source, const QString &target, QString *why, bool *taken) {
+  return guardedWrite(why, taken, [&] {
+    if (source.isEmpty() || target.isEmpty())
+      failWith(ENOENT);
+    moveNoReplace(source, target);
+  });
 }
 
 QString exceptionCause(const std::exception &e) {
@@ -935,7 +1086,10 @@ public:
     if (::rename(tmp.nativePath().constData(), QFile::encodeName(target).constData()) != 0)
       failWith(errno);
     tmp.release();
-    syncFolder(QFileInfo(target).absolutePath());
+    const QFileInfo info(target);
+    syncFolder(info.absolutePath());
+    // What earlier saves of this file left when they were killed goes with this one.
+    removeLeftoverTempFiles(info.absolutePath(), info.fileName());
   }
 
 private:
@@ -982,14 +1136,14 @@ bool saveBytesAtomicSet(const QList<QPair<QString, QByteArray>> &files, QString 
   });
 }
 
-bool keepFileCopy(const QString &source, const QString &target, QString *why) {
-  return guardedWrite(why, [&] {
+bool keepFileCopy(const QString &source, const QString &target, QString *why, bool *taken) {
+  return guardedWrite(why, taken, [&] {
     // link() would link a symbolic link itself, not the file it names.
     const QByteArray from = QFile::encodeName(resolveWriteTarget(source));
     const QByteArray to = QFile::encodeName(target);
     if (nameTaken(target))
       failNameTaken(target);
-    if (::link(from.constData(), to.constData()) == 0)
+    if (!onOtherFileSystem(target) && ::link(from.constData(), to.constData()) == 0)
       return;
     if (errno == EEXIST)
       failNameTaken(target);
@@ -1023,7 +1177,9 @@ bool keepFileCopy(const QString &source, const QString &target, QString *why) {
         break;
       tmp.writeAll(buffer.data(), n);
     }
+    reachStep(tWriteStep::written, target);
     tmp.finish();
+    reachStep(tWriteStep::replacing, target);
     publishNoReplace(tmp, target);
     syncFolder(info.absolutePath());
   });
@@ -1034,9 +1190,10 @@ bool keepFileCopyInFolder(const QString &source, const QString &target, QString 
     keptAs->clear();
   if (source.isEmpty() || target.isEmpty() || !nameTaken(source))
     return guardedWrite(why, [] { failWith(ENOENT); });
-  return placeUnderFreeName(target, keptAs, why, [&source](const QString &candidate, QString *cause) {
-    return keepFileCopy(source, candidate, cause);
-  });
+  return placeUnderFreeName(target, keptAs, why,
+                            [&source](const QString &candidate, QString *cause, bool *taken) {
+                              return keepFileCopy(source, candidate, cause, taken);
+                            });
 }
 
 QString joinFolder(const QString &folder, const QString &file) {

@@ -38,12 +38,23 @@ QStringList steamFolderCandidates();
 QString skyrimDataPath();
 
 // Moves source to target, creating target's folder when missing. When target (in any
-// letter case) is taken, " (2)", " (3)" ... is appended to the name. True only when the
-// file now exists under the new name and the source is gone; movedTo gets the name used.
-// why gets the cause of a failure when one is known (the folder that could not be made, the
-// system's word on the move).
+// letter case) is taken, " (2)", " (3)" ... is appended to the name; only a name taken moves on
+// to the next, any other failure stops there. True only when the file now exists under the new
+// name and the source is gone; movedTo gets the name used. why gets the cause of a failure when
+// one is known (the folder that could not be made, the system's word on the move). The move is
+// moveFileNoReplace's: a failed one leaves the source where it was and nothing at the target.
 bool moveFileToFolder(const QString &source, const QString &target, QString *movedTo = nullptr,
                       QString *why = nullptr);
+
+// Moves source to target, never replacing anything there. Within one file system a rename;
+// across file systems (or where a rename cannot refuse to replace) a second name made as
+// keepFileCopy makes it (a link, or a copy through a temporary file, every write and the sync
+// checked) and only once that is whole at target does the source go. A failure leaves the
+// source in place and nothing at target; why gets its cause, nameTaken (when given) whether it
+// was that target is taken. A kill in the middle of a copy leaves the source whole and at most
+// a hidden temporary file beside target.
+bool moveFileNoReplace(const QString &source, const QString &target, QString *why = nullptr,
+                       bool *nameTaken = nullptr);
 
 // Data files, settings, language and MCM files are a few hundred kilobytes; a text file
 // beyond this is not one of them and is not read into memory.
@@ -139,8 +150,14 @@ QString writeTargetOf(const QString &path, QString *why = nullptr);
 // (keepAttributesOf). So the path holds the old content or the new one, whole, at every moment,
 // a crash included. A read-only target, or another user's in a sticky folder, is not replaced
 // (refusalToReplace gives the cause). False with the cause in errorText otherwise, the
-// temporary file removed; never raises.
+// temporary file removed; never raises. After a save the temporary files that killed saves of
+// the same file left beside it go (removeLeftoverTempFiles).
 bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *errorText = nullptr);
+
+// Writes bytes as a new file at fileName, as saveBytesAtomic writes them, but never replaces
+// anything there (that is a failure naming it, "Fbk_NameTaken", with nameTaken set when given).
+bool saveNewFile(const QString &fileName, const QByteArray &bytes, QString *errorText = nullptr,
+                 bool *nameTaken = nullptr);
 
 // The leading part of the name of a temporary file that will replace the file name:
 // "." + name + ".", name cut at a whole character where needed so that the stem, eight hex
@@ -148,6 +165,12 @@ bool saveBytesAtomic(const QString &fileName, const QByteArray &bytes, QString *
 // QFile::encodeName). The temporary file is tempNameStem(name) + eight lowercase hex digits
 // + ".part": a name the file system takes is never refused for its temporary's length.
 QString tempNameStem(const QString &name);
+// Removes the temporary files that killed writes left in folder: each hidden name of the
+// writer's form ("." ... eight hexadecimal digits ".part"); with target set, only those of
+// writes to target's name. A temporary file a running write (of any process) holds is locked
+// by it and stays. Run at start-up for the program's own folders; saveBytesAtomic runs it for
+// the file it saved.
+void removeLeftoverTempFiles(const QString &folder, const QString &target = QString());
 
 // Makes folder and the folders above it as needed. False with why saying which folder could not
 // be made and the system's cause ("Fbk_FolderNotMadeWhy"): a read-only file system, no right
@@ -166,9 +189,10 @@ bool saveBytesAtomicSet(const QList<QPair<QString, QByteArray>> &files, QString 
 
 // Makes target a second name of source's content without touching source: a hard link where
 // the file system allows one, else a copy written as saveBytesAtomic writes. Never replaces
-// anything at target (that is a failure naming it, "Fbk_NameTaken"). why gets the cause of a
-// failure.
-bool keepFileCopy(const QString &source, const QString &target, QString *why = nullptr);
+// anything at target (that is a failure naming it, "Fbk_NameTaken", with nameTaken set when
+// given). why gets the cause of a failure.
+bool keepFileCopy(const QString &source, const QString &target, QString *why = nullptr,
+                  bool *nameTaken = nullptr);
 // keepFileCopy into target's folder, created when missing; when target (in any letter case) is
 // taken, " (2)", " (3)" ... is appended to the name. keptAs gets the name used.
 bool keepFileCopyInFolder(const QString &source, const QString &target, QString *keptAs = nullptr,
@@ -183,7 +207,12 @@ bool keepFileCopyInFolder(const QString &source, const QString &target, QString 
 enum class tWriteStep { written, synced, replacing };
 using tWriteStepHook = std::function<void(tWriteStep step, const QString &target)>;
 tWriteStepHook &writeStepHook();
+// Also puts otherFileSystemHook back.
 void resetWriteStepHook();
+// A test's second file system on one: true for a target makes every rename and link into it
+// fail as across file systems (EXDEV), so that the copy is what a move or a kept copy does.
+using tOtherFileSystemHook = std::function<bool(const QString &target)>;
+tOtherFileSystemHook &otherFileSystemHook();
 
 // The cause a failed write or backup names when memory ran out ("Fbk_NoMemoryCause"), and
 // the cause of any other exception (its own text).

@@ -1,10 +1,19 @@
 #include "core/Lexm_trash.h"
 
+#include "core/Lexm_files.h"
+#include "core/Lexm_resText.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
 
 namespace {
 
@@ -27,30 +36,77 @@ bool makeOwnerOnlyPath(const QString &path) {
   return QFileInfo(path).isDir();
 }
 
-// A trash's files/ folder: in the home trash, or in a disk's "$topdir/.Trash/$uid" or
-// "$topdir/.Trash-$uid".
-bool isTrashFilesFolder(const QString &folder) {
-  const QFileInfo files(folder);
-  if (files.fileName() != QLatin1String("files"))
-    return false;
-  const QString trash = QDir::cleanPath(files.path());
-  if (trash == QDir::cleanPath(homeTrashFolder()))
-    return true;
-  const QFileInfo trashInfo(trash);
-  return trashInfo.fileName().startsWith(QLatin1String(".Trash-")) ||
-         QFileInfo(trashInfo.path()).fileName() == QLatin1String(".Trash");
+// The name the file gets in the trash at the n-th try: its own, then with " (n)" before its
+// extension, so that it still opens as what it is once restored by hand.
+QString trashNameFor(const QFileInfo &file, int n) {
+  if (n == 1)
+    return file.fileName();
+  const QString counter = QStringLiteral(" (") + QString::number(n) + u')';
+  const QString suffix = file.suffix();
+  return suffix.isEmpty() ? file.fileName() + counter : file.completeBaseName() + counter + u'.' + suffix;
 }
 
-// Takes back a move that went somewhere that is no trash, with the note written beside it.
-void undoMove(const QString &movedTo, const QString &path) {
-  const QFileInfo moved(movedTo);
-  if (!QFile::rename(movedTo, path))
-    return;
-  const QString top = QFileInfo(moved.path()).path();
-  QFile::remove(top + QStringLiteral("/info/") + moved.fileName() + QStringLiteral(".trashinfo"));
-  // The two folders were made for this move alone; anything else in them stays.
-  QDir().rmdir(top + QStringLiteral("/info"));
-  QDir().rmdir(moved.path());
+// The note that lets a file manager put the file back: its path, escaped as in a URL, and the
+// time of deletion in local time.
+QByteArray trashInfoOf(const QString &path, const QDateTime &when) {
+  return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(path, "/") +
+         QByteArrayLiteral("\nDeletionDate=") +
+         when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
+}
+
+QString systemCause(int err) {
+  return QString::fromLocal8Bit(::strerror(err));
+}
+
+// The reason as the messages take it, without a full stop of its own.
+QString trimmedCause(const QString &reason) {
+  QString cause = reason.trimmed();
+  if (cause.endsWith(u'.'))
+    cause.chop(1);
+  return cause;
+}
+
+bool moveIntoHomeTrash(const QString &path, QString &cause) {
+  const QFileInfo file(path);
+  if (!file.isFile()) {
+    cause = systemCause(file.exists() ? EISDIR : ENOENT);
+    return false;
+  }
+  const QString trash = homeTrashFolder();
+  if (!ensureHomeTrash()) {
+    for (const QString &folder : {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")})
+      if (!QFileInfo(folder).isDir()) {
+        cause = getResFmt(QStringLiteral("Fbk_FolderNotMade"), {folder});
+        return false;
+      }
+  }
+  const QString source = file.absoluteFilePath();
+  const QByteArray info = trashInfoOf(source, QDateTime::currentDateTime());
+  for (int n = 1; n < 10000; ++n) {
+    const QString name = trashNameFor(file, n);
+    const QString infoPath = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+    const QString trashedPath = trash + QStringLiteral("/files/") + name;
+    // The note first, whole, as a new file: its name is the claim on the name in files/, and
+    // a file in the trash without its note could never be put back.
+    QString failure;
+    bool taken = false;
+    if (!saveNewFile(infoPath, info, &failure, &taken)) {
+      if (taken)
+        continue;
+      cause = getResFmt(QStringLiteral("Fbk_TrashInfoNotSaved"), {infoPath, trimmedCause(failure)});
+      return false;
+    }
+    if (moveFileNoReplace(source, trashedPath, &failure, &taken))
+      return true;
+    // Undone: the note goes again, and the file is still where it was.
+    QFile::remove(infoPath);
+    if (!taken) {
+      cause = trimmedCause(failure);
+      return false;
+    }
+  }
+  cause = systemCause(EEXIST);
+  return false;
 }
 
 } // namespace
@@ -67,18 +123,15 @@ bool ensureHomeTrash() {
          makeOwnerOnlyPath(trash + QStringLiteral("/info"));
 }
 
-bool moveToDesktopTrash(const QString &path) {
-  if (!QFileInfo(path).isFile() || !ensureHomeTrash())
-    return false;
-  QString movedTo;
-  if (!QFile::moveToTrash(path, &movedTo))
-    return false;
-  if (QFileInfo::exists(path))
-    return false;
-  if (movedTo.isEmpty() || !QFileInfo(movedTo).exists() || !isTrashFilesFolder(QFileInfo(movedTo).path())) {
-    if (!movedTo.isEmpty())
-      undoMove(movedTo, path);
-    return false;
+bool moveToDesktopTrash(const QString &path, QString *why) {
+  QString cause;
+  bool moved = false;
+  try {
+    moved = moveIntoHomeTrash(path, cause);
+  } catch (const std::exception &e) {
+    cause = exceptionCause(e);
   }
-  return true;
+  if (!moved && why)
+    *why = cause;
+  return moved;
 }

@@ -131,16 +131,24 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
   const bool ok = backedUp && writeVkbFile(targetPath, &why);
   if (ok) {
     pruneVkbBackups(target);
-    addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
     // Only now that their merge is on disk do the sources leave the dictionary folder; one
     // merged into itself is the file just written, its old content already in its backup.
+    QStringList notMoved;
     for (const QString &file : read) {
       if (sameText(file, target))
         continue;
-      if (vkbBackupCount > 0)
-        moveVkbToBackups(file, hooks);
+      QString failure;
+      if (vkbBackupCount > 0 && !moveVkbToBackups(file, hooks, &failure))
+        notMoved.append(failure);
       pruneVkbBackups(file);
     }
+    // A merge whose sources stayed behind is no plain success: one message says what was
+    // written and which sources stay, and why.
+    if (notMoved.isEmpty())
+      addLog(getResFmt(QStringLiteral("Fbk_Saved"), {target}), true, mbNotice);
+    else
+      addLog(resLines(QStringList{getResFmt(QStringLiteral("Fbk_MergeSourcesKept"), {target})} + notMoved),
+             true, mbOk);
   } else {
     restoreBackup(backupPath, original);
     // A failed backup has shown its cause already: that the merge was not written is then
@@ -158,13 +166,22 @@ bool deleteToRecycleBin(const QString &path, const QString &dictName, tUserDictH
     return false;
   const QString file = existingFile(path);
   bool moved = false;
+  QString why;
   try {
-    moved = !file.isEmpty() && hooks.moveToTrash(file) && !QFileInfo::exists(file);
+    moved = !file.isEmpty() && hooks.moveToTrash(file, &why) && !QFileInfo::exists(file);
+  } catch (const std::exception &e) {
+    moved = false;
+    why = exceptionCause(e);
   } catch (...) {
     moved = false;
   }
-  if (!moved)
-    addLog(getResFmt(QStringLiteral("Fbk_DeleteVkbError"), {file.isEmpty() ? path : file}), true, mbOk);
+  if (!moved) {
+    const QString named = file.isEmpty() ? path : file;
+    const QString cause = causeOf(why);
+    addLog(cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_DeleteVkbError"), {named})
+                           : getResFmt(QStringLiteral("Fbk_DeleteVkbErrorWhy"), {named, cause}),
+           true, mbOk);
+  }
   return moved;
 }
 

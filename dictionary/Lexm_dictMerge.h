@@ -37,9 +37,11 @@ bool mergeReplacesAnother(const QString &name, const QStringList &names);
 // Reads every listed dictionary that still exists into tempLists (partial records kept, any
 // other record translated; a pair partial in one and not in another ends translated). Then an
 // existing target is backed up (backupVkb) and the merge written as userDictFileOf(name):
-// "Fbk_Saved" as a notice, the target's backups pruned, and only then each source other than
-// the target moved into the backup folder when vkbBackupCount > 0 (moveVkbToBackups) and its
-// backups pruned; or "Fbk_SavedErrorWhy" naming the target and the cause with the dialog, the
+// the target's backups pruned, and only then each source other than the target moved into the
+// backup folder when vkbBackupCount > 0 (moveVkbToBackups) and its backups pruned, then
+// "Fbk_Saved" as a notice; when a source could not be moved, instead one dialog,
+// "Fbk_MergeSourcesKept" naming the target followed by each source's "Fbk_RenameErrorWhy" (the
+// sources stay where they were); or "Fbk_SavedErrorWhy" naming the target and the cause with the dialog, the
 // target's backup dropped and every source left in place. A target whose backup failed is not written over:
 // its "Fbk_RenameErrorWhy" is the one dialog, the unwritten merge a log line. Nothing at all for an empty
 // name. True when written.
@@ -49,8 +51,8 @@ bool mergeVkbFiles(const QString &name, const QStringList &names, tUserDictHooks
 
 // Asks "Ask_DeleteVkb" naming the dictionary (Yes, No); on Yes moves path (any letter case)
 // into the trash through hooks.moveToTrash. A move that fails, or a file that is gone,
-// logs "Fbk_DeleteVkbError" naming the file with the dialog and deletes nothing. True when
-// moved.
+// logs "Fbk_DeleteVkbErrorWhy" naming the file and the cause (or "Fbk_DeleteVkbError" when no
+// cause is known) with the dialog and deletes nothing. True when moved.
 bool deleteToRecycleBin(const QString &path, const QString &dictName, tUserDictHooks &hooks);
 // The delete command on the tree's focused row: only for a user dictionary, after the save
 // question. True when the file went to the trash (the caller then reloads the dictionaries).

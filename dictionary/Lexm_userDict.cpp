@@ -35,8 +35,8 @@ bool tUserDictHooks::writeUserDict(const QString &fileName, bool withAlternative
   return saveVkbFile(fileName, withAlternatives, errorText);
 }
 
-bool tUserDictHooks::moveToTrash(const QString &path) {
-  return moveToDesktopTrash(path);
+bool tUserDictHooks::moveToTrash(const QString &path, QString *why) {
+  return moveToDesktopTrash(path, why);
 }
 
 tUserDictHooks &noUserDictHooks() {

@@ -37,8 +37,8 @@ public:
   // puts its cause in errorText and shows nothing, the caller reports it.
   virtual bool writeUserDict(const QString &fileName, bool withAlternatives, QString *errorText);
   // Moves a file into the desktop's trash (the delete command); tests keep the machine's
-  // trash out of it.
-  virtual bool moveToTrash(const QString &path);
+  // trash out of it. why gets the cause of a failure when one is known.
+  virtual bool moveToTrash(const QString &path, QString *why);
   // The clock of the backup names.
   virtual QDateTime now() const { return QDateTime::currentDateTime(); }
 };

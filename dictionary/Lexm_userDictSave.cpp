@@ -90,7 +90,7 @@ bool backupVkb(const QString &file) {
   return backupVkb(file, noUserDictHooks());
 }
 
-bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks) {
+bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks, QString *failure) {
   const QString source = vkbPath(file);
   const QString target = newBackupTarget(file, hooks);
   QString cause;
@@ -108,10 +108,14 @@ bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks) {
   } catch (...) {
     cause.clear();
   }
-  if (!done)
-    addLog(backupErrorText(source,
-                           cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_NotMoved"), {target}) : cause),
-           true, mbOk);
+  if (!done) {
+    const QString text = backupErrorText(
+        source, cause.isEmpty() ? getResFmt(QStringLiteral("Fbk_NotMoved"), {target}) : cause);
+    if (failure)
+      *failure = text;
+    else
+      addLog(text, true, mbOk);
+  }
   return done;
 }
 
@@ -128,10 +132,20 @@ void pruneVkbBackups(const QString &file) {
     std::sort(names.begin(), names.end(), olderBackup);
     names.erase(std::unique(names.begin(), names.end(), sameText), names.end());
     const qsizetype keep = std::max<qint32>(vkbBackupCount, 0);
-    while (names.size() > keep) {
-      if (!QFile::remove(dir.filePath(names.first())))
-        return;
-      names.removeFirst();
+    // The count is of distinct versions, newest first. A save killed after its backup leaves a
+    // second name of the file it did not replace, and the next save's backup is a third: each
+    // further name of a content already kept goes, and so does an empty file (no dictionary
+    // has 0 bytes: a copy cut short by a full disk), so that neither pushes an older version out.
+    QStringList kept;
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+      const QString path = dir.filePath(*it);
+      const bool extra = kept.size() >= keep || QFileInfo(path).size() == 0 ||
+                         std::any_of(kept.cbegin(), kept.cend(),
+                                     [&path](const QString &k) { return sameFileContent(path, k); });
+      if (!extra)
+        kept.append(path);
+      else
+        QFile::remove(path);
     }
   } catch (...) {
     // Pruning is housekeeping; the save it follows must not fail because of it.

@@ -31,12 +31,15 @@ bool backupVkb(const QString &file, tUserDictHooks &hooks, QString *backupPath =
 bool backupVkb(const QString &file);
 // Moves the file into the backup folder under the name backupVkb gives, through
 // hooks.moveFile (the sources of a merge leave the dictionary folder). True only when the
-// backup now exists and the file is gone; otherwise "Fbk_RenameErrorWhy" as backupVkb.
-bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks);
-// Deletes the oldest backups of file (by name, ignoring case, then by the number of the
-// counter " (N)" of a backup made within the same second; a backup belongs to file when its
-// name begins with file + ".") until at most vkbBackupCount remain; a count of 0 deletes
-// them all. The first failure ends the pruning without a word.
+// backup now exists and the file is gone; otherwise "Fbk_RenameErrorWhy" as backupVkb, logged
+// with the dialog, or with failure given put there instead, for the caller's one message.
+bool moveVkbToBackups(const QString &file, tUserDictHooks &hooks, QString *failure = nullptr);
+// Keeps the newest vkbBackupCount distinct versions among the backups of file (a backup belongs
+// to file when its name begins with file + "."; newest by name, ignoring case, then by the
+// number of the counter " (N)" of a backup made within the same second) and deletes the rest:
+// older versions, every further name of a version already kept (same file, or same bytes) and
+// empty files. A count of 0 deletes them all. A backup that cannot be deleted is passed over
+// without a word.
 void pruneVkbBackups(const QString &file);
 
 // ---- saving ----------------------------------------------------------------------------

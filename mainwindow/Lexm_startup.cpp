@@ -12,6 +12,7 @@
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_fileDialogs.h"
 #include "core/view/Lexm_translateForm.h"
+#include "dictionary/Lexm_userDict.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
@@ -123,6 +124,10 @@ void TForm1::FormCreate(const QString &programFolder)
   // 17, 18.
   loadPrefs();
   applyWindowGeometry();
+  // What saves killed in an earlier run (a crash, a power cut) left in the program's own
+  // folders goes; a save another instance is running holds its temporary file and keeps it.
+  for (const QString &own : {appFolder, cacheFolder, userDictFolder, userDictBackups()})
+    removeLeftoverTempFiles(own);
   // 19. The language, with English for the keys it lacks, then the window's own texts.
   loadUiLanguage();
   translateForm(this);

@@ -50,8 +50,8 @@ public:
   void modeChanged() override { form->setModeUI(true); }
   void fillStringTrees() override { form->lists->fillStringTrees(stringLists, form->sharedIdList); }
   void showAllCategories() override { form->setFilterButtons(true); }
-  bool moveToTrash(const QString &path) override {
-    return form->trashMover ? form->trashMover(path) : tUserDictHooks::moveToTrash(path);
+  bool moveToTrash(const QString &path, QString *why) override {
+    return form->trashMover ? form->trashMover(path) : tUserDictHooks::moveToTrash(path, why);
   }
   void clearLoadedData() override { form->clearLoadedData(); }
   void dictionariesUnloading() override {

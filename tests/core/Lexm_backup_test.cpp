@@ -245,3 +245,46 @@ TEST_F(GameFileBackupTest, RestoreBackupDropsADuplicateOfTheFileInPlace) {
   restoreBackup(at("Copy.esp.bak"), at("Copy.esp"));
   EXPECT_FALSE(QFileInfo::exists(at("Copy.esp.bak")));
 }
+
+// Exports killed after their backup, one after the other (a crash each time): the file was never
+// replaced, so each backup would be one more name of it. One backup holds it, the export that
+// gets through keeps that one, and the next export backs up the new content under a new name.
+TEST_F(GameFileBackupTest, RepeatedlyKilledExportsLeaveOneBackupOfTheFileNotReplaced) {
+  for (const bool intoFolder : {false, true}) {
+    SCOPED_TRACE(intoFolder ? "backup folder" : "beside");
+    espBackupOptFolder = intoFolder;
+    const QString file = at(intoFolder ? "InFolder/Mod.esp" : "Beside/Mod.esp");
+    const QString folder = intoFolder ? at("backup") : QFileInfo(file).absolutePath();
+    const auto backups = [&folder] {
+      return QDir(folder).entryList({QStringLiteral("Mod.esp.*")}, QDir::Files, QDir::Name);
+    };
+    writeTestFile(file, "v1");
+    for (int crash = 0; crash < 3; ++crash) {
+      gameFileBackupHooks().now = [this, crash] { return stamp.addSecs(crash); };
+      const rChildResult r = runInChild([&](int fd) {
+        writeStepHook() = [fd](tWriteStep step, const QString &) {
+          if (step == tWriteStep::replacing)
+            reachKillPoint(fd);
+        };
+        if (backupEsp(file))
+          saveBytesAtomic(file, "v2");
+      });
+      ASSERT_TRUE(r.killed);
+    }
+    const QString first = folder + "/Mod.esp.2026_03_04_05_06_07";
+    EXPECT_EQ(backups(), QStringList{QFileInfo(first).fileName()});
+    EXPECT_EQ(readTestFile(first), QByteArray("v1"));
+
+    gameFileBackupHooks().now = [this] { return stamp.addSecs(10); };
+    QString backup;
+    ASSERT_TRUE(backupEsp(file, &backup));
+    EXPECT_EQ(backup, first);
+    ASSERT_TRUE(saveBytesAtomic(file, "v2"));
+    gameFileBackupHooks().now = [this] { return stamp.addSecs(11); };
+    ASSERT_TRUE(backupEsp(file, &backup));
+    EXPECT_EQ(backup, folder + "/Mod.esp.2026_03_04_05_06_18");
+    EXPECT_EQ(readTestFile(backup), QByteArray("v2"));
+    EXPECT_EQ(backups().size(), 2);
+    EXPECT_TRUE(host.dialogs.isEmpty());
+  }
+}

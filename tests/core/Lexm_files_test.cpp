@@ -2,6 +2,7 @@
 #include "core/Lexm_resText.h"
 #include "support/Lexm_childProcess.h"
 #include "support/Lexm_fakeHost.h"
+#include "support/Lexm_smallTmpfs.h"
 #include "support/Lexm_testEnv.h"
 #include "support/Lexm_testPaths.h"
 
@@ -12,6 +13,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -1124,4 +1126,201 @@ TEST_F(WriteEdgesTest, ASyncOrACloseThatFailsIsAFailedSave) {
     EXPECT_EQ(readFile(path), QByteArray("old"));
     EXPECT_EQ(folderEntries(at("Data")), QStringList{"Mod.esp"});
   }
+
+// ---- moves across file systems -----------------------------------------------------------
+
+// A move onto another file system (a tmpfs of its own): a whole copy under the new name and the
+// source gone; onto a full one: nothing left there, the source whole, the system's cause, and no
+// walk on to " (2)", " (3)" ... as if its own failed attempt were a name someone took.
+TEST_F(AtomicWriteTest, AMoveOntoAnotherFileSystemIsAWholeCopyOrNothing) {
+  const QByteArray small(1004, 's');
+  const QByteArray big(208 * 1024, 'b');
+  writeFile(at("dicts/small.vkb"), small);
+  writeFile(at("dicts/big.vkb"), big);
+  const QString other = at("other");
+  const QString backup = other + "/Backup/";
+  const rTmpfsRun run = runOnSmallTmpfs(other, 64 * 1024, [&](int fd) {
+    QString movedTo, why;
+    const bool smallMoved =
+        moveFileToFolder(at("dicts/small.vkb"), backup + "small.vkb.stamp", &movedTo, &why);
+    QByteArray report = QByteArray(smallMoved ? "1|" : "0|") + movedTo.toUtf8() + '|' +
+                        (readFile(backup + "small.vkb.stamp") == small ? "whole|" : "damaged|");
+    movedTo.clear();
+    const bool bigMoved = moveFileToFolder(at("dicts/big.vkb"), backup + "big.vkb.stamp", &movedTo, &why);
+    report += QByteArray(bigMoved ? "1|" : "0|") + movedTo.toUtf8() + '|' + why.toUtf8() + '|' +
+              smalltmpfs::listing(backup);
+    sendReport(fd, report);
+  });
+  if (!run.mounted)
+    GTEST_SKIP() << "no tmpfs in a mount namespace on this machine: " << run.refusal.toStdString();
+  ASSERT_EQ(run.child.exitCode, 0);
+  EXPECT_EQ(run.child.report, "1|" + (backup + "small.vkb.stamp").toUtf8() + "|whole|0||" +
+                                  systemWord(ENOSPC).toUtf8() + "|small.vkb.stamp 1004\n");
+  EXPECT_EQ(readFile(at("dicts/big.vkb")), big);
+  EXPECT_EQ(folderEntries(at("dicts")), QStringList{"big.vkb"});
+}
+
+// The same on one file system, its renames and links made to fail as across file systems: the
+// move is a copy through the writer (a new file, not the source renamed), a taken name still
+// walks on, a copy that cannot be written leaves nothing and goes no further, and a kill in the
+// middle of the copy leaves the source whole and nothing under the backup's name.
+TEST_F(AtomicWriteTest, AMoveAcrossFileSystemsCopiesThroughTheWriterAndRemovesTheSourceLast) {
+  otherFileSystemHook() = [](const QString &) { return true; };
+  writeFile(at("dicts/a.vkb"), "first");
+  struct stat source {};
+  ASSERT_EQ(::stat(QFile::encodeName(at("dicts/a.vkb")).constData(), &source), 0);
+  QString movedTo;
+  EXPECT_TRUE(moveFileToFolder(at("dicts/a.vkb"), at("Backup/a.vkb.stamp"), &movedTo));
+  EXPECT_EQ(movedTo, at("Backup/a.vkb.stamp"));
+  EXPECT_EQ(readFile(movedTo), QByteArray("first"));
+  struct stat copy {};
+  ASSERT_EQ(::stat(QFile::encodeName(movedTo).constData(), &copy), 0);
+  EXPECT_NE(copy.st_ino, source.st_ino);
+  EXPECT_FALSE(QFileInfo::exists(at("dicts/a.vkb")));
+
+  writeFile(at("dicts/b.vkb"), "second");
+  EXPECT_TRUE(moveFileToFolder(at("dicts/b.vkb"), at("Backup/a.vkb.stamp"), &movedTo));
+  EXPECT_EQ(movedTo, at("Backup/a.vkb.stamp (2)"));
+  EXPECT_EQ(readFile(movedTo), QByteArray("second"));
+
+  const QByteArray third(10000, 'c');
+  writeFile(at("dicts/c.vkb"), third);
+  const rChildResult full = runInChild([&](int fd) {
+    limitFileSize(4096);
+    QString moved, why;
+    const bool ok = moveFileToFolder(at("dicts/c.vkb"), at("Backup/c.vkb.stamp"), &moved, &why);
+    sendReport(fd, QByteArray(ok ? "1" : "0") + moved.toUtf8() + '|' + why.toUtf8());
+  });
+  EXPECT_EQ(full.report, "0|" + systemWord(EFBIG).toUtf8());
+  EXPECT_EQ(readFile(at("dicts/c.vkb")), third);
+  EXPECT_EQ(folderEntries(at("Backup")), QStringList({"a.vkb.stamp", "a.vkb.stamp (2)"}));
+
+  for (const tWriteStep step : {tWriteStep::written, tWriteStep::replacing}) {
+    SCOPED_TRACE(int(step));
+    const rChildResult killed = runInChild([&](int fd) {
+      writeStepHook() = [&](tWriteStep reached, const QString &) {
+        if (reached == step)
+          reachKillPoint(fd);
+      };
+      moveFileToFolder(at("dicts/c.vkb"), at("Backup/c.vkb.stamp"));
+    });
+    EXPECT_TRUE(killed.killed);
+    EXPECT_EQ(readFile(at("dicts/c.vkb")), third);
+    for (const QString &name : folderEntries(at("Backup")))
+      EXPECT_TRUE(name.startsWith("a.vkb.stamp") || name.startsWith(tempNameStem("c.vkb.stamp")))
+          << name.toStdString();
+  }
+}
+
+namespace {
+
+// A temporary file as another process's running save holds it: created and locked by a child,
+// until the object goes.
+class tHeldTempFile {
+public:
+  explicit tHeldTempFile(const QString &path) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0)
+      return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(ready[1], "+", 1) == 1) {
+        char c = 0;
+        while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
+        }
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char c = 0;
+    held = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    releaseFd = release[1];
+  }
+  ~tHeldTempFile() {
+    if (releaseFd >= 0)
+      ::close(releaseFd);
+    int status = 0;
+    if (pid > 0)
+      ::waitpid(pid, &status, 0);
+  }
+  tHeldTempFile(const tHeldTempFile &) = delete;
+  tHeldTempFile &operator=(const tHeldTempFile &) = delete;
+
+  bool held = false;
+
+private:
+  pid_t pid = -1;
+  int releaseFd = -1;
+};
+
+} // namespace
+
+// A save killed midway leaves its temporary file; the next save of that file removes it, and
+// the start-up's clean-up removes any file's. A temporary file that a running save holds (locked,
+// here by another process) stays, and so does anything not named as the writer names them.
+TEST_F(AtomicWriteTest, LeftoversOfKilledSavesGoButATemporaryFileInUseStays) {
+  const QString data = at("Data");
+  writeFile(at("Data/Mod.esp"), "old");
+  const rChildResult killed = runInChild([&](int fd) {
+    writeStepHook() = [fd](tWriteStep step, const QString &) {
+      if (step == tWriteStep::written)
+        reachKillPoint(fd);
+    };
+    saveBytesAtomic(at("Data/Mod.esp"), QByteArray(5000, 'n'));
+  });
+  ASSERT_TRUE(killed.killed);
+  QStringList left = folderEntries(data);
+  left.removeAll("Mod.esp");
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_TRUE(left[0].startsWith(tempNameStem("Mod.esp"))) << left[0].toStdString();
+
+  const QString stem = tempNameStem("Mod.esp");
+  const QString heldName = stem + "0badcafe.part";
+  const tHeldTempFile held(data + u'/' + heldName);
+  ASSERT_TRUE(held.held);
+  const QString othersLeftover = tempNameStem("Other.esp") + "0123abcd.part";
+  const QStringList notTheWriters = {stem + "part",           stem + "1234567.part",
+                                     stem + "123456789.part", stem + "0123ABCD.part",
+                                     stem + "0123abcd.partx", "Mod.esp.0123abcd.part"};
+  const QStringList written = QStringList(notTheWriters) << othersLeftover;
+  for (const QString &name : written)
+    writeFile(data + u'/' + name, "x");
+  ASSERT_TRUE(QDir().mkpath(data + u'/' + stem + "89abcdef.part"));
+  ASSERT_TRUE(QFile::link("Mod.esp", data + u'/' + stem + "fedcba98.part"));
+  const QStringList stay = QStringList(notTheWriters)
+                           << heldName << stem + "89abcdef.part" << stem + "fedcba98.part"
+                           << "Mod.esp";
+
+  EXPECT_TRUE(saveBytesAtomic(at("Data/Mod.esp"), "new"));
+  EXPECT_EQ(readFile(at("Data/Mod.esp")), QByteArray("new"));
+  QStringList expected = QStringList(stay) << othersLeftover;
+  expected.sort();
+  EXPECT_EQ(folderEntries(data), expected);
+
+  // The writer holds its own temporary file through the checked close, up to the rename.
+  const rChildResult saving = runInChild([&](int fd) {
+    writeStepHook() = [&](tWriteStep step, const QString &) {
+      if (step != tWriteStep::replacing)
+        return;
+      removeLeftoverTempFiles(data, QStringLiteral("Mod.esp"));
+      const QStringList now = folderEntries(data);
+      const bool own = std::any_of(now.begin(), now.end(),
+                                   [&](const QString &n) { return n.startsWith(stem) && !stay.contains(n); });
+      sendReport(fd, own ? "kept" : "removed");
+    };
+    saveBytesAtomic(at("Data/Mod.esp"), "newer");
+  });
+  EXPECT_EQ(saving.report, QByteArray("kept"));
+  EXPECT_EQ(readFile(at("Data/Mod.esp")), QByteArray("newer"));
+  EXPECT_EQ(folderEntries(data), expected);
+
+  // At start-up every file's leftover goes, and still not the one in use.
+  removeLeftoverTempFiles(data);
+  expected.removeAll(othersLeftover);
+  EXPECT_EQ(folderEntries(data), expected);
 }

@@ -4,6 +4,8 @@
 #include "dictionary/Lexm_dictFiles.h"
 #include "dictionary/Lexm_userDictSave.h"
 #include "dictionary/Lexm_vocabCatalog.h"
+#include "support/Lexm_childProcess.h"
+#include "support/Lexm_smallTmpfs.h"
 #include "support/Lexm_testEnv.h"
 #include "support/Lexm_userDictRecords.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 using namespace dicttest;
 
@@ -51,7 +54,7 @@ public:
     }
     return tUserDictHooks::backupFile(source, target, keptAs, why);
   }
-  bool moveToTrash(const QString &path) override {
+  bool moveToTrash(const QString &path, QString *) override {
     trashed << path;
     switch (trash) {
     case tTrash::fail:
@@ -86,6 +89,10 @@ protected:
              "inputMergeName=Name of the merged dictionary",
              "Ask_DeleteVkb=Trash %s?",
              "Fbk_DeleteVkbError=%s not trashed",
+             "Fbk_DeleteVkbErrorWhy=%s not trashed (%s)",
+             "Fbk_TrashInfoNotSaved=no note %s (%s)",
+             "Fbk_FolderNotMade=no folder %s",
+             "Fbk_MergeSourcesKept=Saved %s, sources kept:",
          })
       resList().append(QString::fromUtf8(line));
     userDictBackupFolder = userDictFolder + QStringLiteral("Backup/");
@@ -243,8 +250,9 @@ TEST_F(DictMergeTest, BackupCountsDecideWhatStaysBesideTheMergedFile) {
     SCOPED_TRACE(c.what);
     QDir(userDictFolder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(userDictBackupFolder));
+    // Each an older version of its own: the count is of distinct versions.
     for (const QString &n : {old1, old2, old3})
-      ASSERT_TRUE(writeFile(userDictBackupFolder + n, "old"));
+      ASSERT_TRUE(writeFile(userDictBackupFolder + n, n.toUtf8()));
     addUser("part1", {{0, 1, "Sword", "Lame"}});
     addUser("part2", {{0, 1, "Axe", "Hache"}});
     vkbBackupCount = c.count;
@@ -301,7 +309,7 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   const QStringList older = {target + ".2001_01_01_00_00_00", target + ".2002_01_01_00_00_00",
                              target + ".2003_01_01_00_00_00"};
   for (const QString &n : older)
-    ASSERT_TRUE(writeFile(userDictBackupFolder + n, "old"));
+    ASSERT_TRUE(writeFile(userDictBackupFolder + n, n.toUtf8()));
 
   // Not written: a folder takes the target's place right after its backup, so the original is
   // not in place (the backup does not count) and the merge must not go there; the backup is
@@ -335,9 +343,11 @@ TEST_F(DictMergeTest, TheTargetsBackupsArePrunedOnlyAfterASuccessfulWrite) {
   // The source of a merge that was not written stays where it was.
   EXPECT_EQ(records(userPath("part1")), QStringList{"0:1:Sword=Lame"});
 
-  // Written at the second try: the backups come down to the count.
+  // Written at the second try: the backups come down to the count. The target is another
+  // version by then, or its backup would be a second name of the first one's.
   QDir(userPath("part")).removeRecursively();
-  ASSERT_TRUE(writeFile(userPath("part"), dictBytes(tDictKind::user, {{0, 1, "Bow", "Arc"}})));
+  ASSERT_TRUE(writeFile(userPath("part"),
+                        dictBytes(tDictKind::user, {{0, 1, "Bow", "Arc"}, {0, 1, "Spear", "Lance"}})));
   hooks.clock = hooks.clock.addSecs(1);
   ASSERT_TRUE(mergeVkbFiles("part", {"part1"}, hooks));
   kept = backups().filter(target + u'.');
@@ -404,10 +414,92 @@ TEST_F(DictMergeTest, ASourceThatCouldNotBeMovedIsReportedAndTheMergeGoesOn) {
   EXPECT_EQ(records(userPath("part")), QStringList({"0:1:Axe=Hache", "0:1:Sword=Lame"}));
   EXPECT_TRUE(QFileInfo::exists(userPath("part1")));
   EXPECT_TRUE(QFileInfo::exists(userPath("part2")));
-  EXPECT_EQ(std::count_if(fakeHost.dialogs.begin(), fakeHost.dialogs.end(),
-                          [](const tAskedQuestion &q) { return q.text.startsWith("No backup of "); }),
-            2);
-  EXPECT_TRUE(dialogShown("Saved: part_english_french.vkb", mbNotice));
+  // One message: what was written, and each source that stays with its cause; nothing that
+  // reads as a plain success.
+  ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  EXPECT_EQ(fakeHost.dialogs[0].text, resLines({"Saved part_english_french.vkb, sources kept:",
+                                                "No backup of " + userPath("part1") + " (device busy)",
+                                                "No backup of " + userPath("part2") + " (device busy)"}));
+  EXPECT_EQ(fakeHost.dialogs[0].flags, mbOk);
+  EXPECT_FALSE(fakeHost.logged("Saved: "));
+}
+
+namespace {
+
+// What a merge left for the parent to check: whether it was written, its dialogs, whether the
+// log reads "Saved: ", and what the backup folder holds.
+QByteArray mergeReport(bool written, const tFakeHost &host, const QString &backupFolder) {
+  QByteArray report = written ? "written\n" : "not written\n";
+  for (const tAskedQuestion &q : host.dialogs)
+    report += "dialog " + QByteArray::number(q.flags) + ' ' + q.text.toUtf8() + '\n';
+  if (std::any_of(host.logLines.begin(), host.logLines.end(),
+                  [](const QString &line) { return line.contains("Saved: "); }))
+    report += "saved\n";
+  return report + "backups\n" + smalltmpfs::listing(backupFolder);
+}
+
+} // namespace
+
+// The backup folder on a disk of its own that is full: the merge is written, but its sources
+// cannot go to the backup folder. They stay where they were, whole; nothing, not even an empty
+// file, is left among the backups; one dialog says so with the system's cause, and nothing reads
+// as a plain success.
+TEST_F(DictMergeTest, AMergeWhoseBackupFolderIsFullKeepsItsSourcesAndSaysWhy) {
+  addUser("s_part1", {{0, 1, "Sword", "Lame"}, {0, 1, "Shield", "Bouclier"}});
+  addUser("s_part2", {{0, 1, "Axe", "Hache"}});
+  const QByteArray part1 = readFile(userPath("s_part1"));
+  const QByteArray part2 = readFile(userPath("s_part2"));
+  const QString full = QString::fromLocal8Bit(::strerror(ENOSPC));
+  const QString expectedDialog = "dialog " + QString::number(mbOk) + ' ' +
+                                 resLines({"Saved s_english_french.vkb, sources kept:",
+                                           "No backup of " + userPath("s_part1") + " (" + full + ")",
+                                           "No backup of " + userPath("s_part2") + " (" + full + ")"});
+
+  const rTmpfsRun run = runOnSmallTmpfs(userDictBackupFolder, 64 * 1024, [&](int fd) {
+    smalltmpfs::fillUp(userDictBackupFolder + "filler");
+    const bool written = mergeVkbFiles("s", {"s_part1", "s_part2"}, hooks);
+    sendReport(fd, mergeReport(written, fakeHost, userDictBackupFolder));
+  });
+  if (!run.mounted)
+    GTEST_SKIP() << "no tmpfs in a mount namespace on this machine: " << run.refusal.toStdString();
+  ASSERT_EQ(run.child.exitCode, 0);
+  // The folder holds what filled it, and nothing else.
+  const QString report = QString::fromUtf8(run.child.report);
+  const QString expected = "written\n" + expectedDialog + "\nbackups\nfiller ";
+  EXPECT_TRUE(report.startsWith(expected) && !report.mid(expected.size()).contains(u' ') &&
+              report.count(u'\n') == expected.count(u'\n') + 1)
+      << report.toStdString();
+  EXPECT_EQ(readFile(userPath("s_part1")), part1);
+  EXPECT_EQ(readFile(userPath("s_part2")), part2);
+  EXPECT_EQ(records(userPath("s")), QStringList({"0:1:Axe=Hache", "0:1:Shield=Bouclier", "0:1:Sword=Lame"}));
+}
+
+// The same with the backup folder's disk stood in for on one file system: renames into it fail
+// as across file systems, and the copy's write finds the disk full.
+TEST_F(DictMergeTest, AMergeWhoseSourcesCannotBeCopiedAcrossKeepsThemAndSaysWhy) {
+  struct tSeams {
+    ~tSeams() { resetWriteStepHook(); }
+  } seams;
+  const QString backupFolder = userDictBackupFolder;
+  otherFileSystemHook() = [backupFolder](const QString &target) { return target.startsWith(backupFolder); };
+  writeStepHook() = [backupFolder](tWriteStep step, const QString &target) {
+    if (step == tWriteStep::written && target.startsWith(backupFolder))
+      throw std::system_error(ENOSPC, std::generic_category());
+  };
+  addUser("s_part1", {{0, 1, "Sword", "Lame"}});
+  addUser("s_part2", {{0, 1, "Axe", "Hache"}});
+  const QString full = QString::fromLocal8Bit(std::system_error(ENOSPC, std::generic_category()).what());
+
+  EXPECT_TRUE(mergeVkbFiles("s", {"s_part1", "s_part2"}, hooks));
+
+  EXPECT_EQ(QString::fromUtf8(mergeReport(true, fakeHost, userDictBackupFolder)),
+            "written\ndialog " + QString::number(mbOk) + ' ' +
+                resLines({"Saved s_english_french.vkb, sources kept:",
+                          "No backup of " + userPath("s_part1") + " (" + full + ")",
+                          "No backup of " + userPath("s_part2") + " (" + full + ")"}) +
+                "\nbackups\n");
+  EXPECT_EQ(records(userPath("s_part1")), QStringList{"0:1:Sword=Lame"});
+  EXPECT_EQ(records(userPath("s_part2")), QStringList{"0:1:Axe=Hache"});
 }
 
 TEST_F(DictMergeTest, AnEmptyNameDoesNothing) {
@@ -499,6 +591,35 @@ TEST_F(DictMergeTest, DeleteWithTheRealTrashMakesItOrKeepsTheFileAndSaysSo) {
     EXPECT_EQ(dialogShown(file + " not trashed", mbOk), !c.deleted);
     EXPECT_TRUE(QDir(program).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
   }
+}
+
+// Deleting on a full disk: the trash's note cannot be written, so nothing moves. The dictionary
+// stays where it was, no empty note is left in the trash, and the dialog names the file and why.
+TEST_F(DictMergeTest, DeleteOnAFullDiskKeepsTheDictionaryAndSaysWhy) {
+  QTemporaryDir home;
+  const tEnvVar homeVar("HOME", home.path());
+  const tEnvVar dataVar("XDG_DATA_HOME", std::nullopt);
+  const QString file = userPath("mymod");
+  ASSERT_TRUE(writeFile(file, dictBytes(tDictKind::user, {{0, 1, "Sword", "Lame"}})));
+  const QByteArray before = readFile(file);
+  fakeHost.expectQuestion("Trash mymod?", mrYes);
+
+  const rChildResult r = runInChild([&](int fd) {
+    limitFileSize(0);
+    const bool deleted = deleteToRecycleBin(file, "mymod", noUserDictHooks());
+    QByteArray report = deleted ? "deleted" : "kept";
+    for (const tAskedQuestion &q : fakeHost.dialogs)
+      report += '\n' + q.text.toUtf8();
+    sendReport(fd, report);
+  });
+  const QString trash = home.path() + "/.local/share/Trash";
+  const QString note = trash + "/info/mymod_english_french.vkb.trashinfo";
+  EXPECT_EQ(QString::fromUtf8(r.report), "kept\nTrash mymod?\n" + file + " not trashed (no note " + note +
+                                             " (" + QString::fromLocal8Bit(::strerror(EFBIG)) + "))");
+  EXPECT_EQ(readFile(file), before);
+  for (const char *folder : {"/info", "/files"})
+    EXPECT_TRUE(QDir(trash + folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << folder;
 }
 
 TEST_F(DictMergeTest, DeleteLeavesCachesAloneAndStopsOnCancelToTheSaveQuestion) {

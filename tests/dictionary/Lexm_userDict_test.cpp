@@ -489,8 +489,10 @@ TEST_F(UserDictTest, TheBackupCountDecidesHowManyOlderBackupsRemain) {
     SCOPED_TRACE(c.count);
     QDir(userDictBackupFolder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(userDictBackupFolder));
+    // Each an older version of its own: the count is of distinct versions.
     for (const char *year : {"2019", "2020", "2021", "2022"})
-      ASSERT_TRUE(writeFile(userDictBackupFolder + base + year + "_01_01_00_00_00", "old"));
+      ASSERT_TRUE(
+          writeFile(userDictBackupFolder + base + year + "_01_01_00_00_00", QByteArray("old ") + year));
     addUser("mymod", {{0, 1, "Old", "Vieux"}});
     vkbBackupCount = c.count;
     hooks.events.clear();
@@ -542,7 +544,7 @@ TEST_F(UserDictTest, BackupsAreFoundByNamePrefixEvenWhenTheNameLooksLikeAPattern
   currentAddon = QStringLiteral("My[Mod]*");
   const QString base = QStringLiteral("my[mod]*_english_french.vkb.");
   for (const char *year : {"2019", "2020", "2021", "2022"})
-    ASSERT_TRUE(writeFile(userDictBackupFolder + base + year + "_01_01_00_00_00", "old"));
+    ASSERT_TRUE(writeFile(userDictBackupFolder + base + year + "_01_01_00_00_00", QByteArray("old ") + year));
   ASSERT_TRUE(writeFile(userDictBackupFolder + "mym_english_french.vkb.2000_01_01_00_00_00", "x"));
   addUser("my[mod]*", {{0, 1, "Old", "Vieux"}});
 
@@ -678,7 +680,7 @@ TEST_F(UserDictTest, AFailedWriteLeavesAsManyBackupsAsTheSettingAsks) {
   for (const char *year : {"2020", "2021", "2022"})
     old << base + year + "_01_01_00_00_00";
   for (const QString &name : old)
-    ASSERT_TRUE(writeFile(userDictBackupFolder + name, "old"));
+    ASSERT_TRUE(writeFile(userDictBackupFolder + name, name.toUtf8()));
   addUser("mymod", {{0, 1, "Old", "Vieux"}});
   vkbBackupCount = 3;
   hooks.failWrite = true;
@@ -725,6 +727,43 @@ TEST_F(UserDictTest, ASaveStoppedAfterItsBackupLeavesTheDictionaryWhole) {
   EXPECT_EQ(readFile(userPath("mymod")), before);
   EXPECT_EQ(backups(), QStringList{"mymod_english_french.vkb.2024_03_05_14_07_09"});
   EXPECT_EQ(readFile(userDictBackupFolder + backups().value(0)), before);
+}
+
+// Saves of versions V1 to V4 with three backups kept, the save of V5 killed after its backup
+// (a second name of V4, which was not replaced), then V6 saved: its backup of V4 is a third name
+// of it. The backups still hold three distinct versions, V2 to V4, each once; and empty files (a
+// copy a full disk cut short, as earlier versions left them) neither count nor stay.
+TEST_F(UserDictTest, ASaveKilledAfterItsBackupPushesNoDistinctVersionOut) {
+  vkbBackupCount = 3;
+  addUser("mymod", {{0, 1, "Old", "Vieux"}}); // V1
+  const QStringList v1 = records(userPath("mymod"));
+  ASSERT_EQ(saveAgain("S2", "T2"), tSaveResult::saved);
+  const QStringList v2 = records(userPath("mymod"));
+  ASSERT_EQ(saveAgain("S3", "T3"), tSaveResult::saved);
+  const QStringList v3 = records(userPath("mymod"));
+  ASSERT_EQ(saveAgain("S4", "T4"), tSaveResult::saved);
+  const QStringList v4 = records(userPath("mymod"));
+  ASSERT_EQ(backups().size(), 3);
+
+  const rChildResult r = runInChild([&](int fd) {
+    writeStepHook() = [fd](tWriteStep step, const QString &) {
+      if (step == tWriteStep::replacing)
+        reachKillPoint(fd);
+    };
+    saveAgain("S5", "T5");
+  });
+  ASSERT_TRUE(r.killed);
+  hooks.clock = hooks.clock.addSecs(60); // the killed save's minute
+  EXPECT_EQ(records(userPath("mymod")), v4);
+  ASSERT_EQ(backups().size(), 4);
+  ASSERT_TRUE(writeFile(userDictBackupFolder + "mymod_english_french.vkb.2024_03_05_14_30_00", ""));
+
+  ASSERT_EQ(saveAgain("S6", "T6"), tSaveResult::saved);
+  QList<QStringList> kept;
+  for (const QString &name : backups())
+    kept << records(userDictBackupFolder + name);
+  EXPECT_EQ(kept, QList<QStringList>({v2, v3, v4}));
+  EXPECT_NE(v1, v2);
 }
 
 // A dictionary linked into a synced folder: the save writes the file the link names, the link

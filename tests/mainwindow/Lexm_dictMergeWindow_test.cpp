@@ -168,7 +168,8 @@ TEST_F(DictMergeWindow, MergeClosesTheFileAsksANameAndKeepsTheSourcesAsTheBackup
     for (int s = 0; s <= 1; ++s) {
       taken << QFileInfo(userDict("part.one")).fileName() + u'.' +
                    now.addSecs(s).toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
-      writeTestFile(backupFolder() + u'/' + taken.last(), "earlier");
+      // Each an earlier version of its own: the backups kept are counted by version.
+      writeTestFile(backupFolder() + u'/' + taken.last(), "earlier " + QByteArray::number(s));
     }
     start();
     vkbBackupCount = count;
@@ -218,9 +219,9 @@ TEST_F(DictMergeWindow, MergeClosesTheFileAsksANameAndKeepsTheSourcesAsTheBackup
     for (const char *n : {"part.one", "part.two"})
       EXPECT_EQ(QFileInfo::exists(userDict(n)), count == 0) << n;
     const QStringList oneBackups = backupsOf("part.one");
-    for (const QString &t : taken)
+    for (int s = 0; s < taken.size(); ++s)
       if (count > 0)
-        EXPECT_EQ(readTestFile(backupFolder() + u'/' + t), "earlier");
+        EXPECT_EQ(readTestFile(backupFolder() + u'/' + taken[s]), "earlier " + QByteArray::number(s));
     if (count == 0) {
       EXPECT_TRUE(oneBackups.isEmpty()) << oneBackups.join(u' ').toStdString();
       EXPECT_TRUE(backupsOf("part.two").isEmpty());

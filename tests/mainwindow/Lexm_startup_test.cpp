@@ -61,6 +61,29 @@ TEST_F(StartUp, ReadsItsDataFilesAndCreatesItsFoldersInTheProgramFolder)
   EXPECT_TRUE(isIdle);
 }
 
+// Saves killed in an earlier run (a crash, a power cut) left their temporary files in the
+// program's own folders; the start removes them, and only them.
+TEST_F(StartUp, LeftoversOfKilledSavesInTheProgramsFoldersGoAtTheStart)
+{
+  const QStringList leftovers = {
+      QStringLiteral(".prefs.ini.0123abcd.part"),
+      QStringLiteral("Cache/.skyrim_english_french.cache.89abcdef.part"),
+      QStringLiteral("UserDictionary/.mymod_english_french.vkb.00000000.part"),
+      QStringLiteral("UserDictionary/Backup/.mymod_english_french.vkb.2024_03_05_14_07_09.ffffffff.part")};
+  const QStringList others = {QStringLiteral(".prefs.ini.part"), QStringLiteral("Cache/.hidden.cache"),
+                              QStringLiteral("UserDictionary/mymod_english_french.vkb"),
+                              QStringLiteral("Data/.Mod.esp.0123abcd.part")};
+  for (const QString &name : leftovers + others) {
+    QDir().mkpath(QFileInfo(folder.file(name)).absolutePath());
+    folder.write(name, "x");
+  }
+  start();
+  for (const QString &name : leftovers)
+    EXPECT_FALSE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+  for (const QString &name : others)
+    EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+}
+
 TEST_F(StartUp, WithoutDataFilesOrSettingsItStartsOnDefaults)
 {
   start();
