@@ -61,6 +61,7 @@ void TForm2::FormCreate() {
 
   const tWindowPlace place = storedWindowPlace(this, editorWindowPos, 100);
   setGeometry(place.geometry);
+  m_fitOnShow = true;
   editorWindowPos.Control1 = place.panelHeight;
   setPanel1Height(editorWindowPos.Control1);
 
@@ -418,6 +419,13 @@ void TForm2::applyPanel1Height() {
 
 void TForm2::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
+  if (m_fitOnShow) {
+    m_fitOnShow = false;
+    fitShownWindow(this);
+    // The frame may have taken some height: the panel keeps the room FormCreate left above it.
+    editorWindowPos.Control1 = qBound(0, editorWindowPos.Control1, qMax(0, height() - 100));
+    m_wantedPanel1Height = qMin(m_wantedPanel1Height, editorWindowPos.Control1);
+  }
   if (!m_panel1Applied)
     applyPanel1Height();
 }

@@ -287,6 +287,9 @@ private:
   tSkyStrDelegate *m_delegate = nullptr;
   int m_wantedPanel1Height = 300;
   bool m_panel1Applied = false;
+  // Placed from the settings before its frame was known: fitted again, frame and all, once
+  // shown.
+  bool m_fitOnShow = false;
   // Whether the window has been shown in this run: only its first showing is placed.
   bool m_shownOnce = false;
   // The key press the window last acted on and the widget it landed on, until its release.

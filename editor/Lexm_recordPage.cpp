@@ -7,6 +7,7 @@
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_shownText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/view/Lexm_stringTreeModel.h"
 #include "editor/Lexm_editorHost.h"
@@ -92,7 +93,7 @@ void TForm2::getEspData() {
   m_recordRows.clear();
   entriesOf(esprecordTree)->clear();
   Edit2->setText(QStringLiteral("Record: %1 - %2[%3] - Field: %4 %5")
-                     .arg(sigToString(r->header.name), r->EdidNameEx(), hex8(r->headerData.formID),
+                     .arg(sigToString(r->header.name), r->shownEdidName(), hex8(r->headerData.formID),
                           sigToString(f->header.name),
                           globalTexts().txtNullTag[f->params.contains(sfieldParam::notNull) ? 1 : 0]));
   // Fields whose string ID has no entry in the tables have none: no row for them.
@@ -194,7 +195,7 @@ void TForm2::getDialogData(trecord *r, tField *fselect) {
   if (topic) {
     assignDialogNode(topic->record(), fselect);
     Edit3->setText(QStringLiteral("DIAL: %1[%2]")
-                       .arg(topic->record()->EdidNameEx(), hex8(topic->record()->headerData.formID)));
+                       .arg(topic->record()->shownEdidName(), hex8(topic->record()->headerData.formID)));
   }
   if (responses && responses->grup()) {
     if (Edit3->text().isEmpty())
@@ -241,7 +242,7 @@ void TForm2::getfieldMatch(const tField *f1, const trecord *r) {
     auto *item = new QStandardItem(vtCellText(text, true, false));
     item->setData(text, Qt::UserRole);
     item->setData(warning, Qt::UserRole + 1);
-    item->setToolTip(text);
+    item->setToolTip(shownLine(text, shownHintChars));
     item->setEditable(false);
     item->setSizeHint(QSize(-1, vtHeightForText(text, 2)));
     if (warning)

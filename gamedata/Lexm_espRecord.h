@@ -6,6 +6,7 @@
 #include "core/Lexm_codepage.h"
 #include "core/Lexm_enumSet.h"
 #include "core/Lexm_espOrigin.h"
+#include "core/Lexm_shownText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -116,6 +117,15 @@ public:
     const QByteArray &b = nameField->buffer;
     return QString::fromLatin1(b.constData(), b.isEmpty() ? 0 : b.size() - 1);
   }
+  // The EDID text as a one-line place shows it: an EDID may run to megabytes, of which only
+  // the beginning is read.
+  QString shownEdidName() const {
+    if (!nameField)
+      return shownLine(edidNameString, shownLineChars);
+    const QByteArray &b = nameField->buffer;
+    const qsizetype n = b.isEmpty() ? 0 : b.size() - 1;
+    return shownLine(QString::fromLatin1(b.constData(), qMin(n, shownLineChars + 1)), shownLineChars);
+  }
   QString EdidName() const {
     const QString n = EdidNameEx();
     return n.isEmpty() ? QStringLiteral("[%1]").arg(formIdHex()) : n;
@@ -136,7 +146,7 @@ public:
   }
   QString getStringName() const {
     return QStringLiteral("%1 %2[%3] [%4|%5|%6]")
-        .arg(sigToString(header.name), EdidNameEx(), formIdHex())
+        .arg(sigToString(header.name), shownEdidName(), formIdHex())
         .arg(fieldCount())
         .arg(compressed ? 1 : 0)
         .arg(rawRec ? 1 : 0);

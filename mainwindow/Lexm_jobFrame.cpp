@@ -9,6 +9,7 @@
 #include "core/Lexm_heap.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_shownText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_undecoded.h"
 #include "core/view/Lexm_formDialog.h"
@@ -376,14 +377,16 @@ void TForm1::resetProgressBar() {
 }
 
 void TForm1::setStatusMessage(const QString &text) {
-  statusPanel2->setText(text);
+  // Messages name files and strings, whatever their length; the panel shows one line.
+  statusPanel2->setText(shownLine(text, shownLineChars));
   statusPanel2->repaint();
 }
 
 void TForm1::updateStatusLanguages() {
   // What is loaded: after close-all or a failed load the last name tried is no file.
   const QString loaded = currentMode == modeNone ? QString() : currentAddon;
-  statusPanel1->setText(QStringLiteral("[%1]->[%2] %3").arg(sourceLang, destLang, loaded));
+  statusPanel1->setText(
+      shownLine(QStringLiteral("[%1]->[%2] %3").arg(sourceLang, destLang, loaded), shownLineChars));
 }
 
 void TForm1::enableMenuItems(QMenu *m, bool itemsEnabled, bool menuEnabled) {

@@ -97,6 +97,10 @@ void TForm1::resizeEvent(QResizeEvent *e)
 void TForm1::showEvent(QShowEvent *e)
 {
   QMainWindow::showEvent(e);
+  if (fitOnShow) {
+    fitOnShow = false;
+    fitShownWindow(this);
+  }
   applyLowerPanelHeight();
 }
 
@@ -283,6 +287,7 @@ void TForm1::applyWindowGeometry()
 {
   const tWindowPlace place = storedWindowPlace(this, windowpos, 100);
   setGeometry(place.geometry);
+  fitOnShow = true;
   windowpos.Control1 = place.panelHeight;
   setLowerPanelHeight(windowpos.Control1);
 }

@@ -326,6 +326,9 @@ public:
   tSkyStrList sharedIdList; // entries of localized-plugin strings that share an ID
   int pexLogCursorLine = 0;
   bool firstActivation = true;
+  // Placed from the settings before its frame was known: fitted again, frame and all, once
+  // shown.
+  bool fitOnShow = false;
 
   // ---- the window's parts (object names as in the layout) ----------------------------
   QWidget *Panel2 = nullptr;

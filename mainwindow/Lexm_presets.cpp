@@ -4,6 +4,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_host.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_shownText.h"
 #include "core/Lexm_text.h"
 #include "mainwindow/Lexm_langPref.h"
 
@@ -82,7 +83,8 @@ void buildPresetMenu(QMenu *menu, const QStringList &presetlang, const std::func
   for (qsizetype i = presetlang.size() - 1; i >= 0; --i) {
     QString src, dst, name;
     splitLangPairName(presetlang.at(i), src, dst, name);
-    auto *item = new QAction(getResFmt(QStringLiteral("Menu_preset"), {src, dst}), menu);
+    auto *item =
+        new QAction(shownLine(getResFmt(QStringLiteral("Menu_preset"), {src, dst}), shownLineChars), menu);
     item->setObjectName(QStringLiteral("mPreset%1").arg(i));
     item->setProperty(tagProperty, int(i));
     item->setProperty(imageProperty, presetImageIndex);

@@ -8,6 +8,7 @@
 #include "core/Lexm_globals.h"
 #include "core/Lexm_log.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_shownText.h"
 #include "core/Lexm_text.h"
 
 #include <QAction>
@@ -109,8 +110,9 @@ void TForm1::buildRecentMenu() {
   m->setToolTipsVisible(true);
   const QStringList captions = recentItemCaptions(recentAddon);
   for (qsizetype i = 0; i < recentAddon.size(); ++i) {
-    auto *a = new QAction(captions.at(i), m);
-    a->setToolTip(recentAddon.at(i));
+    // The list comes from the settings file, where a path can be of any length.
+    auto *a = new QAction(shownLine(captions.at(i), shownLineChars), m);
+    a->setToolTip(shownLine(recentAddon.at(i), shownHintChars));
     a->setObjectName(QStringLiteral("RecentMenu%1").arg(i));
     a->setData(int(i));
     connect(a, &QAction::triggered, this, [this, a] {

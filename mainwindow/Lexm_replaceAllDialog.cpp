@@ -2,6 +2,7 @@
 
 #include "core/Lexm_globals.h"
 #include "core/Lexm_resText.h"
+#include "core/Lexm_shownText.h"
 #include "core/view/Lexm_translateForm.h"
 #include "dictionary/Lexm_validation.h"
 #include "core/view/Lexm_stringTreeModel.h"
@@ -126,7 +127,10 @@ int replaceAllStrings(QWidget *owner, tSkyStr *sourceSk, sStrParams v1, sStrPara
   }
   TForm5 form(owner);
   form.setCandidates(candidates);
-  form.setWindowTitle(getRes(QStringLiteral("Update_Similar_Strings")) + sourceSk->gTrans);
+  // The translation may run to millions of characters; the title shows its beginning.
+  form.setWindowTitle(shownLine(getRes(QStringLiteral("Update_Similar_Strings")) +
+                                    shownLine(sourceSk->gTrans, shownLineChars),
+                                shownLineChars));
   if (form.exec() != QDialog::Accepted)
     return 0;
   const tSkyStrRefs chosen = form.selectedCandidates();

@@ -1,6 +1,7 @@
 #include "core/view/Lexm_formDialog.h"
 
 #include "core/Lexm_globals.h"
+#include "core/Lexm_shownText.h"
 #include "core/view/Lexm_translateForm.h"
 
 #include <QApplication>
@@ -144,7 +145,8 @@ int showDialog(const QString &text, QWidget *owner, int flags, int timeoutMs)
     flags |= mbOk;
   auto *dlg = new TFormDialog(owner);
   dlg->setWindowTitle(QStringLiteral("%1 %2").arg(programName, programVersion));
-  dlg->sContent = text;
+  // The log keeps the whole message; the dialog, laid out whole at every paint, its beginning.
+  dlg->sContent = shownLine(text, shownMessageChars);
   dlg->setButtons(flags);
   dlg->getsize();
   const QRect area = availableArea(dlg);

@@ -1,5 +1,7 @@
 #include "core/view/Lexm_hintWindow.h"
 
+#include "core/Lexm_shownText.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
@@ -88,11 +90,14 @@ void TLexmHint::showHintAt(const QPoint &pos, const QString &text, QWidget *over
   hideHint();
   if (text.isEmpty())
     return;
-  const QRect r = CalcHintRect(0, text);
+  // Every hint comes through here, whatever widget or model gave it: the renderer splits the
+  // whole text into words before its 400-pixel cut, so it gets only what a hint can show.
+  const QString shown = shownLine(text, shownHintChars);
+  const QRect r = CalcHintRect(0, shown);
   if (r.isEmpty())
     return;
   m_over = over;
-  ActivateHint(r.translated(pos + hintOffset), text);
+  ActivateHint(r.translated(pos + hintOffset), shown);
 }
 
 void TLexmHint::hideHint() {

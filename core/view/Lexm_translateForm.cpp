@@ -1,6 +1,7 @@
 #include "core/view/Lexm_translateForm.h"
 
 #include "core/Lexm_resText.h"
+#include "core/Lexm_shownText.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -71,7 +72,7 @@ void translateAction(QAction *a)
     const QString hint = hadHint ? keyFor(a, hintKeyProp, a->toolTip()) : QString();
     QString key = keyFor(a, keyProp, QString(a->text()).remove(u'&'));
     if (!key.isEmpty())
-      a->setText(withoutOwnShortcut(widgetText(key), a));
+      a->setText(shownLine(withoutOwnShortcut(widgetText(key), a), shownLineChars));
     if (!hint.isEmpty())
       a->setToolTip(widgetText(hint));
   } else if (!a->toolTip().isEmpty() || a->property(hintKeyProp).isValid()) {
@@ -143,7 +144,7 @@ void translateForm(QWidget *form)
     return;
   const QString title = form->windowTitle();
   if (!title.isEmpty() || form->property(titleKeyProp).isValid())
-    form->setWindowTitle(translated(form, titleKeyProp, title));
+    form->setWindowTitle(shownLine(translated(form, titleKeyProp, title), shownLineChars));
 
   // Actions are found both as children and as actions added to widgets; each is
   // translated once, in the order first met.

@@ -2,6 +2,7 @@
 
 #include "core/Lexm_fileNames.h"
 #include "core/Lexm_globals.h"
+#include "core/Lexm_shownText.h"
 #include "core/Lexm_sortedLists.h"
 #include "core/Lexm_text.h"
 #include "core/view/Lexm_hintWindow.h"
@@ -410,6 +411,14 @@ void vtShowHint(QAbstractItemView *tree, const QString &text, const QPoint &glob
   lexmHint()->showHintAt(globalPos, text, tree ? tree->viewport() : nullptr);
 }
 
+QString vtHintText(const tSkyStr &e, int column) {
+  const QString *raw = column == vtColSource ? &e.gS : column == vtColTrans ? &e.gTrans : nullptr;
+  // One unit past the bound is enough to know that the text goes on and to end it with "…".
+  if (raw && raw->size() > shownHintChars)
+    return shownLine(vtCellText(raw->first(shownHintChars + 1), false, false), shownHintChars);
+  return shownLine(trimTrailingChars(vtGetText(e, column, false, false), blankChars), shownHintChars);
+}
+
 void vtMouseMoveHint(QTreeView *tree, const QPoint &pos, const QPoint &globalPos) {
   const auto *model = qobject_cast<const tStringTreeModel *>(tree->model());
   if (!model)
@@ -425,7 +434,7 @@ void vtMouseMoveHint(QTreeView *tree, const QPoint &pos, const QPoint &globalPos
   const tTreeNode node = model->nodeOf(index);
   if (node == hintNode)
     return;
-  vtShowHint(tree, trimTrailingChars(vtGetText(*e, column, false, false), blankChars), globalPos);
+  vtShowHint(tree, vtHintText(*e, column), globalPos);
   hintNode = node;
 }
 

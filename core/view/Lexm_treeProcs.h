@@ -128,6 +128,10 @@ QPixmap vtImage(int index);
 int vtHintColumnAt(const QHeaderView *header, int x);
 // Hides the shown hint; a non-empty text is shown at once at globalPos.
 void vtShowHint(QAbstractItemView *tree, const QString &text, const QPoint &globalPos);
+// A cell's text as its hint shows it: the full text up to shownHintChars, trailing blanks
+// trimmed; of a longer one only that much is read, so a text of millions of characters costs
+// what a short one does.
+QString vtHintText(const tSkyStr &e, int column);
 // A cell's full text as hint, once per row (hintNode). pos in viewport coordinates.
 void vtMouseMoveHint(QTreeView *tree, const QPoint &pos, const QPoint &globalPos);
 // Mouse tracking and the hint handling of vtMouseMoveHint on a list of string entries.

@@ -195,6 +195,25 @@ TEST_F(DialogTest, LongUnbrokenTextStaysOnTheScreen)
   EXPECT_LE(width, screenWidth);
 }
 
+// A message quoting a text of millions of characters: the dialog shows its beginning with
+// "…", a bounded text, and stays on the screen.
+TEST_F(DialogTest, HugeMessageShowsItsBeginning)
+{
+  const QString message = QStringLiteral("Cannot read \"") + QString(3'000'000, u'q') + u'"';
+  QString shown;
+  QRect frame;
+  whenShown([&](TFormDialog *d) {
+    shown = d->sContent;
+    frame = d->frameGeometry();
+    click(d->ButtonOk);
+  });
+  EXPECT_EQ(showDialog(message, nullptr, mbOk, 1000), mrOk);
+  EXPECT_LE(shown.size(), 8000);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot read \"qqq")));
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
+}
+
 TEST_F(DialogTest, NoticeReturnsAtOnceAndClosesItself)
 {
   QElapsedTimer t;

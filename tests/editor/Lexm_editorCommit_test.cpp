@@ -416,4 +416,32 @@ TEST_F(EditorCommit, ReplaceAllDialogFromF1) {
   EXPECT_EQ(d->gTrans, "Iron Sword");
 }
 
+// A translation of millions of characters shared by two strings: F1 on the first offers it to
+// the second, and the dialog's title shows the beginning of it, not all of it (a title of
+// that size ends the X11 connection). The string itself keeps its whole text.
+TEST_F(EditorCommit, ReplaceAllTitleOfAHugeTranslationIsALine) {
+  link.runDialog = true;
+  vocabLoaded = true;
+  const QString huge = QStringLiteral("Epee ") + QString(3'000'000, u'x');
+  tSkyStr *a = add(0, "Iron Sword", huge);
+  tSkyStr *b = add(0, "Iron Sword", huge);
+  link.fill();
+  open(a);
+  QString title;
+  onNextModal([&](QDialog *dlg) {
+    auto *f = qobject_cast<TForm5 *>(dlg);
+    ASSERT_NE(f, nullptr);
+    title = f->windowTitle();
+    f->Button1->click();
+  });
+  key(Qt::Key_F1);
+  EXPECT_LE(title.size(), 200);
+  EXPECT_TRUE(title.startsWith(QStringLiteral("Update_Similar_StringsEpee xxx")))
+      << title.left(80).toStdString();
+  EXPECT_TRUE(title.endsWith(QChar(0x2026)));
+  EXPECT_EQ(a->gTrans, huge);
+  EXPECT_EQ(b->gTrans, huge);
+  EXPECT_EQ(b->sparams, validated);
+}
+
 } // namespace

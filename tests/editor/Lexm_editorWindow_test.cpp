@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
@@ -66,6 +67,45 @@ TEST_F(EditorWindow, StoredValuesOutOfAnyRangeStillOpenAWholeWindow) {
     EXPECT_GE(form->panel1Height(), 0);
     EXPECT_LE(form->panel1Height(), form->height() - 100);
     EXPECT_LE(editorWindowPos.Control1, form->height() - 100);
+  }
+}
+
+// A place from the settings that would leave part of the window off the screen (Ok and
+// Cancel below it, the title above it, a side past an edge): the window opens wholly on the
+// screen's available area, frame and buttons included, and that is the place it keeps.
+TEST_F(EditorWindow, StoredPlaceOpensWhollyOnTheScreen) {
+  constexpr qint32 most = std::numeric_limits<qint32>::max();
+  constexpr qint32 least = std::numeric_limits<qint32>::min();
+  const rwindowpos cases[] = {
+      {800, 600, 999999, 50, 300},      // SPOST=999999
+      {800, 600, 50, -50000, 300},      // SPOSL=-50000
+      {999999, 999999, 50, 50, 300},    // larger than any screen
+      {999999, 600, 50, -50000, 300},   // wide, and left of the screen
+      {700, 500, -999999, 999999, 200}, // above and right of it
+      {most, most, most, most, most},   {least, least, least, least, least},
+  };
+  tSkyStr *a = add(0, "a", "A");
+  link.fill();
+  for (const rwindowpos &pos : cases) {
+    SCOPED_TRACE(testing::Message() << pos.width << "x" << pos.height << " at " << pos.left << ","
+                                    << pos.top);
+    form.reset();
+    editorWindowPos = pos;
+    form = std::make_unique<TForm2>(&link);
+    open(a);
+    const QRect avail = form->screen()->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(avail.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    for (const QWidget *button :
+         {static_cast<QWidget *>(form->Button1), static_cast<QWidget *>(form->Button2)}) {
+      const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+      EXPECT_TRUE(avail.contains(at)) << button->objectName().toStdString() << " at " << at.y();
+    }
+    form->closeEditor();
+    const QRect kept(editorWindowPos.left, editorWindowPos.top, editorWindowPos.width,
+                     editorWindowPos.height);
+    EXPECT_TRUE(avail.contains(kept)) << kept.x() << "," << kept.y();
   }
 }
 

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -133,6 +134,37 @@ TEST_F(HintWindow, EveryHoverShowsOurWindow) {
   menu.hide();
   hideLexmHint();
   window.FormClose();
+}
+
+// A recent file of the settings file whose path runs to half a megabyte: its menu item, its
+// hint and the status line each show a readable beginning.
+TEST_F(HintWindow, AHugeRecentPathShowsItsBeginningEverywhere) {
+  const QString path =
+      QStringLiteral("/mods/") + QString(500'000, u'd') + QStringLiteral("/a_english.strings");
+  folder.write(QStringLiteral("prefs.ini"),
+               prefsBytes("isFirstLaunch=0\r\nRecent0=" + path.toUtf8() + "\r\n"));
+  tRecordingForm &window = start();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QMenu *recent = window.menu(QStringLiteral("Recentfiles1"));
+  ASSERT_EQ(recent->actions().size(), 1);
+  QAction *item = recent->actions().first();
+  EXPECT_LE(item->text().size(), 200);
+  recent->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
+  restOver(recent, recent->actionGeometry(item).center());
+  TLexmHint *hint = lexmHint();
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_TRUE(hint->text().startsWith(QStringLiteral("/mods/ddd")));
+  EXPECT_LE(hint->text().size(), 4000);
+  recent->hide();
+  hideLexmHint();
+  window.setStatusMessage(QStringLiteral("Loading ") + path);
+  EXPECT_LE(window.statusPanel2->text().size(), 200);
+  EXPECT_TRUE(window.statusPanel2->text().startsWith(QStringLiteral("Loading /mods/ddd")));
+  window.FormClose();
+  // The settings keep the path whole.
+  EXPECT_TRUE(folder.read(QStringLiteral("prefs.ini")).contains(path.toUtf8()));
 }
 
 TEST_F(HintWindow, ScreenshotOfABookText) {

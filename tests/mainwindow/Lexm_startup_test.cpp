@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSysInfo>
@@ -130,15 +131,55 @@ TEST_F(StartUp, LowerPanelIsClampedToTheStoredHeight)
   EXPECT_EQ(form->lowerPanelHeight(), 250);
 }
 
-TEST_F(StartUp, WindowIsCappedAtTheScreenAndPlacedAsStored)
+TEST_F(StartUp, WindowIsCappedAtTheScreenAndMovedOntoIt)
 {
   folder.write(QStringLiteral("prefs.ini"),
                prefsBytes("POSW=20000\r\nPOSH=15000\r\nPOST=7\r\nPOSL=9\r\nPAGE1=300\r\n"));
   start();
-  const QSize screen = form->screen()->size();
-  EXPECT_EQ(form->geometry(), QRect(9, 7, screen.width(), screen.height()));
+  // As large as the screen's free area, so at its corner (before the window has a frame).
+  EXPECT_EQ(form->geometry(), form->screen()->availableGeometry());
   // The clamp uses the stored height, so a tall stored window keeps its panel.
   EXPECT_EQ(form->windowpos.Control1, 300);
+}
+
+// A place from the settings that would leave part of the window off the screen (its menu bar
+// past the left edge, its status bar below the bottom): the window opens wholly on the
+// screen's available area, frame and menu bar included, and that is the place written back.
+TEST_F(StartUp, StoredPlaceOpensWhollyOnTheScreen)
+{
+  const char *const cases[] = {
+      "POSL=-50000\r\nPOSW=999999\r\n",
+      "POST=999999\r\n",
+      "POSW=999999\r\nPOSH=999999\r\n",
+      "POSL=999999\r\nPOST=-999999\r\nPOSW=700\r\nPOSH=500\r\n",
+      "POSL=-2147483648\r\nPOST=2147483647\r\nPOSW=2147483647\r\nPOSH=-2147483648\r\n",
+  };
+  for (const char *prefs : cases) {
+    SCOPED_TRACE(prefs);
+    folder.write(QStringLiteral("prefs.ini"), prefsBytes(QByteArray("isFirstLaunch=0\r\n") + prefs));
+    start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    const QRect avail = form->screen()->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(avail.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    for (const QWidget *part :
+         {static_cast<QWidget *>(form->menuBar()), static_cast<QWidget *>(form->StatusBar1)}) {
+      const QRect at(part->mapToGlobal(QPoint(0, 0)), part->size());
+      EXPECT_TRUE(avail.contains(at))
+          << part->objectName().toStdString() << " at " << at.x() << "," << at.y();
+    }
+    form->FormClose();
+    const tPrefsMap written(folder.read(QStringLiteral("prefs.ini")));
+    const QRect kept(
+        written.value(QStringLiteral("POSL")).toInt(), written.value(QStringLiteral("POST")).toInt(),
+        written.value(QStringLiteral("POSW")).toInt(), written.value(QStringLiteral("POSH")).toInt());
+    EXPECT_TRUE(avail.contains(kept))
+        << kept.x() << "," << kept.y() << " " << kept.width() << "x" << kept.height();
+    form.reset();
+  }
 }
 
 // Layout numbers from a settings file anyone can edit: whatever they say, the window opens on

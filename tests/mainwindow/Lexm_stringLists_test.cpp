@@ -921,6 +921,34 @@ TEST_F(StringListsViewTest, HintOncePerRow) {
   EXPECT_EQ(hintNode, nullptr);
 }
 
+// Texts of millions of characters under the mouse: the hint shows their beginning with "…",
+// a few thousand characters, as it does for a long text of any length; a blank one is named
+// as a short blank one is.
+TEST_F(StringListsViewTest, HintOfAHugeTextShowsItsBeginning) {
+  const QString huge = QStringLiteral("Once upon a time ") + QString(3'000'000, u'z');
+  const QString blank(3'000'000, u' ');
+  tSkyStrList list;
+  list.push_back(entry(blank, huge, 0x42));
+  model->fill(list, nullptr);
+  QApplication::processEvents();
+  const struct {
+    int x;
+    QString begins;
+  } zones[] = {{170, QStringLiteral("Once upon a time zzz")}, {60, QStringLiteral("[")}};
+  for (const auto &zone : zones) {
+    hintNode = nullptr;
+    hideLexmHint();
+    QMouseEvent move(QEvent::MouseMove, at(0, zone.x), view->viewport()->mapToGlobal(at(0, zone.x)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    const QString shown = lexmHint()->text();
+    EXPECT_TRUE(lexmHint()->isVisible()) << zone.x;
+    EXPECT_TRUE(shown.startsWith(zone.begins)) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << zone.x;
+    EXPECT_LE(shown.size(), 4000) << zone.x;
+  }
+}
+
 // A tall row wraps its texts into whole lines; the EDID, one long word, stays on the first
 // line cut with an ellipsis rather than broken into two pieces.
 TEST_F(StringListsViewTest, ATallRowKeepsItsEdidOnOneLine) {
