@@ -481,8 +481,9 @@ TEST_F(McmFile, AFileIsReadInTheEncodingThatFindsItsKeysOrRefusedByName) {
         EXPECT_TRUE(fake.dialogs.isEmpty()) << what;
         continue;
       }
-      ASSERT_EQ(fake.dialogs.size(), 1) << what;
-      EXPECT_EQ(fake.dialogs[0].text, c.message == damaged ? damaged + named : named + c.message) << what;
+      EXPECT_EQ(fake.dialogs.size(), 1) << what;
+      if (!fake.dialogs.isEmpty())
+        EXPECT_EQ(fake.dialogs[0].text, c.message == damaged ? damaged + named : named + c.message) << what;
     }
   }
 }
