@@ -242,9 +242,9 @@ bool isAsciiLetter(uchar c) {
 // The units outside the Latin range of a UTF-16 reading. Latin-1 text behind a UTF-16 key
 // ("$\0K\0\t\0" and then one byte a letter) reads as the pairs of its bytes: every such unit
 // two printable ASCII bytes, a word's end among them (a space beside a letter). Ideographs of
-// real text are such pairs by chance, hiragana often, but kana, Hangul and most ideographs are
-// not, and a space byte in one is rarer still: none of 290,000 translated interface texts in
-// Chinese, Japanese and Korean, three or more such units long, reads so.
+// real text are such pairs by chance, hiragana often, but katakana, Hangul and most ideographs
+// are not, and a space byte in one is rarer still: none of 145,000 translated interface texts
+// in Chinese, Japanese and Korean read so, in either byte order.
 struct tBytePairs {
   qsizetype asciiPairs = 0;
   qsizetype otherUnits = 0;
