@@ -49,38 +49,42 @@ struct rFixture {
 
 // About 4 in 5 records in STRINGS, the rest in the two other tables; one record in 50 repeats
 // an earlier pair, as caches built from several tables do.
-const rFixture &fixture() {
-  static rFixture *f = [] {
-    auto *r = new rFixture;
-    std::mt19937 rng(7);
-    QByteArray bytes = dictMagicBytes(tDictKind::cache);
-    bytes.reserve(qsizetype(entryCount) * 170);
-    QString lastSource, lastTrans;
-    quint8 lastTable = 0;
-    for (int i = 0; i < entryCount; ++i) {
-      if (i % 50 == 49) {
-        appendDictRecord(bytes, tDictKind::cache, lastTable, 0, lastSource, lastTrans);
-        continue;
-      }
-      const int roll = int(rng() % 20);
-      lastTable = quint8(roll < 16 ? 0 : roll < 19 ? 1 : 2);
-      lastSource = randomText(rng, i);
-      lastTrans = QStringLiteral("fr ") + randomText(rng, i);
+void makeFixture(rFixture *r) {
+  std::mt19937 rng(7);
+  QByteArray bytes = dictMagicBytes(tDictKind::cache);
+  bytes.reserve(qsizetype(entryCount) * 170);
+  QString lastSource, lastTrans;
+  quint8 lastTable = 0;
+  for (int i = 0; i < entryCount; ++i) {
+    if (i % 50 == 49) {
       appendDictRecord(bytes, tDictKind::cache, lastTable, 0, lastSource, lastTrans);
-      r->sources.push_back(lastSource);
+      continue;
     }
-    r->file = r->dir.path() + QStringLiteral("/bench_english_french.cache");
-    // The folders and languages loadDictionaries lists the cache under.
-    cacheFolder = r->dir.path();
-    userDictFolder.clear();
-    sourceLang = QStringLiteral("english");
-    destLang = QStringLiteral("french");
-    QFile out(r->file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-      std::fprintf(stderr, "cannot write the bench cache\n");
-    return r;
-  }();
-  return *f;
+    const int roll = int(rng() % 20);
+    lastTable = quint8(roll < 16 ? 0 : roll < 19 ? 1 : 2);
+    lastSource = randomText(rng, i);
+    lastTrans = QStringLiteral("fr ") + randomText(rng, i);
+    appendDictRecord(bytes, tDictKind::cache, lastTable, 0, lastSource, lastTrans);
+    r->sources.push_back(lastSource);
+  }
+  r->file = r->dir.path() + QStringLiteral("/bench_english_french.cache");
+  // The folders and languages loadDictionaries lists the cache under.
+  cacheFolder = r->dir.path();
+  userDictFolder.clear();
+  sourceLang = QStringLiteral("english");
+  destLang = QStringLiteral("french");
+  QFile out(r->file);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    std::fprintf(stderr, "cannot write the bench cache\n");
+}
+
+// A static object, not a leaked one: its destruction at exit removes the folder with the 50 MB
+// cache, which every run would otherwise leave behind in the temporary folder.
+const rFixture &fixture() {
+  static rFixture f;
+  static const bool made = (makeFixture(&f), true);
+  Q_UNUSED(made);
+  return f;
 }
 
 // The vocabulary tree's catalog the loads list the cache in; never destroyed, as the lists

@@ -5,7 +5,8 @@
 // - a generated plain plugin shaped like the game's own (records nested six groups deep, one
 //   in twenty compressed, about one text field per five records) read into the tree: the
 //   growth of the resident size at the read's peak against the file (goal: 1.5 times the
-//   file plus 16 MB at most), and the read's time against reading the file and inflating.
+//   file plus 16 MB at most), measured in this program started afresh to do nothing but the
+//   read, and the read's time against reading the file and inflating.
 //   25 MB by default; LEXMORA_BENCH_PLAIN_MB=266 gives the game's size for a manual run. Also
 //   the resident size once the plugin is closed and the heap tidied, as after Close all;
 // - a compressed record inflating to 100 MB of empty fields, alone and behind one FULL: the
@@ -245,14 +246,16 @@ bool resetResidentPeak() {
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// One plain load, from an empty tree to the read tree, the file's read included.
-void printPlainPeak() {
-  tPlain p;
-  writePlain(p);
+// The argument that makes this program the process that measures one plain load.
+constexpr const char *plainLoadArg = "--measure-plain-load";
+
+// One plain load of the plugin at path, from an empty tree to the read tree, the file's read
+// included, in a process that has done nothing before it but start.
+void measurePlainLoad(const QString &path) {
   if (!resetResidentPeak())
     return;
   const double before = residentMiB("VmRSS:");
-  if (!readEspPlain(p.path))
+  if (!readEspPlain(path))
     return;
   const double peak = residentMiB("VmHWM:") - before;
   const double held = residentMiB("VmRSS:") - before;
@@ -264,11 +267,29 @@ void printPlainPeak() {
   noteLargeFree();
   tidyFreedHeap();
   const double closed = residentMiB("VmRSS:");
-  const double file = double(p.size) / (1024.0 * 1024.0);
+  const double file = double(QFile(path).size()) / (1024.0 * 1024.0);
   std::printf("plain %.0f MiB plugin load: peak growth %.1f MiB = %.2f x the file, %.1f MiB held after "
               "(goal: 1.5 x the file + 16 MB = %.1f MiB at most); resident after close all %.1f MiB, "
               "%.1f MiB before the load\n",
               file, peak, peak / file, held, 1.5 * file + 16, closed, before);
+}
+
+// The plain plugin is generated here, and its load measured in this program started afresh
+// (measurePlainLoad): a process that generated it, or a fork of one that did, starts from the
+// generator's heap and reuses what it freed, and its growth reads below a real load's.
+void printPlainPeak() {
+  const QByteArray path = plainFile().path.toLocal8Bit();
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    char *const args[] = {const_cast<char *>("Lexm_bench_pluginWalk"), const_cast<char *>(plainLoadArg),
+                          const_cast<char *>(path.constData()), nullptr};
+    ::execv("/proc/self/exe", args);
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::printf("(the plain load's process ended without its figure)\n");
 }
 
 // A compressed record that inflates to 100 MB of empty fields, alone and behind one FULL: the
@@ -432,15 +453,19 @@ BENCHMARK(BM_DroppedFieldsCompareWalk)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 3 && std::strcmp(argv[1], plainLoadArg) == 0) {
+    loadBuiltInRules();
+    measurePlainLoad(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   loadBuiltInRules();
   // Each peak in a process of its own, started while this one holds nothing large: after
   // another probe, a load reuses the heap that probe freed but left mapped, and its growth
-  // reads lower than it is.
+  // reads lower than it is. The plain load's process starts afresh, after its plugin is made.
   runInOwnProcess(printEmptyFieldsPeak);
   runInOwnProcess(printFullBudgetPeak);
-  runInOwnProcess(printPlainPeak);
-  plainFile();
+  printPlainPeak();
   std::map<std::string, double> times = runAndTime();
   printRatio(times, "real add-on plugins read / walk of every header with inflate", "BM_RealPluginsRead",
              "BM_RealPluginsWalk", 3);

@@ -26,6 +26,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -41,9 +42,10 @@ struct rFixture {
 const sStrParams anyStatus{sStrParam::translated, sStrParam::incompleteTrans, sStrParam::validated};
 
 // The loaded add-on, every string translated, 4 in 5 in STRINGS; the file is its export.
+// Owned, not leaked: its destruction at exit removes its folder from the temporary folder.
 const rFixture &fixture() {
-  static rFixture *f = [] {
-    auto *r = new rFixture;
+  static const std::unique_ptr<rFixture> f = [] {
+    auto r = std::make_unique<rFixture>();
     std::mt19937 rng(5);
     currentAddon = QStringLiteral("Bench.esp");
     sourceLang = QStringLiteral("english");

@@ -227,13 +227,52 @@ namespace {
 
 enum class tUtf16Guess { none, little, big };
 
+// The bytes at the start of a file that tell UTF-16 without a BOM.
+constexpr qsizetype utf16SampleBytes = 4096;
+
+// A byte of Latin-1 text as ASCII prints it, and a letter of it.
+bool isPrintableAscii(uchar c) {
+  return c >= 0x20 && c <= 0x7E;
+}
+bool isAsciiLetter(uchar c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The units outside the Latin range of a UTF-16 reading. Latin-1 text behind a UTF-16 key
+// ("$\0K\0\t\0" and then one byte a letter) reads as the pairs of its bytes: every such unit
+// two printable ASCII bytes, a word's end among them (a space beside a letter). Ideographs of
+// real text are such pairs by chance, hiragana often, but katakana, Hangul and most ideographs
+// are not, and a space byte in one is rarer still: none of 145,000 translated interface texts
+// in Chinese, Japanese and Korean read so, in either byte order.
+struct tBytePairs {
+  qsizetype asciiPairs = 0;
+  qsizetype otherUnits = 0;
+  bool wordEnd = false;
+
+  void add(uchar hi, uchar lo) {
+    if (!isPrintableAscii(hi) || !isPrintableAscii(lo)) {
+      ++otherUnits;
+      return;
+    }
+    ++asciiPairs;
+    wordEnd = wordEnd || (hi == ' ' && isAsciiLetter(lo)) || (lo == ' ' && isAsciiLetter(hi));
+  }
+  bool eightBitText() const {
+    constexpr qsizetype minPairs = 3;
+    return otherUnits == 0 && asciiPairs >= minPairs && wordEnd;
+  }
+};
+
 // The first line's units: a NUL in most of their odd bytes is little-endian text in the Latin
-// range, in most of their even bytes big-endian.
+// range, in most of their even bytes big-endian; unless the others are Latin-1 text behind a
+// UTF-16 key (tBytePairs).
 tUtf16Guess guessFromFirstLine(const uchar *b, qsizetype n) {
   constexpr qsizetype sampleUnits = 256;
   qsizetype units = 0;
   qsizetype oddNuls = 0;
   qsizetype evenNuls = 0;
+  tBytePairs littlePairs;
+  tBytePairs bigPairs;
   for (qsizetype i = 0; i + 1 < n && units < sampleUnits; i += 2) {
     const uchar even = b[i];
     const uchar odd = b[i + 1];
@@ -242,12 +281,16 @@ tUtf16Guess guessFromFirstLine(const uchar *b, qsizetype n) {
     ++units;
     oddNuls += odd == 0 && even != 0;
     evenNuls += even == 0 && odd != 0;
+    if (odd != 0)
+      littlePairs.add(odd, even);
+    if (even != 0)
+      bigPairs.add(even, odd);
   }
   if (units == 0)
     return tUtf16Guess::none;
-  if (2 * oddNuls > units)
+  if (2 * oddNuls > units && !littlePairs.eightBitText())
     return tUtf16Guess::little;
-  if (2 * evenNuls > units)
+  if (2 * evenNuls > units && !bigPairs.eightBitText())
     return tUtf16Guess::big;
   return tUtf16Guess::none;
 }
@@ -318,52 +361,77 @@ tUtf16Guess guessFromScript(const uchar *b, qsizetype end) {
   return little ? tUtf16Guess::little : tUtf16Guess::big;
 }
 
-// Whether the first end bytes of b (end even; the file goes on past them when cut), their high
-// byte at b[i + hiAt], read as UTF-16 text of any script: every character assigned and no
-// control (tab and line breaks aside, surrogates only in pairs), its Latin-range units (a
-// key's "$", its tab, spaces: each with a NUL high byte) more than the units whose low byte is
-// NUL (U+3000, U+4E00, U+B300 ...), and three of them in a row at least, as a key and its tab
-// make ("$A\t"). A line of CJK text holds too few NULs for the line rule and no script high
-// byte of guessFromScript. 8-bit and UTF-8 text holds no NUL, so it never reads so; damaged
-// 8-bit text holds its NULs alone or in runs (a NUL character), not every second byte.
-bool readsWithLatinUnits(const uchar *b, qsizetype end, bool cut, int hiAt) {
-  constexpr qsizetype keyRun = 3;
-  qsizetype latin = 0;
-  qsizetype lowNul = 0;
+// What the first end bytes of b (end even; the file goes on past them when cut) hold read as
+// UTF-16, their high byte at b[i + hiAt]. text: every character assigned and no control (tab
+// and line breaks aside, surrogates only in pairs), or the sample ends inside a pair of a cut
+// file. The counts are those of the units before a refusal.
+struct tUtf16Sample {
+  bool text = false;
+  qsizetype latin = 0;      // units with a NUL high byte
+  qsizetype lowNul = 0;     // units with a NUL low byte (U+3000, U+4E00, U+B300 ...)
+  qsizetype longestRun = 0; // of Latin units in a row
+  bool spaced = false;      // a tab, space or line break among the Latin units
+  tBytePairs pairs;         // the other units
+};
+
+tUtf16Sample scanUtf16Sample(const uchar *b, qsizetype end, bool cut, int hiAt) {
+  tUtf16Sample s;
   qsizetype run = 0;
-  qsizetype longestRun = 0;
   const auto unitAt = [&](qsizetype i) { return char16_t(b[i + hiAt] << 8 | b[i + 1 - hiAt]); };
-  const auto passes = [&] { return longestRun >= keyRun && latin > lowNul; };
   for (qsizetype i = 0; i < end; i += 2) {
     const char16_t u = unitAt(i);
     if (u == 0)
-      return false;
+      return s;
     if (u < 0x100) {
-      if (u != u'\t' && u != u'\n' && u != u'\r' && !isTextUnit(u))
-        return false;
-      ++latin;
-      longestRun = std::max(longestRun, ++run);
+      const bool space = u == u'\t' || u == u'\n' || u == u'\r' || u == u' ';
+      if (!space && !isTextUnit(u))
+        return s;
+      s.spaced = s.spaced || space;
+      ++s.latin;
+      s.longestRun = std::max(s.longestRun, ++run);
       continue;
     }
     run = 0;
     if (QChar::isHighSurrogate(u)) {
-      if (i + 2 >= end)
-        return cut && passes(); // the sample ends inside the pair
+      if (i + 2 >= end) {
+        s.text = cut; // the sample ends inside the pair
+        return s;
+      }
       const char16_t low = unitAt(i + 2);
       if (!QChar::isLowSurrogate(low))
-        return false;
+        return s;
       const auto category = QChar::category(QChar::surrogateToUcs4(u, low));
       if (category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse)
-        return false;
-      lowNul += ((u & 0xFF) == 0) + ((low & 0xFF) == 0);
+        return s;
+      s.lowNul += ((u & 0xFF) == 0) + ((low & 0xFF) == 0);
+      s.pairs.add(uchar(u >> 8), uchar(u & 0xFF));
+      s.pairs.add(uchar(low >> 8), uchar(low & 0xFF));
       i += 2;
       continue;
     }
     if (!isTextUnit(u))
-      return false;
-    lowNul += (u & 0xFF) == 0;
+      return s;
+    s.lowNul += (u & 0xFF) == 0;
+    s.pairs.add(uchar(u >> 8), uchar(u & 0xFF));
   }
-  return passes();
+  s.text = true;
+  return s;
+}
+
+// Whether the first end bytes of b (end even; the file goes on past them when cut), their high
+// byte at b[i + hiAt], read as UTF-16 text of any script: text as scanUtf16Sample says, its
+// Latin-range units (a key's "$", its tab, spaces: each with a NUL high byte) more than the
+// units whose low byte is NUL, three of them in a row at least, as a key and its tab make
+// ("$A\t"), whitespace among them, and no Latin-1 text read as pairs of its bytes. A line of
+// CJK text holds too few NULs for the line rule and no script high byte of guessFromScript.
+// 8-bit and UTF-8 text holds no NUL, so it never reads so; damaged 8-bit text holds its NULs
+// alone or in runs (a NUL character), not every second byte. The other byte order of such
+// text has its whitespace outside the Latin range (a tab is U+0900 there, a space U+2000): a
+// file of ideographs with a NUL low byte (U+4E00, U+5000 ...) does not pass in it.
+bool readsWithLatinUnits(const uchar *b, qsizetype end, bool cut, int hiAt) {
+  constexpr qsizetype keyRun = 3;
+  const tUtf16Sample s = scanUtf16Sample(b, end, cut, hiAt);
+  return s.text && s.longestRun >= keyRun && s.latin > s.lowNul && s.spaced && !s.pairs.eightBitText();
 }
 
 // The last resort of guessUtf16: only one byte order may read as readsWithLatinUnits; the two
@@ -385,8 +453,7 @@ tUtf16Guess guessFromLatinUnits(const uchar *b, qsizetype end, bool cut) {
 // both, the high bytes of one script decide (guessFromScript), and last the Latin units among
 // text of any script (guessFromLatinUnits).
 tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
-  constexpr qsizetype sampleBytes = 4096;
-  const qsizetype end = std::min(n, sampleBytes) & ~qsizetype(1);
+  const qsizetype end = std::min(n, utf16SampleBytes) & ~qsizetype(1);
   qsizetype leBreaks = 0;
   qsizetype beBreaks = 0;
   qsizetype oddNuls = 0;
@@ -403,10 +470,12 @@ tUtf16Guess guessUtf16(const uchar *b, qsizetype n) {
     }
   }
   // Some characters of other scripts have a NUL in the other byte (U+3000, U+4E00 ...): a
-  // clear majority decides, not unanimity.
-  if (leBreaks > 4 * beBreaks && oddNuls > 4 * evenNuls)
+  // clear majority decides, not unanimity. Breaks whose NULs are all there are tell nothing: an
+  // 8-bit file with a stray NUL after a line break shows the same, while UTF-16 text has other
+  // Latin units (a key, a tab, a space).
+  if (leBreaks > 4 * beBreaks && oddNuls > 4 * evenNuls && oddNuls > leBreaks)
     return tUtf16Guess::little;
-  if (beBreaks > 4 * leBreaks && evenNuls > 4 * oddNuls)
+  if (beBreaks > 4 * leBreaks && evenNuls > 4 * oddNuls && evenNuls > beBreaks)
     return tUtf16Guess::big;
   if (leBreaks == 0 && beBreaks == 0)
     if (const tUtf16Guess guess = guessFromFirstLine(b, n); guess != tUtf16Guess::none)
@@ -431,20 +500,57 @@ QString decodeUtf16(const uchar *b, qsizetype n, bool little) {
 
 } // namespace
 
-QString decodeTextBytes(const QByteArray &bytes) {
+tTextEncoding textEncodingOf(const QByteArray &bytes) {
   const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
   const qsizetype n = bytes.size();
   if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+    return tTextEncoding::utf8Bom;
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+    return tTextEncoding::utf16LeBom;
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+    return tTextEncoding::utf16BeBom;
+  switch (guessUtf16(b, n)) {
+  case tUtf16Guess::little:
+    return tTextEncoding::utf16Le;
+  case tUtf16Guess::big:
+    return tTextEncoding::utf16Be;
+  case tUtf16Guess::none:
+    break;
+  }
+  return tTextEncoding::eightBit;
+}
+
+QString decodeTextBytes(const QByteArray &bytes, tTextEncoding encoding) {
+  const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+  const qsizetype n = bytes.size();
+  switch (encoding) {
+  case tTextEncoding::utf8Bom:
     return QString::fromUtf8(bytes.constData() + 3, n - 3);
-  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
-    return decodeUtf16(b + 2, n - 2, b[0] == 0xFF);
-  if (const tUtf16Guess guess = guessUtf16(b, n); guess != tUtf16Guess::none)
-    return decodeUtf16(b, n, guess == tUtf16Guess::little);
+  case tTextEncoding::utf16LeBom:
+  case tTextEncoding::utf16BeBom:
+    return decodeUtf16(b + 2, n - 2, encoding == tTextEncoding::utf16LeBom);
+  case tTextEncoding::utf16Le:
+  case tTextEncoding::utf16Be:
+    return decodeUtf16(b, n, encoding == tTextEncoding::utf16Le);
+  case tTextEncoding::eightBit:
+    break;
+  }
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (utf8.hasError())
     text = decodeBytes(bytes.constData(), n, codepageByNumber(1252));
   return text;
+}
+
+QString decodeTextBytes(const QByteArray &bytes) {
+  return decodeTextBytes(bytes, textEncodingOf(bytes));
+}
+
+bool readsAsUtf16Text(const QByteArray &bytes, bool little) {
+  const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+  const qsizetype end = std::min(bytes.size(), utf16SampleBytes) & ~qsizetype(1);
+  const tUtf16Sample s = scanUtf16Sample(b, end, end < bytes.size(), little ? 1 : 0);
+  return s.text && !s.pairs.eightBitText();
 }
 
 bool isBinaryText(QStringView text) {
@@ -551,21 +657,29 @@ QString tooLargeText(const QString &path, qint64 size, qint64 limit) {
   return getResFmt(QStringLiteral("Fbk_FileTooLarge"), {path, size, limit});
 }
 
-bool readTextFile(const QString &fileName, QString &text, QString &failure) {
-  text.clear();
+bool readTextFileBytes(const QString &fileName, QByteArray &bytes, QString &failure) {
+  bytes.clear();
   failure.clear();
   const QString path = resolvePathNoCase(fileName);
   if (!fileCanOpen(path)) {
     failure = getRes(QStringLiteral("FileNotFound")) + u' ' + path;
     return false;
   }
-  QByteArray bytes;
   QString error;
   qint64 tooLarge = 0;
   if (!readWholeFile(path, bytes, error, &tooLarge)) {
+    bytes.clear();
     failure = tooLarge > 0 ? tooLargeText(path, tooLarge, maxTextFileBytes) : readErrorText(path, error);
     return false;
   }
+  return true;
+}
+
+bool readTextFile(const QString &fileName, QString &text, QString &failure) {
+  text.clear();
+  QByteArray bytes;
+  if (!readTextFileBytes(fileName, bytes, failure))
+    return false;
   text = decodeTextBytes(bytes);
   return true;
 }

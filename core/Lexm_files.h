@@ -67,11 +67,26 @@ constexpr qint64 maxTextFileBytes = 64 * 1024 * 1024;
 // there being the high byte of one letter script from U+0100 to U+1FFF whose byte is a
 // control byte in 8-bit text (0x04 for Cyrillic, 0x03 for Greek; text of that script, Latin-1
 // text and a few other characters, in one byte order only), or failing that by text of any
-// script (a line of CJK text) whose every character is assigned and no control and whose
-// Latin-range units, NULs in one byte order, outnumber the units with a NUL in the other; else
-// the bytes are UTF-8 when valid, else windows-1252. The text may still hold NULs (damaged or binary bytes):
-// readers that cannot take them check (isBinaryText tells which).
+// script (a line of CJK text) whose every character is assigned and no control, whose
+// Latin-range units, NULs in one byte order, outnumber the units with a NUL in the other and
+// hold whitespace, and which is not Latin-1 text read as pairs of its bytes behind a UTF-16
+// key; else the bytes are UTF-8 when valid, else windows-1252. Line breaks whose NULs are the
+// only ones tell nothing. The text may still hold NULs (damaged or binary bytes): readers
+// that cannot take them check (isBinaryText tells which).
 QString decodeTextBytes(const QByteArray &bytes);
+// The readings of a text file: by its byte-order mark, or without one as 8-bit text (UTF-8
+// when valid, else windows-1252) or UTF-16 of either byte order.
+enum class tTextEncoding { utf8Bom, utf16LeBom, utf16BeBom, eightBit, utf16Le, utf16Be };
+// The reading decodeTextBytes takes, and the bytes decoded by a given one (a mark's reading
+// skips the mark it names; an odd last byte of UTF-16 is no character).
+tTextEncoding textEncodingOf(const QByteArray &bytes);
+QString decodeTextBytes(const QByteArray &bytes, tTextEncoding encoding);
+// Whether UTF-16 in that byte order is a plausible reading of bytes without a BOM, where the
+// guess of decodeTextBytes took another: the first 4 KB hold characters, each assigned and no
+// control but tab and line breaks, no NUL, surrogates in pairs, and are no Latin-1 text read
+// as pairs of its bytes. A reader that can tell a right reading from a wrong one by what it
+// yields asks this before it tries one.
+bool readsAsUtf16Text(const QByteArray &bytes, bool little);
 // Whether decoded text is no text at all rather than damaged text: at least one character in
 // eight is a control character other than tab, line feed and carriage return (NULs, binary
 // bytes) or U+FFFD, and the first of them comes before the first line break and within the
@@ -106,6 +121,8 @@ bool readTextFileLines(const QString &fileName, QStringList &lines);
 // when it is missing or not openable (fileCanOpen), larger than maxTextFileBytes or not
 // readable: failure then holds the message that says which, naming the file.
 bool readTextFile(const QString &fileName, QString &text, QString &failure);
+// readTextFile's bytes, undecoded, for a reader that chooses its reading (textEncodingOf).
+bool readTextFileBytes(const QString &fileName, QByteArray &bytes, QString &failure);
 
 // The read-error message naming path, with the reason when there is one; logReadError logs
 // and shows it.

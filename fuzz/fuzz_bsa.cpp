@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                  QStringLiteral(".txt"), true, out, maxTextFileBytes);
     tSkyStrList list;
     QStringList keys;
-    parseMcmText(decodeTextBytes(out), QStringLiteral("fuzz.bsa"), list, keys, false);
+    parseMcmText(decodeMcmBytes(out), QStringLiteral("fuzz.bsa"), list, keys, false);
   } catch (const eUiTextError &) {
   } catch (const eBsaError &) {
   }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the MCM reader as the program reads a loose file or an archive
-// entry: the text decoder (byte-order mark, UTF-16 without one, UTF-8, windows-1252), then
-// the reader's refusals (binary bytes, NULs, too many texts) and its line rule. A refused
+// entry: the text decoder (byte-order mark, UTF-16 without one, UTF-8, windows-1252, and the
+// other readings where the guess finds no key), then the reader's refusals (binary bytes,
+// NULs, too many texts, no text at all) and its line rule. A refused
 // file must leave nothing behind. What it accepts is written back (every translation its
 // source) and read again the same way: keys and texts must survive, so the writer is checked
 // on every line the reader lets through.
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QStringList keys;
   {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (!parseMcmText(decodeTextBytes(bytes), path, list, keys)) {
+    if (!parseMcmText(decodeMcmBytes(bytes), path, list, keys)) {
       if (!list.empty() || !keys.isEmpty())
         fail("a refused MCM file left entries behind");
       return 0;
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fail("the writer refused entries the reader made");
   tSkyStrList back;
   QStringList backKeys;
-  if (!parseMcmText(decodeTextBytes(written), path, back, backKeys, false))
+  if (!parseMcmText(decodeMcmBytes(written), path, back, backKeys, false))
     fail("the reader refused the file its writer made");
   bool same = backKeys == keys && back.size() == list.size();
   for (size_t i = 0; same && i < list.size(); ++i)

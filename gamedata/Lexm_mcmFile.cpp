@@ -30,7 +30,48 @@ void parseMcmLine(QStringView line, tSkyStrList &list, QStringList &keys, bool a
                                {}, nullptr, analyse));
 }
 
+qsizetype countMcmTexts(QStringView text) {
+  qsizetype texts = 0;
+  forEachTextLine(text, [&](QStringView line) { texts += mcmKeyEnd(line) >= 0 ? 1 : 0; });
+  return texts;
+}
+
+bool yieldsEntries(const QString &text) {
+  return !text.contains(QChar(0)) && countMcmTexts(text) > 0;
+}
+
 } // namespace
+
+QString decodeMcmBytes(const QByteArray &bytes) {
+  const tTextEncoding guess = textEncodingOf(bytes);
+  QString text = decodeTextBytes(bytes, guess);
+  const bool marked = guess == tTextEncoding::utf8Bom || guess == tTextEncoding::utf16LeBom ||
+                      guess == tTextEncoding::utf16BeBom;
+  if (marked || yieldsEntries(text))
+    return text;
+  // A UTF-16 key needs a NUL byte: without one only the 8-bit reading can hold one.
+  const bool nuls = bytes.contains('\0');
+  QString eightBit;
+  for (const tTextEncoding other :
+       {tTextEncoding::eightBit, tTextEncoding::utf16Le, tTextEncoding::utf16Be}) {
+    if (other == guess)
+      continue;
+    if (other != tTextEncoding::eightBit &&
+        (!nuls || !readsAsUtf16Text(bytes, other == tTextEncoding::utf16Le)))
+      continue;
+    QString candidate = decodeTextBytes(bytes, other);
+    if (yieldsEntries(candidate))
+      return candidate;
+    if (other == tTextEncoding::eightBit)
+      eightBit = std::move(candidate);
+  }
+  // No reading yields an entry. A guess of UTF-16 without a single text line says nothing of
+  // the file; 8-bit text lines with a NUL among them say it is damaged, as they would without
+  // the guess.
+  if (guess != tTextEncoding::eightBit && countMcmTexts(text) == 0 && countMcmTexts(eightBit) > 0)
+    return eightBit;
+  return text;
+}
 
 void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &keys, bool analyse) {
   for (const QString &line : lines)
@@ -51,10 +92,15 @@ bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, Q
   }
   // Counted before anything is made: each text is an entry of its own, a few hundred bytes
   // with its key and row, so a small file of millions of "$" lines would take gigabytes.
-  qsizetype texts = 0;
-  forEachTextLine(text, [&](QStringView line) { texts += mcmKeyEnd(line) >= 0 ? 1 : 0; });
+  const qsizetype texts = countMcmTexts(text);
   if (texts > mcmMaxTexts) {
     addLog(getResFmt(QStringLiteral("Fbk_McmTooManyTexts"), {path, texts, mcmMaxTexts}), true, mbOk);
+    return false;
+  }
+  // A file of text without a single key would load as an empty menu and export as an empty
+  // file, the translator none the wiser: text read in the wrong encoding looks just so.
+  if (texts == 0 && !text.isEmpty()) {
+    addLog(getResFmt(QStringLiteral("Fbk_McmNoTexts"), {path}), true, mbOk);
     return false;
   }
   list.reserve(list.size() + size_t(texts));
@@ -83,7 +129,7 @@ bool loadMcmFromBsa(const QString &addon, const QString &language, const QString
     return false;
   }
   bsa.reset();
-  QString text = decodeTextBytes(bytes);
+  QString text = decodeMcmBytes(bytes);
   bytes = QByteArray(); // the text is all that is needed from here on
   return parseMcmText(text, bsaEntryPath(bsaPath, mcmBsaFolder, name, QStringLiteral(".txt")), list, keys,
                       analyse);
@@ -93,10 +139,14 @@ bool loadMcmFromFile(const QString &folder, const QString &addon, const QString 
                      QStringList &keys, bool analyse) {
   const QString fileName = folder + addon + u'_' + language + QStringLiteral(".txt");
   QString text;
-  QString failure;
-  if (!readTextFile(fileName, text, failure)) {
-    addLog(failure, true, mbOk);
-    return false;
+  {
+    QByteArray bytes;
+    QString failure;
+    if (!readTextFileBytes(fileName, bytes, failure)) {
+      addLog(failure, true, mbOk);
+      return false;
+    }
+    text = decodeMcmBytes(bytes);
   }
   return parseMcmText(text, resolvePathNoCase(fileName), list, keys, analyse);
 }

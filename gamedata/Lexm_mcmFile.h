@@ -27,11 +27,21 @@ void parseMcmLines(const QStringList &lines, tSkyStrList &list, QStringList &key
 // empty texts, before their rows).
 constexpr qsizetype mcmMaxTexts = 65536;
 
+// The text of an MCM file's bytes: decodeTextBytes's reading, unless it yields no entry (no
+// text line, or a NUL) where another plausible reading does. Without a BOM the guess may
+// take 8-bit text with a stray NUL, or UTF-16 in the wrong byte order, for what it is not;
+// a menu file holds "$" keys, so the reading that finds them wins: 8-bit, then UTF-16 LE and
+// BE where readsAsUtf16Text allows. When none does, the 8-bit reading stands for a UTF-16
+// guess without a single text line, so that a damaged file is called so whatever the guess.
+QString decodeMcmBytes(const QByteArray &bytes);
+
 // The line rule over a decoded MCM file, path naming it in messages. Lines that are not
 // texts cost nothing. Refused (false, nothing appended, the message logged with the dialog):
 // text that still holds a NUL: binary bytes rather than text (isBinaryText: a file of NULs,
 // say) with "Fbk_NotTextFile", else damaged text (or UTF-16 that could not be recognised)
-// with the read error; more than mcmMaxTexts texts, with "Fbk_McmTooManyTexts".
+// with the read error; more than mcmMaxTexts texts, with "Fbk_McmTooManyTexts"; text without
+// a single text line, with "Fbk_McmNoTexts" (an empty text, as of an empty file, loads no
+// entry without a word).
 bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, QStringList &keys,
                   bool analyse = true);
 
@@ -39,7 +49,7 @@ bool parseMcmText(const QString &text, const QString &path, tSkyStrList &list, Q
 // A missing entry logs "MCMnotFoundinBSA" with the dialog; an entry that cannot be read
 // (damaged, or over the loose file's limit, maxTextFileBytes, once inflated: refused before
 // it is inflated) logs the archive's message naming the entry. False then, nothing appended.
-// Both readers then apply parseMcmText.
+// Both readers decode with decodeMcmBytes, then apply parseMcmText.
 bool loadMcmFromBsa(const QString &addon, const QString &language, const QString &bsaFileName,
                     tSkyStrList &list, QStringList &keys, bool analyse = true);
 // The loose file folder + addon + "_" + language + ".txt", found without regard to case. A

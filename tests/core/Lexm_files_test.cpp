@@ -373,6 +373,11 @@ TEST(TextLines, OneLineOfCjkTextWithoutABomIsRecognised) {
       {"stray NULs in UTF-8 text", utf8Nuls},
       {"1252 text padded with NULs", QByteArray("$A\tcaf\xE9 cr\xE8me br\xFBl\xE9" "e\0\0\0\0", 24)},
       {"a private-use character", utf16(japanese + QChar(0xE000), true)},
+      // Beyond the BMP too, as a surrogate pair: the first and the last of planes 15 and 16.
+      {"a private-use character of plane 15", utf16(japanese + QString::fromUcs4(U"\U000F0000", 1), true)},
+      {"a private-use character of plane 16", utf16(japanese + QString::fromUcs4(U"\U0010FFFD", 1), true)},
+      // Exactly as many Latin units as units with a NUL low byte: neither order outweighs.
+      {"as many Latin units as NUL low bytes", utf16(QStringLiteral("$A\t一倀怀"), true)},
       {"an unassigned character", utf16(japanese + QChar(0x0378), true)},
       {"a lone surrogate", utf16(japanese + QChar(0xD842) + QStringLiteral("火"), true)},
       {"a NUL character", utf16(japanese + QChar(0) + QStringLiteral("火"), true)},
@@ -387,6 +392,53 @@ TEST(TextLines, OneLineOfCjkTextWithoutABomIsRecognised) {
     else
       EXPECT_EQ(decoded.size(), bytes.size()) << what << ": one character per byte, as windows-1252 reads";
   }
+}
+
+// Shapes the NULs of UTF-16 take by chance, which must not turn a file into ideographs: a
+// stray NUL after the line break of an 8-bit file (at an odd offset as at an even one), a
+// UTF-16 key before 8-bit Latin text, and big-endian CJK text whose ideographs have a NUL low
+// byte (U+4E00, U+5000 ...), more of them than its key's units, read in the wrong order. Each
+// reads as 8-bit text, its NULs kept for the reader to refuse; the reader of MCM files then
+// finds the keys in the right order where there is one (its own tests).
+TEST(TextLines, StrayNulsAndAUtf16KeyDoNotMakeUtf16) {
+  const auto utf16 = [](const QString &text, bool little) {
+    QByteArray out;
+    for (const QChar c : text) {
+      out += char(little ? c.unicode() & 0xFF : c.unicode() >> 8);
+      out += char(little ? c.unicode() >> 8 : c.unicode() & 0xFF);
+    }
+    return out;
+  };
+  QByteArray oddNul("$A\tcafe\xE9\n$B\tcr\xE8me br\xFBl\xE9");
+  oddNul.insert(9, '\0'); // right after the line break at offset 8
+  QByteArray evenNul("$A\tcaf\xE9\n$B\tcr\xE8me br\xFBl\xE9");
+  evenNul.insert(8, '\0');
+  // Seven ideographs in little-endian UTF-16, a space byte inside one (" t" is U+7420).
+  const QByteArray keyThenLatin = utf16(QStringLiteral("$MCM_Title\t"), true) + "Eteindre tente";
+  const QByteArray bigEndianCjk = utf16(QStringLiteral("$MCM_Title\t一倀怀瀀帀尀嬀欀氀伀一倀的营火"), false);
+  const std::pair<const char *, QByteArray> cases[] = {
+      {"a NUL at an odd offset after the line break", oddNul},
+      {"a NUL at an even offset after the line break", evenNul},
+      {"a UTF-16 key before Latin-1 text", keyThenLatin},
+      {"big-endian ideographs with a NUL low byte", bigEndianCjk},
+  };
+  for (const auto &[what, bytes] : cases) {
+    const QString decoded = decodeTextBytes(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError())
+      EXPECT_EQ(decoded, asUtf8) << what;
+    else
+      EXPECT_EQ(decoded.size(), bytes.size()) << what << ": one character per byte, as windows-1252 reads";
+    EXPECT_EQ(decoded.count(QChar(0)), bytes.count('\0')) << what << ": the NULs are kept";
+    EXPECT_EQ(textEncodingOf(bytes), tTextEncoding::eightBit) << what;
+  }
+  // Latin text behind a key is no plausible UTF-16 in the key's order; the ideographs are in
+  // theirs.
+  EXPECT_FALSE(readsAsUtf16Text(keyThenLatin, true));
+  EXPECT_TRUE(readsAsUtf16Text(bigEndianCjk, false));
+  EXPECT_EQ(decodeTextBytes(bigEndianCjk, tTextEncoding::utf16Be),
+            QStringLiteral("$MCM_Title\t一倀怀瀀帀尀嬀欀氀伀一倀的营火"));
 }
 
 // Every real file without a BOM reads as 8-bit text does, whatever it holds: UTF-8 when it is

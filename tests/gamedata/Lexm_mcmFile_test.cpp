@@ -27,7 +27,8 @@ protected:
     resetUiTexts();
     resList().setLines({"MCMnotFoundinBSA=No MCM file %s.txt", "FileNotFound=File not found.",
                         "Fbk_ReadError=Read error.", "Fbk_FileTooLarge=%s holds %d bytes, at most %d.",
-                        "Fbk_McmTooManyTexts=%s holds %d texts, at most %d.", "Fbk_NotTextFile=%s is not text."});
+                        "Fbk_McmTooManyTexts=%s holds %d texts, at most %d.",
+                        "Fbk_NotTextFile=%s is not text.", "Fbk_McmNoTexts=%s holds no text."});
     ASSERT_TRUE(dir.isValid());
   }
   void TearDown() override {
@@ -384,6 +385,109 @@ TEST_F(McmFile, TextHoldingNulsIsRefusedWithTheReadError) {
   }
 }
 
+namespace {
+
+QByteArray swappedPairs(QByteArray bytes) {
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+    std::swap(bytes[i], bytes[i + 1]);
+  return bytes;
+}
+
+// Shapes whose NULs could make UTF-16 of them, written out byte by byte. A two-line
+// windows-1252 menu with a stray NUL after its line break (offset 8): at offset 9 (odd) it
+// makes the break a UTF-16LE one, and as UTF-16LE the file holds no key; at offset 10 (even)
+// it lies inside the second key.
+QByteArray strayNulMenu(bool oddOffset) {
+  QByteArray bytes("$A\tcafe\xE9\n$B\tcr\xE8me");
+  bytes.insert(oddOffset ? 9 : 10, '\0');
+  return bytes;
+}
+// Ideographs with a NUL low byte (U+4E00 ..., as the key's units have a NUL high byte) behind
+// a key, more of them than the key's units: one byte order reads the other's as Latin units.
+const QString nulLowIdeographs = QStringLiteral("一倀怀瀀帀尀嬀欀氀伀一倀的营火");
+QByteArray nulLowMenu(const QString &key, bool little) {
+  const QByteArray le = utf16File(key + u'\t' + nulLowIdeographs).mid(2);
+  return little ? le : swappedPairs(le);
+}
+// A UTF-16LE key and tab, then 14 bytes of Latin-1 text: as UTF-16 seven ideographs.
+QByteArray utf16KeyBeforeLatinText() {
+  return utf16File(QStringLiteral("$MCM_Title\t")).mid(2) + QByteArray("Eteindre tente");
+}
+
+} // namespace
+
+// A file the guess of its encoding would misread: the reading that finds its keys is taken,
+// and a file that gives none in any reading is refused with a message naming it, never loaded
+// empty (its export would be an empty file). A stray NUL is the damage it is at an odd offset
+// as at an even one; Latin-1 text behind a UTF-16 key is no text of either. Loose and in an
+// archive alike; an empty file still loads nothing without a word.
+TEST_F(McmFile, AFileIsReadInTheEncodingThatFindsItsKeysOrRefusedByName) {
+  const QString damaged = QStringLiteral("Read error. ");
+  const QString notText = QStringLiteral(" is not text.");
+  const QString noTexts = QStringLiteral(" holds no text.");
+  struct tCase {
+    const char *what;
+    QByteArray bytes;
+    QStringList keys;
+    QStringList texts;
+    QString message; // empty: read without a word
+  };
+  const tCase cases[] = {
+      {"big-endian ideographs with a NUL low byte",
+       nulLowMenu(QStringLiteral("$MCM_Title"), false),
+       {"$MCM_Title"},
+       {nulLowIdeographs},
+       {}},
+      {"little-endian ideographs with a NUL low byte, a short key",
+       nulLowMenu(QStringLiteral("$T"), true),
+       {"$T"},
+       {nulLowIdeographs},
+       {}},
+      {"a stray NUL at an odd offset", strayNulMenu(true), {}, {}, damaged},
+      {"a stray NUL at an even offset", strayNulMenu(false), {}, {}, damaged},
+      {"Latin-1 text behind a UTF-16 key", utf16KeyBeforeLatinText(), {}, {}, notText},
+      {"text without a key", QByteArray("Title\tno key\r\n; a note\r\n"), {}, {}, noTexts},
+      {"UTF-16 without a key", utf16File(QStringLiteral("Title\tno key")), {}, {}, noTexts},
+      {"a byte-order mark alone", QByteArray("\xFF\xFE", 2), {}, {}, {}},
+  };
+  for (const tCase &c : cases) {
+    writeTestFile(path(QStringLiteral("mymod_german.txt")), c.bytes);
+    tBsaBuilder b(104, tBsaBuilder::folderNames | tBsaBuilder::fileNames);
+    b.addFile(QStringLiteral("interface\\translations"), QStringLiteral("mymod_german.txt"), c.bytes);
+    writeTestFile(path(QStringLiteral("MyMod.bsa")), b.build());
+    const std::pair<QString, std::function<bool(tSkyStrList &, QStringList &)>> readers[] = {
+        {path(QStringLiteral("mymod_german.txt")),
+         [&](tSkyStrList &l, QStringList &k) {
+           return loadMcmFromFile(dir.path() + u'/', QStringLiteral("mymod"), QStringLiteral("german"), l, k);
+         }},
+        {path(QStringLiteral("MyMod.bsa")) + QStringLiteral("\\interface\\translations\\mymod_german.txt"),
+         [&](tSkyStrList &l, QStringList &k) {
+           return loadMcmFromBsa(QStringLiteral("mymod"), QStringLiteral("german"),
+                                 path(QStringLiteral("mymod.bsa")), l, k);
+         }},
+    };
+    for (const auto &[named, read] : readers) {
+      const std::string what = std::string(c.what) + " in " + named.toStdString();
+      tSkyStrList list;
+      QStringList keys;
+      fake.dialogs.clear();
+      EXPECT_EQ(read(list, keys), c.message.isEmpty()) << what;
+      EXPECT_EQ(keys, c.keys) << what;
+      QStringList texts;
+      for (const auto &sk : list)
+        texts << sk->gS;
+      EXPECT_EQ(texts, c.texts) << what;
+      if (c.message.isEmpty()) {
+        EXPECT_TRUE(fake.dialogs.isEmpty()) << what;
+        continue;
+      }
+      EXPECT_EQ(fake.dialogs.size(), 1) << what;
+      if (!fake.dialogs.isEmpty())
+        EXPECT_EQ(fake.dialogs[0].text, c.message == damaged ? damaged + named : named + c.message) << what;
+    }
+  }
+}
+
 // Each refusal says what is wrong with which file: an entry over the loose file's limit once
 // inflated (refused before it is inflated), a damaged entry, a loose file over the limit, and
 // more texts than any menu, loose or in an archive.
@@ -538,6 +642,9 @@ TEST(McmFuzzSeeds, WritesTheSeedCorpus) {
   seeds << QByteArray("\xFE\xFF\x00$\x00\x41\x00\t\x00x", 9) << QByteArray("\xFF\xFE$", 3);
   seeds << utf16File(text).mid(2); // UTF-16LE whose BOM an editor dropped
   seeds << QByteArray(64, '\0');     // not text at all
+  // Shapes a guess of the encoding would misread.
+  seeds << strayNulMenu(true) << strayNulMenu(false) << utf16KeyBeforeLatinText()
+        << nulLowMenu(QStringLiteral("$MCM_Title"), false) << nulLowMenu(QStringLiteral("$T"), true);
   // Without their BOM, LE and BE: Cyrillic and Japanese first lines, a blank one, and a
   // single Cyrillic line whose few NULs do not tell UTF-16.
   for (const QString &other : {QStringLiteral("$MCM_Title\tНастройки костра и палатки\r\n$B\tМеню"),

@@ -340,6 +340,44 @@ TEST_F(McmRoad, AFailedLoadAfterAnEarlierFileLeavesNothingToExport) {
       questions->logged(getResFmt(QStringLiteral("MCMnotFoundinBSA"), {QStringLiteral("mymod_english")})));
 }
 
+// A file the guess of its encoding would misread (a stray NUL at an odd offset after the line
+// break of an 8-bit file made it UTF-16 without a key), and a file without a key, load nothing
+// rather than an empty menu: the message names the file, and with nothing loaded there is
+// nothing to export, so no empty file replaces the translation beside them.
+TEST_F(McmRoad, AFileWithoutATextLoadsNothingAndLeavesNothingToExport) {
+  QByteArray strayNul("$A\tcafe\xE9\n$B\tcr\xE8me");
+  strayNul.insert(9, '\0');
+  writeTestFile(campfire("MyMod_english.txt"), strayNul);
+  writeTestFile(campfire("Notes_english.txt"), "Title\tno key\r\n");
+  const QByteArray translation = utf16File(QStringLiteral("$A\tun caf\u00E9"));
+  writeTestFile(campfire("MyMod_FRENCH.txt"), translation);
+  writeTestFile(campfire("Notes_FRENCH.txt"), translation);
+  start();
+  questions->answerAllWith(mrYes); // an export, were there one, would overwrite
+  const std::pair<const char *, QString> cases[] = {
+      {"MyMod_english.txt", getRes(QStringLiteral("Fbk_ReadError"))},
+      {"Notes_english.txt",
+       getResFmt(QStringLiteral("Fbk_McmNoTexts"), {QStringLiteral("/")}).section(u'/', 1)},
+  };
+  for (const auto &[name, message] : cases) {
+    SCOPED_TRACE(name);
+    questions->logLines.clear();
+    form->loadMcm(campfire(name), false);
+    EXPECT_EQ(currentMode, modeNone);
+    EXPECT_TRUE(stringLists[0].empty());
+    EXPECT_TRUE(mcmKeys.isEmpty());
+    EXPECT_FALSE(form->action(QStringLiteral("Save1"))->isEnabled());
+    EXPECT_FALSE(form->action(QStringLiteral("Save2"))->isEnabled());
+    bool named = false;
+    for (const QString &line : questions->logLines)
+      named = named || (line.contains(message) && line.contains(QLatin1String(name)));
+    EXPECT_TRUE(named) << questions->logLines.join(u'\n').toStdString();
+    exportNow();
+  }
+  EXPECT_EQ(readTestFile(campfire("MyMod_FRENCH.txt")), translation);
+  EXPECT_EQ(readTestFile(campfire("Notes_FRENCH.txt")), translation);
+}
+
 // The loaded file's rows, coloured as strings without a dictionary candidate, reach the list's
 // left edge: no strip of the list's own background stands before the key column.
 TEST_F(McmRoad, TheRowsReachTheListsLeftEdge) {
