@@ -1178,6 +1178,7 @@ TEST_F(WriteEdgesTest, ASyncOrACloseThatFailsIsAFailedSave) {
     EXPECT_EQ(readFile(path), QByteArray("old"));
     EXPECT_EQ(folderEntries(at("Data")), QStringList{"Mod.esp"});
   }
+}
 
 // ---- moves across file systems -----------------------------------------------------------
 
