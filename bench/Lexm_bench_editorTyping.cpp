@@ -127,9 +127,9 @@ struct tOpenText {
     sendKey(f.Memo2, Qt::Key_End, Qt::ControlModifier);
     settle(f);
   }
+  // The window stays shown: shown again, it would wait for the platform to give it the focus.
   ~tOpenText() {
     TForm2 &f = editorWindow();
-    f.hide();
     focusedNode.fstring = nullptr;
     f.Memo1->clear();
     f.Memo2->clear();
@@ -236,7 +236,7 @@ int main(int argc, char **argv) {
   const int keys = asked > 0 ? asked : 10;
   if (!qEnvironmentVariableIsSet("LEXMORA_BENCH_NO_IDLE")) {
     editorWindow().show();
-    for (const qsizetype n : {qsizetype(199999), lengths.back()}) {
+    for (const qsizetype n : {qsizetype(199999), qsizetype(1000000), lengths.back()}) {
       const std::string what = std::to_string(n) + " characters on one line";
       printIdleShare(what.c_str(), wordsText(n, false));
     }
