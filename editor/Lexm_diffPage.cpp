@@ -188,8 +188,14 @@ void TForm2::updateLengthLabel() {
                over ? vtColorBgr(lengthOverColor) : palette().color(QPalette::WindowText));
   Label1->setPalette(pal);
   const bool crBad = measured && !CurrentCRState && Memo2->lines() > 1;
-  Memo2->setMarginsBackgroundColor(over || crBad ? vtColorBgr(gutterAlertColor)
-                                                 : palette().color(QPalette::Base));
+  // Setting a style's colour, even to the one it has, makes Scintilla forget every line's
+  // layout and the widths it keeps of the pieces measured before: at every key, the whole line
+  // typed into would be measured again from nothing.
+  const QColor gutter = over || crBad ? vtColorBgr(gutterAlertColor) : palette().color(QPalette::Base);
+  const long gutterBgr = long(gutter.red()) | long(gutter.green()) << 8 | long(gutter.blue()) << 16;
+  if (Memo2->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, ulong(QsciScintillaBase::STYLE_LINENUMBER)) !=
+      gutterBgr)
+    Memo2->setMarginsBackgroundColor(gutter);
   if (!measured) {
     Label1->clear();
     return;

@@ -140,7 +140,7 @@ bool TForm2::setMemoText(QsciScintilla *memo, const QString &text) {
   // are all it draws.
   memo->SendScintilla(S::SCI_SETLAYOUTCACHE, S::SC_CACHE_PAGE);
   if (auto *lexer = qobject_cast<tEditorLexer *>(memo->lexer()))
-    lexer->setPlain(!wrapped);
+    lexer->setPlain(!wrapped || highlightMarks(text) > memoMarkRoom);
   memo->SendScintilla(S::SCI_SETUNDOCOLLECTION, 0UL);
   if (cut) {
     qsizetype n = memoShowRoom;

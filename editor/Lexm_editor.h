@@ -46,9 +46,16 @@ struct tEspNode;
 // every key typed into it. A real book text (tens of thousands of characters) stays well
 // within memoWrapRoom and is wrapped, highlighted and checked as always; a longer one is shown
 // unwrapped and plain. Past memoShowRoom, which no real text comes near, a memo shows the
-// text's start only, read-only, and the string keeps its stored text.
+// text's start only, read-only, and the string keeps its stored text. A key typed at the end of
+// a line that long costs some fifty milliseconds in words, a tenth of a second in a wide
+// vocabulary and half a second when no piece of it is like another; at 2,000,000 two to four
+// times that.
 inline constexpr qsizetype memoWrapRoom = 200 * 1000;
-inline constexpr qsizetype memoShowRoom = 2000 * 1000;
+inline constexpr qsizetype memoShowRoom = 1000 * 1000;
+// A text is shown plain, however short, when it holds more tags, bracketed passages and
+// quotes than this: each one is a piece of the line Scintilla measures anew at every key and
+// a row of the Tags page, where a real text holds a few dozen.
+inline constexpr qsizetype memoMarkRoom = 4000;
 
 // Pages of PageControl1 by index; hidden pages keep theirs.
 enum : int {

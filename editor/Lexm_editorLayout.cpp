@@ -346,6 +346,10 @@ void TForm2::setupMemo(QsciScintilla *memo, bool readOnly) {
   memo->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
   // An unwrapped long line can be scrolled to its end.
   memo->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  // A line is measured whole again at every key typed into it, piece by piece, and the widths
+  // of the pieces seen before are what keeps that short: a long text's words and tags outnumber
+  // the thousand Scintilla keeps by default (a few megabytes at most when all are filled).
+  memo->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 65536UL);
   // A narrow gutter for the line-break marks in place of line numbers; a click in it lines
   // the other memo up with this line.
   // In this order: turning the line numbers off makes the margin a symbol margin.

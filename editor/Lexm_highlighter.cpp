@@ -4,6 +4,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isIdentStart(char16_t c) {
@@ -116,6 +118,13 @@ TRangeState scanHighlightLine(QStringView line, TRangeState range, std::vector<r
   return range;
 }
 
+qsizetype highlightMarks(QStringView text) {
+  qsizetype n = 0;
+  for (const QChar c : text)
+    n += c == u'<' || c == u'[' || c == u'"';
+  return n;
+}
+
 // ---- the lexer -------------------------------------------------------------------------
 
 tEditorLexer::tEditorLexer(QObject *parent) : QsciLexerCustom(parent) {
@@ -192,16 +201,73 @@ int utf8Length(QStringView line, int start, int length) {
 }
 } // namespace
 
+namespace {
+// The longest piece of a plain text's run of one kind: a word or a blank run is one piece, a
+// longer run is cut at a character's start. Scintilla keeps the widths of pieces under 30 bytes
+// only, and measures a longer one anew at every layout.
+constexpr int plainPieceBytes = 24;
+
+bool isBlankByte(char b) {
+  return uchar(b) <= 0x20;
+}
+bool isUtf8Continuation(char b) {
+  return (uchar(b) & 0xC0) == 0x80;
+}
+} // namespace
+
+// A plain text gets no scan, but it is not styled in one piece either. Scintilla measures a
+// line in pieces that end where the style changes and keeps the widths of short pieces for the
+// next layout; one style over a long line leaves it pieces of a hundred bytes it measures again
+// at every key, and at every paint walks back to the line's start to find where the piece on
+// screen begins. So words and blank runs take styles that look alike, as the highlighter's own
+// words and blanks do, and a run is cut every plainPieceBytes with a third such style. Only
+// what changed is styled again: the document is styled up to the first change, and the runs
+// before it stand.
+void tEditorLexer::stylePlainRuns(int start, int end) {
+  QsciScintilla *ed = editor();
+  using S = QsciScintillaBase;
+  int from = std::max(start, int(ed->SendScintilla(S::SCI_GETENDSTYLED)));
+  if (end <= from)
+    return;
+  const int back = std::min(from - start, plainPieceBytes);
+  const auto *text = reinterpret_cast<const char *>(ed->SendScintilla(
+      S::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from - back), long(end - from + back)));
+  if (!text)
+    return;
+  // From the start of the run the first change falls in, and never inside a character.
+  int i = back;
+  while (i > 0 && isBlankByte(text[i - 1]) == isBlankByte(text[i]) && back - i < plainPieceBytes)
+    --i;
+  while (i > 0 && isUtf8Continuation(text[i]))
+    --i;
+  const int length = end - from + back - i;
+  text += i;
+  from -= back - i;
+  QByteArray styles(length, char(styleIdentifier));
+  int pieceStart = 0;
+  int piece = 0; // pieces of the current run so far
+  for (int k = 1; k <= length; ++k) {
+    const bool runEnds = k == length || isBlankByte(text[k]) != isBlankByte(text[k - 1]);
+    const bool cut = !runEnds && k - pieceStart >= plainPieceBytes && !isUtf8Continuation(text[k]);
+    if (!runEnds && !cut)
+      continue;
+    const char first = char(isBlankByte(text[pieceStart]) ? styleSpace : styleIdentifier);
+    const char style = piece % 2 == 0 ? first : char(styleReservedWord);
+    std::fill(styles.begin() + pieceStart, styles.begin() + k, style);
+    piece = runEnds ? 0 : piece + 1;
+    pieceStart = k;
+  }
+  startStyling(from);
+  ed->SendScintilla(S::SCI_SETSTYLINGEX, static_cast<uintptr_t>(length), styles.constData());
+}
+
 void tEditorLexer::styleText(int start, int end) {
   QsciScintilla *ed = editor();
   if (!ed)
     return;
   using S = QsciScintillaBase;
   if (m_plain) {
-    if (end > start) {
-      startStyling(start);
-      setStyling(end - start, styleIdentifier);
-    }
+    stylePlainRuns(start, end);
     return;
   }
   int line = int(ed->SendScintilla(S::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));

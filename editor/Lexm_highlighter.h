@@ -21,6 +21,9 @@ struct rHlToken {
 // leaves open.
 TRangeState scanHighlightLine(QStringView line, TRangeState range, std::vector<rHlToken> &tokens);
 
+// How many ranges the scanner could open in text: its '<', '[' and '"'.
+qsizetype highlightMarks(QStringView text);
+
 class tEditorLexer : public QsciLexerCustom {
   Q_OBJECT
 
@@ -50,5 +53,7 @@ public:
   static int styleOf(TtkTokenKind kind);
 
 private:
+  void stylePlainRuns(int start, int end);
+
   bool m_plain = false;
 };

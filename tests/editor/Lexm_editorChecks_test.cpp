@@ -91,6 +91,53 @@ TEST_F(EditorChecks, AliasCheckOfManyTags) {
   }
 }
 
+// A short text of more tags than a real one holds is shown plain, like a long text: no tag is
+// coloured and no row listed, and the page's image still says whether the tags agree, at the
+// key typed into it as at its opening. One tag fewer and it is highlighted and listed.
+TEST_F(EditorChecks, ATextOfVeryManyTagsIsShownPlain) {
+  // count tags; the last one named with another letter.
+  auto tags = [](qsizetype count, QChar last) {
+    QString t;
+    for (qsizetype i = 0; i < count; ++i)
+      t += QStringLiteral("<Alias=%1%2> ").arg(i + 1 == count ? last : u'T').arg(i, 5, 10, QLatin1Char('0'));
+    return t;
+  };
+  auto styleAt = [](QsciScintilla *memo, qsizetype at) { // ASCII: bytes are units
+    memo->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, long(at + 10));
+    return memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, ulong(at));
+  };
+  const struct {
+    qsizetype count;
+    bool plain;
+  } cases[] = {{memoMarkRoom, false}, {memoMarkRoom + 1, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.count);
+    // The translation's last tag is not the source's: the two sides disagree.
+    tSkyStr *sk = add(0, tags(c.count, u'T'), tags(c.count, u'X'));
+    ASSERT_LT(sk->gS.size(), memoWrapRoom);
+    open(sk);
+    form->PageControl1->setCurrentIndex(pageAlias);
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_X);
+    EXPECT_TRUE(translationShown() == sk->gTrans + QLatin1Char('x'));
+    EXPECT_EQ(form->Memo2->wrapMode(), QsciScintilla::WrapWord);
+    for (QsciScintilla *memo : {form->Memo1, form->Memo2})
+      EXPECT_EQ(styleAt(memo, 0),
+                c.plain ? long(tEditorLexer::styleIdentifier) : long(tEditorLexer::styleComment2));
+    EXPECT_EQ(aliasRows().size(), c.plain ? 0 : 1000);
+    EXPECT_TRUE(pageFlagged(pageAlias));
+    // The last tag typed again as the source has it: both sides hold the same tags.
+    const QString wrong = QStringLiteral("<Alias=X%1> x").arg(c.count - 1, 5, 10, QLatin1Char('0'));
+    for (qsizetype i = 0; i < wrong.size(); ++i)
+      key(Qt::Key_Backspace);
+    const QString right = QStringLiteral("<Alias=T%1> ").arg(c.count - 1, 5, 10, QLatin1Char('0'));
+    for (const QChar ch : right)
+      QTest::keyClick(form->Memo2, ch.toLatin1());
+    EXPECT_TRUE(translationShown() == sk->gS);
+    EXPECT_FALSE(pageFlagged(pageAlias));
+  }
+}
+
 TEST_F(EditorChecks, AliasRightClickInsertsTheSourceTagOnly) {
   tSkyStr *sk = add(0, QStringLiteral("Take it"), QStringLiteral("Prends <Alias=Item> vite"));
   open(sk);
