@@ -51,6 +51,7 @@ tMainMode currentMode;
 bool isModified;
 QString damagedEditDict;
 QStringList reportedDictDamage;
+rTakenTexts takenTexts;
 bool isIdle;
 bool cancelRequested;
 bool vocabLoaded;
@@ -210,6 +211,7 @@ void resetGlobals() {
   isModified = false;
   damagedEditDict.clear();
   reportedDictDamage.clear();
+  takenTexts.reset();
   isIdle = true;
   cancelRequested = false;
   vocabLoaded = false;

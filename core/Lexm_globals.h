@@ -7,9 +7,11 @@
 #include "core/Lexm_wordStats.h"
 
 #include <QLatin1StringView>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <unordered_map>
 
 // ---- constant tables -------------------------------------------------------------------
 
@@ -99,6 +101,20 @@ extern QString damagedEditDict;
 // The damaged user dictionaries said since the user last started some work, each as
 // "path|size|time of change": one read after another in the same work says nothing more.
 extern QStringList reportedDictDamage;
+// What the translations brought in have given the loaded file since it was loaded, over every
+// pass (dictionary/Lexm_exactTranslate.h): per source, named as its messages name it, the
+// characters it gave past the free floor; and the sources already named for strings left
+// without their translations. Emptied with the loaded file. A node map: a pass keeps pointers
+// to the figures of the sources it meets while it adds others.
+struct rTakenTexts {
+  std::unordered_map<QString, qint64> pastFloor;
+  QSet<QString> named;
+  void reset() {
+    pastFloor.clear();
+    named.clear();
+  }
+};
+extern rTakenTexts takenTexts;
 extern bool isIdle;
 extern bool cancelRequested;
 extern bool vocabLoaded;

@@ -82,7 +82,9 @@ constexpr qsizetype scanOnceFrom = 256;
 
 class tTaking {
 public:
-  tTaking(const tSkyStrList &dictionary, tSourceMatch match) : match(match), budget(dictionary) {}
+  tTaking(const tSkyStrList &dictionary, tSourceMatch match, const tOriginName &originName,
+          const tSkyStrList &strings)
+      : match(match), budget(dictionary, originName, strings) {}
 
   const tSourceMatch match;
   int notFound = 0;
@@ -91,17 +93,20 @@ public:
   // sk, looked up, takes e's translation (or its own source when e is null).
   void apply(tSkyStr *sk, const tSkyStr *e) {
     sk->LDResult = 99.0f;
+    // The text the string holds goes, whatever it takes.
+    const qsizetype replaced = tTakeBudget::givenText(*sk);
     if (!e) {
       takeOwnSource(sk);
+      budget.drop(replaced);
       ++notFound;
       return;
     }
     if (match == tSourceMatch::breaksAsCrLf) {
-      applyWithBreaks(sk, e);
+      applyWithBreaks(sk, e, replaced);
       return;
     }
-    if (!budget.charge(*e, e->gTrans.size()))
-      return leaveOut(sk, *e);
+    if (!budget.charge(*e, e->gTrans.size(), replaced))
+      return leaveOut(sk, *e, replaced);
     takeStatus(sk, e);
     if (e->gTrans.size() < scanOnceFrom) {
       sk->setTransOf(*e);
@@ -146,11 +151,11 @@ private:
   }
 
   // The translation taken gets the breaks the string uses (lineBreaksLike).
-  void applyWithBreaks(tSkyStr *sk, const tSkyStr *e) {
+  void applyWithBreaks(tSkyStr *sk, const tSkyStr *e, qsizetype replaced) {
     if (e->gTrans.size() < scanOnceFrom) {
       const QString text = lineBreaksLike(e->gTrans, sk->gTrans, sk->gS);
-      if (!budget.charge(*e, text.size()))
-        return leaveOut(sk, *e);
+      if (!budget.charge(*e, text.size(), replaced))
+        return leaveOut(sk, *e, replaced);
       takeStatus(sk, e);
       sk->setTransOf(*e);
       if (text != sk->gTrans)
@@ -163,14 +168,15 @@ private:
     if (lineBreak.isEmpty())
       lineBreak = QStringLiteral("\r\n");
     rGiven &taken = givenOf(e, lineBreak);
-    if (!budget.charge(*e, taken.text.size()))
-      return leaveOut(sk, *e);
+    if (!budget.charge(*e, taken.text.size(), replaced))
+      return leaveOut(sk, *e, replaced);
     takeStatus(sk, e);
     setTransShared(*sk, taken.text, taken.hash, taken.scan);
   }
 
-  void leaveOut(tSkyStr *sk, const tSkyStr &e) {
+  void leaveOut(tSkyStr *sk, const tSkyStr &e, qsizetype replaced) {
     takeOwnSource(sk);
+    budget.drop(replaced);
     ++notFound;
     budget.leaveOut(e);
   }
@@ -289,7 +295,7 @@ int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings, tSou
     }
     return 0;
   }
-  tTaking taking(dictionary, match);
+  tTaking taking(dictionary, match, originName, strings);
   // The loaded dictionaries keep their index. Any other list (an applied user dictionary)
   // gets one for this call when that pass over its entries pays for itself.
   if (const std::shared_ptr<const tExactIndex> kept = exactIndexOf(dictionary))
@@ -298,36 +304,82 @@ int exactTranslateList(const tSkyStrList &dictionary, tSkyStrList &strings, tSou
     translateOneByOne(dictionary, strings, taking);
   else
     translateByIndex(dictionary, tExactIndex(dictionary), strings, taking);
-  taking.budget.report(originName);
+  taking.budget.report();
   return taking.notFound;
 }
 
 // ---- what translations given may make the strings stand for ------------------------------
 
-bool tTakeBudget::charge(const tSkyStr &e, qsizetype chars) {
+qsizetype tTakeBudget::givenText(const tSkyStr &sk) {
+  // A string given its own source shares its text; a translation typed or given equal to it
+  // stands for no more than the file's own text either.
+  if (sk.gTrans.constData() == sk.gS.constData() && sk.gTrans.size() == sk.gS.size())
+    return 0;
+  if (sk.hashTrans == sk.hash && sk.gTrans == sk.gS)
+    return 0;
+  return sk.gTrans.size();
+}
+
+bool tTakeBudget::charge(const tSkyStr &e, qsizetype chars, qsizetype replaced) {
+  if (!heldMeasured)
+    measureHeld();
+  if (chars <= replaced) {
+    held -= replaced - chars;
+    return true;
+  }
+  // Only what the take adds to the file is counted.
+  chars -= replaced;
+  const qint64 floorLeft = floorChars - held;
   if (floorLeft >= chars) {
-    floorLeft -= chars;
+    held += chars;
     return true;
   }
   if (!measured)
     measureOrigins();
   const auto it = room.find(e.pNode);
-  if (it == room.end() || it->second < chars)
+  if (it == room.end() || it->second.chars - *it->second.pastFloor < chars)
     return false;
-  it->second -= chars;
+  *it->second.pastFloor += chars;
+  held += chars;
   return true;
+}
+
+void tTakeBudget::drop(qsizetype chars) {
+  // Before the first take the file is measured as it is then.
+  if (heldMeasured)
+    held -= chars;
+}
+
+void tTakeBudget::measureHeld() {
+  heldMeasured = true;
+  const auto add = [this](const tSkyStrList &list) {
+    for (const std::unique_ptr<tSkyStr> &sk : list)
+      held += givenText(*sk);
+  };
+  for (const tSkyStrList &list : stringLists)
+    add(list);
+  if (std::none_of(stringLists.begin(), stringLists.end(),
+                   [this](const tSkyStrList &l) { return &l == &strings; }))
+    add(strings);
+  // What a source gave past the floor may be held no more (a reset, or other translations in
+  // its place): none of it can be held past what the file holds past the floor.
+  const qint64 pastFloorHeld = std::max<qint64>(0, held - floorChars);
+  for (auto &[name, given] : takenTexts.pastFloor)
+    given = std::min(given, pastFloorHeld);
 }
 
 void tTakeBudget::measureOrigins() {
   measured = true;
   tTreeNode last = nullptr;
-  qint64 *lastRoom = nullptr;
+  rRoom *lastRoom = nullptr;
   for (const std::unique_ptr<tSkyStr> &e : dictionary) {
     if (!lastRoom || e->pNode != last) {
       last = e->pNode;
       lastRoom = &room[last];
+      if (!lastRoom->pastFloor)
+        lastRoom->pastFloor = &takenTexts.pastFloor[originName ? originName(last) : QString()];
     }
-    *lastRoom += originRatio * (e->gS.size() + e->gTrans.size());
+    lastRoom->chars += originRatio * (e->gS.size() + e->gTrans.size());
   }
 }
 
@@ -339,11 +391,17 @@ void tTakeBudget::leaveOut(const tSkyStr &e) {
     ++it->count;
 }
 
-void tTakeBudget::report(const tOriginName &originName) const {
-  for (const rCut &cut : leftOut)
-    addLog(getResFmt(QStringLiteral("Fbk_TransTooMuchText"),
-                     {originName ? originName(cut.origin) : QString(), cut.count}),
-           true, mbOk);
+void tTakeBudget::report() const {
+  for (const rCut &cut : leftOut) {
+    const QString name = originName ? originName(cut.origin) : QString();
+    // A source is named once while the file stays loaded: a later pass over the same strings
+    // (the dictionaries loaded after the add-on's own was applied, a repeated import) leaves
+    // them out for the reason already given.
+    if (takenTexts.named.contains(name))
+      continue;
+    takenTexts.named.insert(name);
+    addLog(getResFmt(QStringLiteral("Fbk_TransTooMuchText"), {name, cut.count}), true, mbOk);
+  }
 }
 
 QString loadedDictionaryFile(tTreeNode origin) {
@@ -352,7 +410,7 @@ QString loadedDictionaryFile(tTreeNode origin) {
   if (!f)
     return QString();
   return f->fparams.contains(sFdrParam::fdrUser) ? userDictFileOf(f->s)
-                                                  : QFileInfo(cacheFileName(f->s)).fileName();
+                                                 : QFileInfo(cacheFileName(f->s)).fileName();
 }
 
 void exactTranslateAll(tDictJobHooks &hooks) {

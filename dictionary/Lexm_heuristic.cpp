@@ -217,7 +217,7 @@ bool heuristicTranslate(int t) {
   const std::shared_ptr<const tHeuristicTableIndex> index = heuristicIndexFor(t);
   qint32 notFound = 0;
   // A guess is a translation given like an exact one: one text may be the best of thousands.
-  tTakeBudget budget(dictionary);
+  tTakeBudget budget(dictionary, loadedDictionaryFile, strings);
   rLdScore score;
   for (size_t i = 0; i < strings.size(); ++i) {
     tSkyStr *s = strings[i].get();
@@ -236,7 +236,8 @@ bool heuristicTranslate(int t) {
       ++notFound;
       continue;
     }
-    if (!budget.charge(*score.best, score.best->gTrans.size())) {
+    // A string refused keeps the text it held, as one without a candidate does.
+    if (!budget.charge(*score.best, score.best->gTrans.size(), tTakeBudget::givenText(*s))) {
       budget.leaveOut(*score.best);
       ++notFound;
       continue;
@@ -245,7 +246,7 @@ bool heuristicTranslate(int t) {
     s->setTransOf(*score.best);
     addPair(s, score.best);
   }
-  budget.report(loadedDictionaryFile);
+  budget.report();
   addLog(getResFmt(QStringLiteral("Fbk_LDResult"), {notFound, count, ratio(notFound, count) * 100.0}));
   return true;
 }

@@ -169,9 +169,14 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
     return false;
   }
 
-  if (tSkyFolder *f = catalog.findVocabNode(appliedDictNames[0], true))
+  // Named as the loaded dictionaries name it: the pass over those that follows at load meets
+  // the same file, and the bound and its message count it as one source.
+  QString source = QFileInfo(path).fileName();
+  if (tSkyFolder *f = catalog.findVocabNode(appliedDictNames[0], true)) {
     if (!mayUseListedDictionary(catalog, f))
       return false;
+    source = loadedDictionaryFile(f);
+  }
 
   addLog(getRes(QStringLiteral("Fbk_applyVKB")));
   for (tSkyStrList &list : tempLists)
@@ -180,7 +185,7 @@ bool applyVkb(tVocabCatalog &catalog, const QString &folder, const QString &addo
   // A damaged file has been reported by the reader; what was read before the damage is
   // applied all the same.
   loadVkbFile(tempLists, path, nullptr, 0, count, {}, {}, true);
-  applyTempLists(hooks, path);
+  applyTempLists(hooks, source);
   keepAmbiguousUserEntries();
   for (tSkyStrList &list : tempLists)
     list.clear();

@@ -444,6 +444,7 @@ void TForm1::clearLoadedData() {
   TimerSearchPex->stop();
   addonHash = 0;
   appliedDictNames.clear();
+  takenTexts.reset();
   isModified = false;
   damagedEditDict.clear();
 }

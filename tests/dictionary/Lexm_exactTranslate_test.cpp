@@ -355,6 +355,7 @@ TEST_F(ExactTranslateTest, OneLongTranslationGivenToManyStringsIsSharedAndBounde
     SCOPED_TRACE(padding);
     freeVocabLists();
     stringLists[0].clear();
+    takenTexts.reset(); // a file loaded afresh
     fakeHost.dialogs.clear();
     tSkyFolder hostile(QStringLiteral("Hostile"), {sFdrParam::fdrUser});
     tSkyFolder game(QStringLiteral("game"), {});
@@ -398,4 +399,108 @@ TEST_F(ExactTranslateTest, OneLongTranslationGivenToManyStringsIsSharedAndBounde
     ASSERT_EQ(fakeHost.dialogs.size(), 1);
     EXPECT_EQ(fakeHost.dialogs[0].text, QStringLiteral("hostile_english_french.vkb: too much, 1974 left"));
   }
+}
+
+// The edges of the bound, each met exactly. Translations of 262,144 characters (a sixteenth of
+// the free 4 Mi) from a dictionary whose room past the floor, sixteen times its text, is 17
+// such translations only because its sources count with its translations: "a" and a source
+// of 16,382 characters translated "b". Sixteen strings take the floor, the last one taking
+// exactly what is left of it, and seventeen the room, the last one exactly what is left. One
+// character the file already holds leaves the floor one short of the sixteenth; a source one
+// shorter leaves the room short of the seventeenth.
+TEST_F(ExactTranslateTest, TheFloorAndADictionarysRoomAreTakenToTheirLastCharacter) {
+  constexpr qsizetype sixteenth = tTakeBudget::floorChars / 16;
+  static_assert(tTakeBudget::originRatio * (1 + sixteenth + 16'382 + 1) == 17 * sixteenth);
+  const struct {
+    qsizetype longSource;
+    bool fileHoldsOneCharacter;
+    int took;
+  } cases[] = {{16'382, false, 16 + 17}, {16'382, true, 15 + 17}, {16'381, false, 16 + 16}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.longSource << (c.fileHoldsOneCharacter ? " +1" : ""));
+    freeVocabLists();
+    stringLists[0].clear();
+    takenTexts.reset(); // a file loaded afresh
+    fakeHost.dialogs.clear();
+    tSkyFolder hostile(QStringLiteral("Hostile"), {sFdrParam::fdrUser});
+    vocabLists[0].push_back(
+        tSkyStr::init("a", QString(sixteenth, u'x'), 0, 0, 0, {}, {si::isCache}, &hostile, false));
+    vocabLists[0].push_back(
+        tSkyStr::init(QString(c.longSource, u'y'), "b", 0, 0, 0, {}, {si::isCache}, &hostile, false));
+    finishVocab();
+    if (c.fileHoldsOneCharacter)
+      addString("c", "d", {sp::validated});
+    for (int i = 0; i < 40; ++i)
+      addString("a", "a");
+    tTableRecorder hooks;
+    exactTranslateAll(hooks);
+    int took = 0;
+    for (const auto &sk : stringLists[0])
+      took += sk->gS == QLatin1StringView("a") && sk->has(sp::translated);
+    EXPECT_EQ(took, c.took);
+    ASSERT_EQ(fakeHost.dialogs.size(), 1);
+    EXPECT_EQ(fakeHost.dialogs[0].text,
+              QStringLiteral("hostile_english_french.vkb: too much, %1 left").arg(40 - c.took));
+  }
+}
+
+// The bound holds over the loaded file, not over one pass: "Translate from dictionary" run
+// again and again gives the hostile dictionary's long translation to no more strings than the
+// first pass did, though another loaded dictionary has room to spare (its room is its own),
+// and the dictionary is named once. The text the strings hold stays within the bound: the free
+// 4 Mi and 16 times the hostile dictionary's text.
+TEST_F(ExactTranslateTest, RepeatedPassesGiveNoMoreThanTheFirst) {
+  tSkyFolder hostile(QStringLiteral("Hostile"), {sFdrParam::fdrUser});
+  tSkyFolder game(QStringLiteral("game"), {});
+  const QString longText(400'000, QLatin1Char('x'));
+  vocabLists[0].push_back(tSkyStr::init("a", longText, 0, 0, 0, {}, {si::isCache}, &hostile, false));
+  vocabLists[0].push_back(
+      tSkyStr::init("Sword", QStringLiteral("Épée"), 0, 0, 0, {}, {si::isCache}, &game, false));
+  // Room enough in the game's dictionary for a hundred more of the hostile translation.
+  vocabLists[0].push_back(
+      tSkyStr::init("Lore", QString(2'600'000, u'l'), 0, 0, 0, {}, {si::isCache}, &game, false));
+  finishVocab();
+  for (int i = 0; i < 2000; ++i)
+    addString("a", "a");
+  tSkyStr *sword = addString("Sword", "Sword");
+  for (int pass = 1; pass <= 10; ++pass) {
+    SCOPED_TRACE(pass);
+    if (pass == 5) {
+      // The translator's own work between passes: a string opened anew.
+      sword->resetTrans();
+    }
+    tTableRecorder hooks;
+    exactTranslateAll(hooks);
+    int took = 0;
+    qint64 held = 0;
+    for (const auto &sk : stringLists[0]) {
+      took += sk->gS == QLatin1StringView("a") && sk->has(sp::translated);
+      if (sk->gTrans != sk->gS)
+        held += sk->gTrans.size();
+    }
+    EXPECT_EQ(took, 26);
+    EXPECT_LE(held, tTakeBudget::floorChars + 16 * (1 + 400'000) + 4);
+    EXPECT_EQ(sword->gTrans, QStringLiteral("Épée"));
+    EXPECT_EQ(fakeHost.dialogs.size(), 1);
+  }
+}
+
+// A string whose translation is replaced by one no longer does not grow the file, and is never
+// refused: thirty strings hold a long text without a status, as the heuristic leaves them
+// (12 M characters, three times the floor), and a dictionary whose room is far smaller gives
+// each of them a translation of the same length.
+TEST_F(ExactTranslateTest, ATranslationReplacedByOneNoLongerIsNeverRefused) {
+  tSkyFolder small(QStringLiteral("Small"), {sFdrParam::fdrUser});
+  vocabLists[0].push_back(
+      tSkyStr::init("s", QString(400'000, u'z'), 0, 0, 0, {}, {si::isCache}, &small, false));
+  finishVocab();
+  for (int i = 0; i < 30; ++i)
+    addString("s", QString(400'000, u'y'), {}, {}, 3.0f);
+  tTableRecorder hooks;
+  exactTranslateAll(hooks);
+  for (const auto &sk : stringLists[0]) {
+    EXPECT_TRUE(sk->has(sp::translated));
+    EXPECT_EQ(sk->gTrans, vocabLists[0][0]->gTrans);
+  }
+  EXPECT_TRUE(fakeHost.dialogs.isEmpty());
 }

@@ -485,3 +485,25 @@ TEST_F(HeuristicTest, OneLongGuessForManyStringsIsBoundedByItsDictionary) {
   ASSERT_EQ(fakeHost.dialogs.size(), 1);
   EXPECT_EQ(fakeHost.dialogs[0].text, QStringLiteral("hostile_english_french.vkb: too much, 1974 left"));
 }
+
+// A guess made again gives nothing more: each pass gives the long guess to the same 26
+// strings (each replacing its own earlier guess, which grows nothing), and the dictionary is
+// named once while the file stays loaded.
+TEST_F(HeuristicTest, RepeatedPassesKeepTheBoundAndNameTheDictionaryOnce) {
+  tSkyFolder hostile(QStringLiteral("hostile"), {sFdrParam::fdrUser});
+  const QString near = QStringLiteral("The dragon burns the northern cit");
+  vocabLists[0].push_back(
+      tSkyStr::init(near, QString(400'000, QLatin1Char('x')), 0, 0, 99, {}, {}, &hostile, false));
+  for (int i = 0; i < 2000; ++i)
+    addString(0, QStringLiteral("The dragon burns the northern city"));
+  for (int pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    tRecordingHooks hooks(fakeHost);
+    heuristicLaunch(hooks, false, 0);
+    int took = 0;
+    for (const auto &s : stringLists[0])
+      took += s->gTrans.constData() == vocabLists[0][0]->gTrans.constData();
+    EXPECT_EQ(took, 26);
+    EXPECT_EQ(fakeHost.dialogs.size(), 1);
+  }
+}

@@ -809,6 +809,57 @@ TEST_F(XmlTest, ALongDestGivenToManyStringsIsSharedPerKindOfBreakAndBoundedNamin
   EXPECT_EQ(fakeHost.dialogs[0].text, xmlPath("long.xml") + QStringLiteral(": too much, 1974 left"));
 }
 
+// The same exchange file imported ten times gives its long Dest to no more strings than one
+// import (10 within the free 4 Mi, 16 within sixteen times the file's text), and names the
+// file once: the bound is over what the loaded file holds, not over one import.
+TEST_F(XmlTest, RepeatedImportsGiveNoMoreThanOne) {
+  for (int i = 0; i < 2000; ++i)
+    load(0, QStringLiteral("a"), QStringLiteral("a"));
+  ASSERT_TRUE(writeFile(xmlPath("long.xml"), document("<String List=\"0\"><Source>a</Source><Dest>" +
+                                                      QByteArray(400'000, 'x') + "</Dest></String>")));
+  for (int import = 1; import <= 10; ++import) {
+    SCOPED_TRACE(import);
+    tSortHooks hooks;
+    ASSERT_TRUE(importXml(xmlPath("long.xml"), hooks));
+    int took = 0;
+    qint64 held = 0;
+    for (const auto &sk : stringLists[0]) {
+      took += sk->has(sp::translated);
+      if (sk->gTrans != sk->gS)
+        held += sk->gTrans.size();
+    }
+    EXPECT_EQ(took, 26);
+    EXPECT_LE(held, tTakeBudget::floorChars + tTakeBudget::originRatio * (1 + 400'000));
+    ASSERT_EQ(fakeHost.dialogs.size(), 1);
+  }
+  EXPECT_EQ(fakeHost.dialogs[0].text, xmlPath("long.xml") + QStringLiteral(": too much, 1974 left"));
+}
+
+// Imported again into a file that already holds its translations, an exchange file refuses
+// nothing: thirty strings of one source took its 200,000-character Dest (20 within the floor,
+// 10 of the 16 its text allows past it), and ten of them were opened again keeping that text
+// (as a string with a guess is). The second import gives them the same text again, which
+// grows nothing, though the file's room past the floor is mostly taken.
+TEST_F(XmlTest, ReimportingTranslationsTheFileHoldsRefusesNothing) {
+  for (int i = 0; i < 30; ++i)
+    load(0, QStringLiteral("a"), QStringLiteral("a"));
+  ASSERT_TRUE(writeFile(xmlPath("same.xml"), document("<String List=\"0\"><Source>a</Source><Dest>" +
+                                                      QByteArray(200'000, 'x') + "</Dest></String>")));
+  for (int import = 1; import <= 2; ++import) {
+    SCOPED_TRACE(import);
+    tSortHooks hooks;
+    ASSERT_TRUE(importXml(xmlPath("same.xml"), hooks));
+    for (const auto &sk : stringLists[0]) {
+      EXPECT_TRUE(sk->has(sp::translated));
+      EXPECT_EQ(sk->gTrans.size(), 200'000);
+    }
+    EXPECT_TRUE(fakeHost.logged(QStringLiteral(".strings: 0 not found")));
+    EXPECT_TRUE(fakeHost.dialogs.isEmpty());
+    for (int i = 0; i < 10; ++i)
+      stringLists[0][size_t(i)]->sparams = {};
+  }
+}
+
 // Exact translation meets texts as they are; only the import's match looks past the kind of a
 // break, on the binary search and on the indexed look-up alike.
 TEST_F(XmlTest, OnlyTheImportsMatchLooksPastTheKindOfALineBreak) {
