@@ -1042,12 +1042,7 @@ TEST_F(PluginExport, AReadOnlyPluginIsLeftAsItIsWithOneMessage) {
     ASSERT_TRUE(command->isEnabled());
     QTest::mouseClick(fileMenu, Qt::LeftButton, Qt::NoModifier, fileMenu->actionGeometry(command).center());
 
-    QList<tAskedQuestion> messages;
-    for (const tAskedQuestion &d : fake.dialogs) {
-      EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
-      if (d.flags == mbOk)
-        messages << d;
-    }
+    const QList<tAskedQuestion> messages = failureMessages(fake);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
                                           {file, getResFmt(QStringLiteral("Fbk_FileReadOnly"), {file})}));
@@ -1152,12 +1147,7 @@ TEST_F(PluginExport, AnExportThatCannotWriteKeepsThePluginWholeAndSaysWhy) {
     }
     resetWriteStepHook();
 
-    QList<tAskedQuestion> messages;
-    for (const tAskedQuestion &d : fake.dialogs) {
-      EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
-      if (d.flags == mbOk)
-        messages << d;
-    }
+    const QList<tAskedQuestion> messages = failureMessages(fake);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"), {file, c.cause}));
     EXPECT_FALSE(fake.logged(getResFmt(QStringLiteral("Fbk_Saved"), {file})));
@@ -1184,12 +1174,7 @@ TEST_F(PluginExport, MemoryRunningOutAfterTheBackupLeavesThePluginWhole) {
 
   EXPECT_EQ(readTestFile(file), original);
   EXPECT_TRUE(backupsBeside().isEmpty());
-  QList<tAskedQuestion> messages;
-  for (const tAskedQuestion &d : fake.dialogs) {
-    EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
-    if (d.flags == mbOk)
-      messages << d;
-  }
+  const QList<tAskedQuestion> messages = failureMessages(fake);
   ASSERT_EQ(messages.size(), 1);
   const QString noMemory = getRes(QStringLiteral("Fbk_JobNoMemory")).section(u'%', 0, 0);
   EXPECT_TRUE(messages[0].text.startsWith(noMemory)) << messages[0].text.toStdString();

@@ -13,6 +13,7 @@
 #include "mainwindow/Lexm_exportDispatch.h"
 #include "mainwindow/Lexm_stringFilter.h"
 #include "support/Lexm_childProcess.h"
+#include "support/Lexm_failureMessage.h"
 #include "support/Lexm_fakeHost.h"
 #include "support/Lexm_screenshot.h"
 #include "support/Lexm_stringTableBuilder.h"
@@ -320,12 +321,7 @@ TEST_F(StringRoadWindow, AnExportThatCannotWriteOneTableReplacesNone) {
     }
     resetWriteStepHook();
 
-    QList<tAskedQuestion> messages;
-    for (const tAskedQuestion &d : fake.dialogs) {
-      EXPECT_NE(d.flags, mbNotice) << "no success notice: " << d.text.toStdString();
-      if (d.flags == mbOk)
-        messages << d;
-    }
+    const QList<tAskedQuestion> messages = failureMessages(fake);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].text, getResFmt(QStringLiteral("Fbk_SavedErrorWhy"),
                                           {base + QLatin1String(exts[c.failing]), c.cause}));
