@@ -210,14 +210,11 @@ public:
   // missing ("Fbk_MissingStr", nothing read) or a read failed.
   bool readStringTables(const QString &folder, const QString &addon, const QString &language, int mergeMode,
                         bool tryBsa);
-  // The readers and the writer with the window's UTF-8 switches and status bar.
+  // The readers with the window's UTF-8 switches and status bar.
   int readStringTableFile(const QString &fileName, tSkyStrList &list, int mergeMode, quint32 idOffset,
                           int listIndex, int ld);
   int readStringTableBsa(const QByteArray &buffer, const QString &name, tSkyStrList &list, int mergeMode,
                          quint32 idOffset, int listIndex, int ld);
-  // unmappedNote, writtenFile and why: see ::writeStringTable.
-  bool writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote = nullptr,
-                        QString *writtenFile = nullptr, QString *why = nullptr);
   // The export job: folder + addonName + "_" + destLang + each table's extension. True when
   // all three were written.
   bool saveStringTables(const QString &folder, const QString &addonName);

@@ -55,12 +55,6 @@ int TForm1::readStringTableBsa(const QByteArray &buffer, const QString &name, tS
   return r;
 }
 
-bool TForm1::writeStringTable(const QString &basePath, int listIndex, QString *unmappedNote,
-                              QString *writtenFile, QString *why) {
-  return ::writeStringTable(basePath, stringLists[size_t(listIndex)], listIndex, forceUtf8Export(),
-                            writtenFile, unmappedNote, why);
-}
-
 // ---- the three tables of an add-on ---------------------------------------------------
 
 bool TForm1::readStringTables(const QString &folder, const QString &addon, const QString &language,
